@@ -1,0 +1,123 @@
+#include "ColourScale.h"
+
+#include "Bitmap.h"
+#include "RGBstuff.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace quorin {
+
+using Ext = long double;
+
+namespace {
+constexpr std::uint32_t SlopeBits = 0x3873D8F1; // 5.8137757e-05 log10 units per index
+constexpr float Intercept = -2.0f;                // log10 of 0.01 mg/m3
+constexpr Ext RampLow = 0.01L;
+constexpr Ext RampHigh = 60.0L;
+constexpr float HueAtLow = 350.0f;
+constexpr float HueFall = 340.0f;
+constexpr float RampSaturation = 0.8f;
+constexpr float RampValue = 1.0f;
+constexpr std::uint8_t OutsideGrey = 24;
+
+std::uint8_t ToByte(float unit)
+{
+    return static_cast<std::uint8_t>(std::nearbyint(255 * static_cast<Ext>(unit)));
+}
+
+// The legend's geometry, relative to the bitmap's bottom edge.
+constexpr int BarWidth = 500;
+constexpr int BarTop = 105;
+constexpr int BarBottom = 65;
+constexpr int FrameBottom = 27;
+constexpr int FrameTop = 113;
+constexpr int FrameSide = 13;
+constexpr int TickTop = 58;
+constexpr const char* TickTexts[] = {"0.01", "0.03", "0.1", "0.3", "1", "3", "10", "30"};
+} // namespace
+
+void TColourScale::Build()
+{
+    ScaleIntercept = Intercept;
+    ScaleSlope = std::bit_cast<float>(SlopeBits);
+    const float lo = static_cast<float>((std::log10(RampLow) - ScaleIntercept) / ScaleSlope);
+    const float hi = static_cast<float>((std::log10(RampHigh) - ScaleIntercept) / ScaleSlope);
+    IndexLo = static_cast<std::int32_t>(std::nearbyint(lo));
+    IndexHi = static_cast<std::int32_t>(std::nearbyint(hi));
+
+    for (int i = 0; i < TableSize; ++i) {
+        const float e = static_cast<float>(static_cast<Ext>(i) * ScaleSlope + ScaleIntercept);
+        ValueTable[i] = static_cast<float>(std::pow(10.0L, static_cast<Ext>(e)));
+
+        const float f = static_cast<float>((static_cast<Ext>(i) - lo) / (static_cast<Ext>(hi) - lo));
+        TColourEntry entry{OutsideGrey, OutsideGrey, OutsideGrey};
+        if (!(f < 0 || f > 1)) {
+            const float h = static_cast<float>(HueAtLow - HueFall * static_cast<Ext>(f));
+            float r = 0, g = 0, b = 0;
+            HSVtoRGB(r, g, b, h, RampSaturation, RampValue);
+            entry = {ToByte(b), ToByte(g), ToByte(r)};
+        }
+        ColourTable[i] = entry;
+
+        float hue = 0, s = 0, v = 0;
+        RGBtoHSV(hue, s, v, entry.Red, entry.Green, entry.Blue);
+        HueTable[i] = hue;
+    }
+}
+
+std::int32_t TColourScale::ValueToIndex(float value) const
+{
+    if (!(value > 0))
+        return -1;
+    if (!(ScaleSlope > 0))
+        return -1;
+    const Ext k = std::nearbyint((std::log10(static_cast<Ext>(value)) - ScaleIntercept) / ScaleSlope);
+    if (k < 0 || k > TableSize - 1)
+        return -1;
+    return static_cast<std::int32_t>(k);
+}
+
+TColourEntry TColourScale::ValueToColour(float value) const
+{
+    const std::int32_t k = ValueToIndex(value);
+    return k >= 0 ? ColourTable[std::size_t(k)] : TColourEntry{};
+}
+
+void TColourScale::DrawColourScale(TBitmap& bitmap) const
+{
+    TCanvas& canvas = bitmap.Canvas();
+    const int w = bitmap.Width();
+    const int h = bitmap.Height();
+    canvas.Brush.SetColor(RGBColour(32, 32, 32));
+    const int left = (w - BarWidth) / 2;
+    canvas.FillRect({left - FrameSide, h - FrameTop, left + BarWidth + FrameSide, h - FrameBottom});
+
+    for (int i = 0; i < BarWidth; ++i) {
+        const TColourEntry& c = ColourTable[std::size_t((i * 65535) / (BarWidth - 1))];
+        canvas.Pen.Color = RGBColour(c.Red, c.Green, c.Blue);
+        canvas.MoveTo(left + i, h - BarBottom);
+        canvas.LineTo(left + i, h - BarTop);
+    }
+
+    canvas.Pen.Color = clWhite;
+    canvas.Font.Color = clWhite;
+    for (const char* text : TickTexts) {
+        try {
+            // The tick numbers are read with "." whatever the user's locale.
+            float v = 0;
+            const std::size_t length = std::strlen(text);
+            std::from_chars(text, text + length, v);
+            const int x = left + (ValueToIndex(v) * (BarWidth - 1)) / 65535;
+            canvas.MoveTo(x, h - TickTop);
+            canvas.LineTo(x, h - BarBottom);
+            canvas.TextOut(x - canvas.TextWidth(text) / 2, h - TickTop, text);
+        } catch (...) {
+            // A tick that cannot be drawn is left out; the others still are.
+        }
+    }
+}
+
+} // namespace quorin

@@ -1,0 +1,45 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace quorin {
+
+class TBitmap;
+
+// One entry of the colour table: blue, green, red, the byte order of a pixel
+// in a 24-bit scanline, so that colouring a pixel is a plain 3-byte copy.
+struct TColourEntry {
+    std::uint8_t Blue = 0;
+    std::uint8_t Green = 0;
+    std::uint8_t Red = 0;
+};
+static_assert(sizeof(TColourEntry) == 3);
+
+// The logarithmic chlorophyll scale from 0.01 to 60 mg/m3 over 65536 colour
+// indices: index i stands for 10 ^ (i * ScaleSlope + ScaleIntercept). The
+// tables are fixed-size members; they hold zeros until Build() runs, and
+// neither building nor looking up allocates anything.
+class TColourScale {
+public:
+    static constexpr int TableSize = 65536;
+
+    // Fills every table and constant; the same values every time.
+    void Build();
+
+    // The colour index of a concentration, or -1.
+    std::int32_t ValueToIndex(float value) const;
+    // The colour of a concentration, black where ValueToIndex gives -1.
+    TColourEntry ValueToColour(float value) const;
+    // The legend bar with its eight ticks, at the bottom centre of the bitmap.
+    void DrawColourScale(TBitmap& bitmap) const;
+
+    std::array<TColourEntry, TableSize> ColourTable{};
+    std::array<float, TableSize> HueTable{};
+    std::array<float, TableSize> ValueTable{};
+    std::int32_t IndexLo = 0;
+    std::int32_t IndexHi = 0;
+    float ScaleSlope = 0;
+    float ScaleIntercept = 0;
+};
+
+} // namespace quorin

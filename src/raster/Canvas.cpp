@@ -12,9 +12,12 @@ namespace {
 // A dotted pen draws three pixels and leaves three.
 constexpr unsigned DotRun = 3;
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+// Products of two coordinate spans need more than 64 bits.
+using Wide = __int128;
+
+Wide FloorDiv(Wide a, Wide b)
 {
-    std::int64_t q = a / b;
+    Wide q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0)))
         --q;
     return q;
@@ -108,7 +111,7 @@ void TCanvas::DrawSegment(TPoint from, TPoint to)
         FDotPhase += unsigned(first % (2 * DotRun));
     }
     for (std::int64_t i = first; i < last; ++i) {
-        const std::int64_t offset = FloorDiv(2 * i * minor + major, 2 * major);
+        const std::int64_t offset = std::int64_t(FloorDiv(Wide(2) * i * minor + major, Wide(2) * major));
         const std::int64_t a = majorStart + majorStep * i;
         const std::int64_t b = minorStart + minorStep * offset;
         PlotPenPixel(std::int32_t(xMajor ? a : b), std::int32_t(xMajor ? b : a));

@@ -1,0 +1,8 @@
+#include "Font.h"
+
+namespace quorin {
+
+// Installed with the program's dependencies (fonts-dejavu-core).
+const char* const TFont::DefaultName = "DejaVu Sans";
+
+} // namespace quorin

@@ -1,0 +1,90 @@
+#include "ZelCartography.h"
+
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <stdexcept>
+
+namespace quorin {
+
+namespace {
+
+// The first polygon of a shoreline file has the identifier 0.
+constexpr std::uint32_t ShorelineTag = 0;
+// "# -b" as a little-endian word.
+constexpr std::uint32_t TextLineTag = 0x622D2023;
+
+// Throws when the file cannot be read; the caller swallows it.
+TLineDataStream ReadWholeFile(const std::string& fileName)
+{
+    QFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot open line file");
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error("cannot read line file");
+    return TLineDataStream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+std::uint32_t LittleEndianWord(const std::vector<std::uint8_t>& bytes)
+{
+    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
+        | std::uint32_t(bytes[3]) << 24;
+}
+
+// The extension from the last dot of the last path element, dot included.
+bool HasGpxExtension(const std::string& fileName)
+{
+    const std::size_t dot = fileName.find_last_of("./");
+    if (dot == std::string::npos || fileName[dot] != '.')
+        return false;
+    std::string extension = fileName.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return extension == ".GPX";
+}
+
+} // namespace
+
+void TCartogList::LoadFromFile(const std::string& fileName)
+{
+    ClosePolygons = true;
+    FileName.clear();
+    try {
+        ReadLineFile(fileName);
+        FileName = fileName;
+    } catch (const std::exception&) {
+        // A line file that cannot be read leaves no message, only what was read.
+    }
+    SetCapacity(FItems.size());
+}
+
+void TCartogList::ReadLineFile(const std::string& fileName)
+{
+    TLineDataStream stream = ReadWholeFile(fileName);
+    if (stream.Size() < 4)
+        return;
+    const std::uint32_t tag = LittleEndianWord(stream.Bytes());
+    if (tag == ShorelineTag) {
+        FileFormat = lfGshhs;
+        LoadGshhs(stream);
+        ClosePolygons = false;
+    } else if (tag == TextLineTag) {
+        if (!AcceptTextLines)
+            return;
+        FileFormat = lfTextLines;
+        LoadTextLines(stream);
+        ClosePolygons = false;
+    } else if (HasGpxExtension(fileName)) {
+        FileFormat = lfGpx;
+        LoadGpx(stream);
+    } else {
+        FileFormat = lfBoundaryData;
+        LoadBoundaryData(stream);
+    }
+}
+
+} // namespace quorin

@@ -1,0 +1,95 @@
+#pragma once
+#include "LineDataStream.h"
+#include "LineSegment.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorin {
+
+class TBitmap;
+class TCanvas;
+class TMapping;
+
+// The reader that the last LoadFromFile chose.
+enum TLineFileFormat : std::uint8_t {
+    lfBoundaryData = 0,
+    lfGshhs = 1,
+    lfTextLines = 2,
+    lfGpx = 3,
+};
+
+// The cartographic overlay: polylines in geographic coordinates (borders,
+// coasts, lake shores, tracks) in load order, their file readers, and their
+// drawing through a mapping. The list owns its segments.
+class TCartogList {
+public:
+    // Starts empty and looks for the default boundary file (DefaultFileName).
+    TCartogList();
+    virtual ~TCartogList();
+    TCartogList(const TCartogList&) = delete;
+    TCartogList& operator=(const TCartogList&) = delete;
+
+    // Frees every segment and drops the capacity to 0; MaxPoints becomes 0.
+    virtual void Clear();
+    // Appends and returns the new index; a full list grows by 5000 at once.
+    int AddSegment(std::unique_ptr<TLineSegment> segment);
+    // A visit: FirstSegment, then NextSegment until it returns nullptr.
+    TLineSegment* FirstSegment(int& index) const;
+    TLineSegment* NextSegment(int& index) const;
+
+    int Count() const { return int(FItems.size()); }
+    TLineSegment* Items(int index) const { return FItems.at(std::size_t(index)).get(); }
+    std::size_t Capacity() const { return FItems.capacity(); }
+    void SetCapacity(std::size_t capacity);
+
+    // Reads a line file, choosing the reader from its first four bytes and its
+    // extension. Never reports a failure: the list is left empty or partly
+    // filled, and FileName stays empty when the load did not run to its end.
+    void LoadFromFile(const std::string& fileName);
+
+    // The readers, each given the whole file rewound to its start. The boundary
+    // and shoreline readers replace the contents; tracks and text lines append.
+    virtual void LoadGpx(TLineDataStream& stream);
+    virtual void LoadGshhs(TLineDataStream& stream);
+    virtual void LoadTextLines(TLineDataStream& stream);
+    virtual void LoadBoundaryData(TLineDataStream& stream);
+
+    // Draws every segment with the canvas's current pen; without a Mapping or
+    // segments the bitmap is not touched.
+    void Draw(TBitmap& bitmap, std::int32_t OffsetX, std::int32_t OffsetY);
+    void DrawOnCanvas(TCanvas& canvas, std::int32_t OffsetX, std::int32_t OffsetY);
+
+    std::uint8_t FileFormat = lfBoundaryData;
+    std::string FileName;
+    TMapping* Mapping = nullptr; // set by the owner, not owned
+    // The region filter is on only while RegionSouth differs from RegionNorth.
+    float RegionSouth = 0;
+    float RegionNorth = 0;
+    float RegionWest = 0;
+    float RegionEast = 0;
+    // When positive, replaces the horizontal jump threshold of the drawing.
+    std::int32_t JumpThreshold = 0;
+    std::string DefaultFileName;
+    // At least the PointCount of every segment added since the last Clear.
+    std::int32_t MaxPoints = 0;
+    // The drawing joins each segment's last pixel back to its first.
+    bool ClosePolygons = true;
+    // LoadFromFile may hand files with the text-line tag to LoadTextLines.
+    bool AcceptTextLines = false;
+
+protected:
+    void RaiseMaxPoints(std::int32_t count)
+    {
+        if (MaxPoints < count)
+            MaxPoints = count;
+    }
+
+private:
+    void ReadLineFile(const std::string& fileName);
+    std::vector<std::unique_ptr<TLineSegment>> FItems;
+};
+
+} // namespace quorin

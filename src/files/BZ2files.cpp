@@ -1,0 +1,92 @@
+#include "BZ2files.h"
+
+#include "BZip2.h"
+#include "FileStream.h"
+
+#include <array>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace quorin {
+
+namespace {
+
+constexpr std::int32_t kPieceSize = 32768;
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat infoA {}, infoB {};
+    return ::stat(a.c_str(), &infoA) == 0 && ::stat(b.c_str(), &infoB) == 0 &&
+           infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
+// Creating the output truncates any file at its path; when that file is the
+// input (a name without an extension, or a link to the input) the user's
+// data would be lost before a byte was read.
+void RefuseOverwritingInput(const std::string& inputPath, const std::string& outputPath)
+{
+    if (outputPath == inputPath || SameFile(inputPath, outputPath))
+        throw EFCreateError("Cannot create file " + outputPath + ": it is the input file");
+}
+
+void Decompress(TStream& input, TStream& output)
+{
+    // Both on the heap: together they are 160 KiB, and the caller may sit
+    // deep in a GUI stack.
+    auto decompressor = std::make_unique<TBZDecompressionStream>(input);
+    auto piece = std::make_unique<std::array<char, kPieceSize>>();
+    for (;;) {
+        const std::int32_t got = decompressor->Read(piece->data(), kPieceSize);
+        if (got == 0)
+            break;
+        output.WriteBuffer(piece->data(), got);
+    }
+}
+
+void CopyModificationTime(const std::string& inputPath, const std::string& outputPath)
+{
+    struct stat info {};
+    if (::stat(inputPath.c_str(), &info) != 0)
+        return;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
+    ::utimensat(AT_FDCWD, outputPath.c_str(), times, 0);
+}
+
+} // namespace
+
+std::string BZ2OutputPath(const std::string& inputPath)
+{
+    const auto slash = inputPath.find_last_of('/');
+    const auto dot = inputPath.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return inputPath;
+    return inputPath.substr(0, dot);
+}
+
+bool DecompressBZ2File(const std::string& inputPath)
+{
+    if (!IsRegularFile(inputPath))
+        return false;
+    bool produced = false;
+    {
+        TFileStream input(inputPath, TFileMode::fmOpenRead);
+        const std::string outputPath = BZ2OutputPath(inputPath);
+        RefuseOverwritingInput(inputPath, outputPath);
+        TFileStream output(outputPath, TFileMode::fmCreate);
+        Decompress(input, output);
+        produced = output.Size() > 0;
+    }
+    if (produced)
+        CopyModificationTime(inputPath, BZ2OutputPath(inputPath));
+    return produced;
+}
+
+} // namespace quorin

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+namespace quorin {
+
+// The output path: the input path with its last extension removed
+// ("a/x.y.bz2" gives "a/x.y"); a name without an extension stays whole.
+std::string BZ2OutputPath(const std::string& inputPath);
+
+// Decompresses a bzip2 file into the file beside it named by BZ2OutputPath,
+// replacing any file there, and gives the output the input's modification
+// time. True when the output holds at least one byte; False when no regular
+// file exists at inputPath (nothing is created) or the data is empty.
+// Raises EFOpenError or EFCreateError (FileStream.h) when a file
+// cannot be opened or created, EBZDecompressionError when the library does
+// not start, EBZCompressionError "error %d" for damaged, foreign or cut-short
+// data, and EWriteError when writing fails. A partial output stays on disk.
+bool DecompressBZ2File(const std::string& inputPath);
+
+} // namespace quorin

@@ -1,0 +1,138 @@
+#include "BZip2.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace quorin {
+
+namespace {
+
+// A null block makes the library return its memory error.
+void* Allocate(void* /*opaque*/, int items, int size)
+{
+    if (items < 0 || size < 0)
+        return nullptr;
+    return std::malloc(static_cast<std::size_t>(items) * static_cast<std::size_t>(size));
+}
+
+void Release(void* /*opaque*/, void* block)
+{
+    std::free(block);
+}
+
+std::string ErrorText(int code)
+{
+    return "error " + std::to_string(code);
+}
+
+} // namespace
+
+TCustomBZip2Stream::TCustomBZip2Stream(TStream& input) : FInput(input), FInputPos(input.Position())
+{
+    FRec.bzalloc = Allocate;
+    FRec.bzfree = Release;
+    FRec.opaque = nullptr;
+    FRec.next_in = FInBuffer.data();
+    FRec.avail_in = 0;
+}
+
+void TCustomBZip2Stream::Progress()
+{
+    if (FOnProgress)
+        FOnProgress(*this);
+}
+
+TBZDecompressionStream::TBZDecompressionStream(TStream& input) : TCustomBZip2Stream(input)
+{
+    Init();
+}
+
+TBZDecompressionStream::~TBZDecompressionStream()
+{
+    BZ2_bzDecompressEnd(&FRec);
+}
+
+void TBZDecompressionStream::Init()
+{
+    const int result = BZ2_bzDecompressInit(&FRec, 0, 0);
+    if (result < 0)
+        throw EBZDecompressionError(ErrorText(result));
+}
+
+std::int32_t TBZDecompressionStream::Read(void* buffer, std::int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    FRec.next_out = static_cast<char*>(buffer);
+    FRec.avail_out = static_cast<unsigned>(count);
+    if (FInput.Position() != FInputPos)
+        FInput.SetPosition(FInputPos);
+    while (FRec.avail_out > 0 && !FFinished) {
+        if (FRec.avail_in == 0 && !Refill())
+            break;
+        if (FStreamEnded)
+            StartNextStream();
+        int result = BZ2_bzDecompress(&FRec);
+        // Bytes after a stream that do not begin another one are garbage
+        // after the end, as for a single-stream reader.
+        if (result == BZ_DATA_ERROR_MAGIC && FFollowing)
+            result = BZ_SEQUENCE_ERROR;
+        if (result < 0)
+            throw EBZCompressionError(ErrorText(result));
+        FStreamEnded = result == BZ_STREAM_END;
+        Progress();
+    }
+    const std::int32_t delivered = count - static_cast<std::int32_t>(FRec.avail_out);
+    FTotalOut += delivered;
+    return delivered;
+}
+
+// False when the input ended where the data may end: after a stream, or
+// before any byte at all (an empty file). Ending inside a stream means the
+// file was cut short.
+bool TBZDecompressionStream::Refill()
+{
+    const std::int32_t got = FInput.Read(FInBuffer.data(), InBufferSize);
+    if (got == 0) {
+        if (FStreamEnded || !FAnyInput) {
+            FFinished = true;
+            return false;
+        }
+        throw EBZCompressionError(ErrorText(BZ_UNEXPECTED_EOF));
+    }
+    FAnyInput = true;
+    FRec.next_in = FInBuffer.data();
+    FRec.avail_in = static_cast<unsigned>(got);
+    FInputPos = FInput.Position();
+    return true;
+}
+
+void TBZDecompressionStream::StartNextStream()
+{
+    char* const nextIn = FRec.next_in;
+    const unsigned availIn = FRec.avail_in;
+    char* const nextOut = FRec.next_out;
+    const unsigned availOut = FRec.avail_out;
+    BZ2_bzDecompressEnd(&FRec);
+    Init();
+    FRec.next_in = nextIn;
+    FRec.avail_in = availIn;
+    FRec.next_out = nextOut;
+    FRec.avail_out = availOut;
+    FStreamEnded = false;
+    FFollowing = true;
+}
+
+std::int32_t TBZDecompressionStream::Write(const void* /*buffer*/, std::int32_t /*count*/)
+{
+    throw EBZDecompressionError("Invalid stream operation");
+}
+
+std::int64_t TBZDecompressionStream::Seek(std::int64_t offset, TSeekOrigin origin)
+{
+    if (offset == 0 && origin == TSeekOrigin::soCurrent)
+        return FTotalOut;
+    throw EBZDecompressionError("Invalid stream operation");
+}
+
+} // namespace quorin

@@ -1,0 +1,73 @@
+#pragma once
+#include "Stream.h"
+
+#include <bzlib.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+namespace quorin {
+
+class EBZip2Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+class EBZCompressionError : public EBZip2Error {
+public:
+    using EBZip2Error::EBZip2Error;
+};
+class EBZDecompressionError : public EBZip2Error {
+public:
+    using EBZip2Error::EBZip2Error;
+};
+
+// State shared by the bzip2 streams: the compressed input (not owned), the
+// library's stream record and the chunk of input it is consuming.
+class TCustomBZip2Stream : public TStream {
+public:
+    using TProgressEvent = std::function<void(TCustomBZip2Stream& sender)>;
+    static constexpr std::int32_t InBufferSize = 131072;
+
+    // Called after every call into the library.
+    void SetOnProgress(TProgressEvent event) { FOnProgress = std::move(event); }
+
+protected:
+    explicit TCustomBZip2Stream(TStream& input);
+    void Progress();
+
+    TStream& FInput;
+    std::int64_t FInputPos;
+    TProgressEvent FOnProgress;
+    bz_stream FRec{};
+    std::array<char, InBufferSize> FInBuffer{};
+};
+
+// Reads the decompressed bytes of a bzip2 file. Streams that follow one
+// another in the input, as parallel compressors write them, read as one.
+class TBZDecompressionStream : public TCustomBZip2Stream {
+public:
+    // The input must stand at the start of the compressed data.
+    explicit TBZDecompressionStream(TStream& input);
+    ~TBZDecompressionStream() override;
+
+    // Up to count bytes; fewer only at the end of the data, then 0.
+    std::int32_t Read(void* buffer, std::int32_t count) override;
+    std::int32_t Write(const void* buffer, std::int32_t count) override;
+    // Only tells the position (offset 0 from the current position).
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+
+private:
+    void Init();
+    bool Refill();
+    void StartNextStream();
+
+    bool FStreamEnded = false; // the library met an end-of-stream marker
+    bool FFollowing = false;   // the current stream is not the first one
+    bool FFinished = false;    // the input ended just after a stream
+    bool FAnyInput = false;
+    std::int64_t FTotalOut = 0;
+};
+
+} // namespace quorin

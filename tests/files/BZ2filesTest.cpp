@@ -1,0 +1,3 @@
+#include "BZ2files.h"
+#include <gtest/gtest.h>
+TEST(BZ2File, Placeholder) {}

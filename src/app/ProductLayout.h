@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace quorin {
+
+// How the viewer reads a Level-3 mapped chlorophyll product: a big-endian
+// 16-bit raster offset at byte 28 that must read 2502, then the raster from
+// byte 2502 on, row 0 (the northern edge) first, with no padding between rows.
+namespace ProductLayout {
+
+constexpr std::uint64_t MarkerOffset = 28;
+constexpr std::uint64_t MarkerEnd = MarkerOffset + 2;
+constexpr std::uint16_t RasterOffset = 2502;
+
+// Files up to these sizes (the header plus a raster of 2-byte cells) hold no
+// grid, or the smaller grid. Both limits are strict.
+constexpr std::uint64_t SmallGridThreshold = 18664902;
+constexpr std::uint64_t LargeGridThreshold = 74652102;
+
+enum class TCellEncoding { ScaledIndex, Float };
+
+struct TGrid {
+    std::int32_t Rows = 0;
+    std::int32_t Columns = 0;
+    std::uint8_t ProductGrid = 0; // 0 none, 1 the 4320 x 8640 grid, 2 the 2160 x 4320 grid
+};
+
+TGrid GridForSize(std::uint64_t fileSize);
+
+// Float cells for the daily and monthly chlorophyll-a products, whose names
+// carry one of four fragments (in any letter case); 2-byte colour indices
+// for every other name. Only the name part of the path is looked at.
+TCellEncoding EncodingForName(const std::string& path);
+
+constexpr int CellWidth(TCellEncoding encoding) { return encoding == TCellEncoding::Float ? 4 : 2; }
+
+// Bytes a product needs to hold its whole raster.
+constexpr std::uint64_t RequiredSize(const TGrid& grid, TCellEncoding encoding)
+{
+    return RasterOffset + std::uint64_t(grid.Rows) * std::uint64_t(grid.Columns) * std::uint64_t(CellWidth(encoding));
+}
+
+} // namespace ProductLayout
+} // namespace quorin

@@ -1,0 +1,12 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+
+namespace quorin {
+
+// Loads a product as the window would and writes the resulting raster as a
+// PNG, without a window or a display. Messages go to `errors`; returns the
+// process exit status: 0 on success.
+int RenderProduct(const std::string& outputPng, const std::string& product, std::ostream& errors);
+
+} // namespace quorin

@@ -1,0 +1,213 @@
+#include "ProductFixture.h"
+#include "QuorinApplication.h"
+#include "QuorinForm.h"
+#include "RasterView.h"
+#include "TempDir.h"
+
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace quorin;
+
+namespace {
+
+// A shown window whose message boxes are recorded instead of shown.
+struct Window {
+    explicit Window(const QStringList& arguments = {}) : form(arguments, "/nonexistent/no-boundaries.dat")
+    {
+        form.ShowMessageBox = [this](const QString& text) { messages << text; };
+        form.show();
+    }
+    void WaitForStartup() { QTest::qWait(TFormQuorin::StartupDelayMs + 200); }
+
+    void MoveMouse(int x, int y)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), form.ImageDisplay->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.ImageDisplay, &move);
+    }
+
+    void Drop(const QStringList& files)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& f : files)
+            urls << QUrl::fromLocalFile(f);
+        data.setUrls(urls);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &drop);
+    }
+
+    QString Panel0() const { return form.StatusPanel0->text(); }
+    QString Panel1() const { return form.StatusPanel1->text(); }
+    int VerticalScroll() const { return form.ScrollBoxDisplay->verticalScrollBar()->value(); }
+    int HorizontalScroll() const { return form.ScrollBoxDisplay->horizontalScrollBar()->value(); }
+
+    TFormQuorin form;
+    QStringList messages;
+};
+
+std::string SmallGridProduct(const TempDir& dir, const std::string& name = "product-9km.hdf")
+{
+    const std::string path = dir.File(name);
+    WriteProduct(path, SmallThreshold + 1);
+    return path;
+}
+
+} // namespace
+
+TEST(MainWindow, StartsBlankWithoutArguments)
+{
+    Window w;
+    w.WaitForStartup();
+    EXPECT_EQ(w.form.windowTitle(), "Quorin");
+    EXPECT_FALSE(w.form.isMaximized());
+    EXPECT_EQ(w.Panel0(), "");
+    EXPECT_EQ(w.Panel1(), " Concentration values");
+    EXPECT_EQ(w.form.Viewer().Raster().Width(), 8640);
+    EXPECT_EQ(w.form.Viewer().Raster().Height(), 4320);
+    EXPECT_EQ(w.form.ImageDisplay->size(), QSize(8640, 4320));
+    EXPECT_TRUE(w.form.LabelDecompress->isHidden());
+    EXPECT_EQ(w.form.ImageDisplay->cursor().shape(), Qt::CrossCursor);
+    EXPECT_FALSE(w.form.TimerStartup.isActive()) << "the start-up timer fires once";
+}
+
+TEST(MainWindow, AMissingStartupPathLoadsNothing)
+{
+    TempDir dir;
+    Window w({QString::fromStdString(dir.File("missing.hdf")), "second"});
+    w.WaitForStartup();
+    EXPECT_EQ(w.form.windowTitle(), "Quorin");
+    EXPECT_FALSE(w.form.isMaximized());
+    EXPECT_TRUE(w.messages.isEmpty());
+}
+
+TEST(MainWindow, AStartupProductIsLoadedThenTheWindowIsMaximised)
+{
+    TempDir dir;
+    struct Case { std::uint64_t size; int vertical; };
+    for (const Case c : {Case{SmallThreshold + 1, 100}, Case{LargeThreshold + 1, 225}}) {
+        const std::string path = dir.File("startup.hdf");
+        WriteProduct(path, c.size);
+        Window w({QString::fromStdString(path)});
+        EXPECT_EQ(w.form.windowTitle(), "Quorin") << "nothing before the timer";
+        w.WaitForStartup();
+        EXPECT_EQ(w.form.windowTitle(), "Quorin - startup.hdf");
+        EXPECT_TRUE(w.form.isMaximized());
+        QTest::qWait(50);
+        EXPECT_EQ(w.VerticalScroll(), c.vertical);
+        const int width = w.form.Viewer().Raster().Width();
+        EXPECT_EQ(w.HorizontalScroll(), (width - w.form.ScrollBoxDisplay->width()) / 2);
+    }
+}
+
+TEST(MainWindow, DropsOfOneFileLoadItAndOfSeveralDoNothing)
+{
+    TempDir dir;
+    const std::string first = SmallGridProduct(dir, "first.hdf");
+    const std::string second = SmallGridProduct(dir, "second.hdf");
+    Window w;
+    w.Drop({QString::fromStdString(first), QString::fromStdString(second)});
+    EXPECT_EQ(w.form.windowTitle(), "Quorin");
+    w.Drop({QString::fromStdString(second)});
+    EXPECT_EQ(w.form.windowTitle(), "Quorin - second.hdf");
+    EXPECT_EQ(w.form.ImageDisplay->size(), QSize(4320, 2160));
+}
+
+TEST(MainWindow, ExceptionsFromALoadAreReportedAndTheWindowGoesOn)
+{
+    TempDir dir;
+    QStringList reports;
+    const auto saved = QuorinApplication::ReportException;
+    QuorinApplication::ReportException = [&](const QString& message) { reports << message; };
+    Window w;
+    w.Drop({QString::fromStdString(dir.Path().string())});
+    QuorinApplication::ReportException = saved;
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains("is a folder")) << reports[0].toStdString();
+    EXPECT_EQ(w.form.windowTitle(), "Quorin");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor is gone";
+    const std::string good = SmallGridProduct(dir);
+    w.Drop({QString::fromStdString(good)});
+    EXPECT_EQ(w.form.windowTitle(), "Quorin - product-9km.hdf");
+}
+
+TEST(MainWindow, MessagesOfALoadAreShown)
+{
+    TempDir dir;
+    const std::string path = dir.File("marker.hdf");
+    WriteProduct(path, SmallThreshold + 1, 2501);
+    Window w;
+    w.Drop({QString::fromStdString(path)});
+    EXPECT_EQ(w.messages, QStringList{"Unexpected data format"});
+}
+
+TEST(PointerReadout, FollowsTheMouseOverTheImage)
+{
+    TempDir dir;
+    Window w;
+    w.MoveMouse(100, 100);
+    EXPECT_EQ(w.Panel0(), "") << "no position before a product";
+    EXPECT_EQ(w.Panel1(), " Concentration values");
+
+    w.Drop({QString::fromStdString(SmallGridProduct(dir))});
+    TBitmap& raster = w.form.Viewer().Raster();
+    raster.SetPixel(10, 10, RGBColour(255, 51, 85));
+    raster.SetPixel(11, 10, RGBColour(255, 85, 51));
+    raster.SetPixel(12, 10, clGray);
+    raster.SetPixel(13, 10, clBlack);
+    struct Case { int x; const char* panel1; };
+    const Case cases[] = {
+        {10, "  Chlorophyll concentration 0.010 mg/cu.m"},
+        {11, "  Chlorophyll concentration 60 mg/cu.m"},
+        {12, ""},
+        {13, ""},
+    };
+    for (const Case& c : cases) {
+        w.MoveMouse(c.x, 10);
+        EXPECT_EQ(w.Panel1(), c.panel1) << c.x;
+        EXPECT_TRUE(w.Panel0().startsWith("  Lat: ")) << w.Panel0().toStdString();
+    }
+    // The legend bar's first column carries the low end of the ramp.
+    w.MoveMouse(1910, 2160 - 80);
+    EXPECT_EQ(w.Panel1(), "  Chlorophyll concentration 0.010 mg/cu.m");
+    w.MoveMouse(1910, 2160 - 40);
+    EXPECT_EQ(w.Panel1(), "") << "the legend's background";
+
+    w.MoveMouse(10, 10);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(w.form.ImageDisplay, &leave);
+    EXPECT_EQ(w.Panel0(), "");
+    EXPECT_EQ(w.Panel1(), "  Chlorophyll concentration 0.010 mg/cu.m") << "leaving keeps the concentration";
+}
+
+TEST(MainWindow, EveryResizeResetsTheScrollPositions)
+{
+    TempDir dir;
+    Window w;
+    w.Drop({QString::fromStdString(SmallGridProduct(dir))});
+    w.form.ScrollBoxDisplay->verticalScrollBar()->setValue(700);
+    w.form.ScrollBoxDisplay->horizontalScrollBar()->setValue(5);
+    w.form.resize(700, 500);
+    QTest::qWait(20);
+    EXPECT_EQ(w.VerticalScroll(), 100);
+    EXPECT_EQ(w.HorizontalScroll(), (4320 - w.form.ScrollBoxDisplay->width()) / 2);
+}
+
+TEST(MainWindow, HasAFileMenuWithExit)
+{
+    Window w;
+    EXPECT_EQ(w.form.File1->title(), "&File");
+    ASSERT_EQ(w.form.File1->actions().size(), 2);
+    EXPECT_TRUE(w.form.File1->actions()[0]->isSeparator());
+    EXPECT_EQ(w.form.MenuFileExit->text(), "E&xit");
+    w.form.MenuFileExit->trigger();
+    EXPECT_FALSE(w.form.isVisible());
+}

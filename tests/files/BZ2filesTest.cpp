@@ -1,3 +1,332 @@
 #include "BZ2files.h"
+#include "BZip2.h"
+#include "FileBytes.h"
+#include "FileStream.h"
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
-TEST(BZ2File, Placeholder) {}
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quorin;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Letters from a small alphabet: compresses about two to one, so the sizes
+// below give several 100k blocks at level 1.
+Bytes SampleData(std::size_t size, std::uint32_t seed)
+{
+    Bytes bytes(size);
+    std::uint32_t state = seed;
+    for (auto& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>('a' + (state >> 24) % 16);
+    }
+    return bytes;
+}
+
+std::string Quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+bool HaveTool(const std::string& tool)
+{
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Compresses data with a real tool, e.g. "bzip2 -1" or "pbzip2 -b1 -p2".
+Bytes Compressed(const TempDir& dir, const Bytes& data, const std::string& tool)
+{
+    const std::string plain = dir.File("plain.tmp");
+    const std::string packed = dir.File("packed.tmp");
+    WriteBytes(plain, data);
+    const std::string command = tool + " -c " + Quoted(plain) + " > " + Quoted(packed);
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("failed: " + command);
+    Bytes result = ReadBytes(packed);
+    fs::remove(plain);
+    fs::remove(packed);
+    return result;
+}
+
+Bytes Joined(Bytes first, const Bytes& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+Bytes Cut(Bytes bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+// Stream headers: "BZh", the level, then the first block's magic number.
+int StreamCount(const Bytes& packed)
+{
+    const std::string text(packed.begin(), packed.end());
+    int count = 0;
+    for (char level = '1'; level <= '9'; ++level) {
+        const std::string header = std::string("BZh") + level + "1AY&SY";
+        for (auto at = text.find(header); at != std::string::npos; at = text.find(header, at + 1))
+            ++count;
+    }
+    return count;
+}
+
+bool IsPrefix(const Bytes& part, const Bytes& whole)
+{
+    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
+
+const timespec kInputTime{1600000000, 123456789};
+
+void SetModificationTime(const std::string& path, timespec time)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, time};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+timespec ModificationTime(const std::string& path)
+{
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mtim;
+}
+
+std::string CompressionError(const std::function<void()>& statement)
+{
+    try {
+        statement();
+    } catch (const EBZCompressionError& error) {
+        return error.what();
+    }
+    return "<no EBZCompressionError>";
+}
+
+class BZ2FileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveTool("bzip2") || !HaveTool("pbzip2"))
+            GTEST_SKIP() << "bzip2 and pbzip2 make the fixtures";
+    }
+
+    // Writes the compressed file as product.bz2 and returns its path.
+    std::string Input(const Bytes& packed, const std::string& name = "product.bz2")
+    {
+        const std::string path = FDir.File(name);
+        WriteBytes(path, packed);
+        SetModificationTime(path, kInputTime);
+        return path;
+    }
+
+    TempDir FDir;
+};
+
+} // namespace
+
+TEST_F(BZ2FileTest, ValidFilesDecompressWithTheInputsTime)
+{
+    struct Case {
+        const char* name;
+        std::function<Bytes(const Bytes&)> pack;
+        std::size_t size;
+        int streams;
+    };
+    const Case cases[] = {
+        {"one stream", [&](const Bytes& d) { return Compressed(FDir, d, "bzip2 -9"); }, 50000, 1},
+        {"several blocks", [&](const Bytes& d) { return Compressed(FDir, d, "bzip2 -1"); }, 350000, 1},
+        {"pbzip2 streams", [&](const Bytes& d) { return Compressed(FDir, d, "pbzip2 -b1 -p2"); }, 350000, 4},
+        {"two bzip2 streams joined",
+         [&](const Bytes& d) {
+             const Bytes head(d.begin(), d.begin() + 20000), tail(d.begin() + 20000, d.end());
+             return Joined(Compressed(FDir, head, "bzip2 -1"), Compressed(FDir, tail, "bzip2 -1"));
+         },
+         90000, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes data = SampleData(c.size, 7);
+        const Bytes packed = c.pack(data);
+        ASSERT_EQ(StreamCount(packed), c.streams);
+        const std::string input = Input(packed);
+
+        EXPECT_TRUE(DecompressBZ2File(input));
+        const std::string output = FDir.File("product");
+        EXPECT_EQ(ReadBytes(output), data);
+        const timespec time = ModificationTime(output);
+        EXPECT_EQ(time.tv_sec, kInputTime.tv_sec);
+        EXPECT_EQ(time.tv_nsec, kInputTime.tv_nsec);
+        EXPECT_EQ(ReadBytes(input), packed);
+        fs::remove(output);
+    }
+}
+
+TEST_F(BZ2FileTest, EmptyDataGivesAnEmptyOutputAndFalse)
+{
+    const std::pair<const char*, Bytes> cases[] = {
+        {"empty content", Compressed(FDir, {}, "bzip2")},
+        {"empty file", {}},
+    };
+    for (const auto& [name, packed] : cases) {
+        SCOPED_TRACE(name);
+        const std::string output = FDir.File("product");
+        EXPECT_FALSE(DecompressBZ2File(Input(packed)));
+        ASSERT_TRUE(fs::exists(output));
+        EXPECT_EQ(fs::file_size(output), 0u);
+        fs::remove(output);
+    }
+}
+
+TEST_F(BZ2FileTest, BadDataRaisesAndKeepsThePartialOutput)
+{
+    const Bytes data = SampleData(350000, 11);
+    const Bytes blocks = Compressed(FDir, data, "bzip2 -1");
+    Bytes corrupted = blocks;
+    for (std::size_t i = corrupted.size() / 2; i < corrupted.size() / 2 + 8; ++i)
+        corrupted[i] ^= 0x55;
+    const Bytes head(data.begin(), data.begin() + 65536);
+    const Bytes headPacked = Compressed(FDir, head, "bzip2");
+    const Bytes twoStreams = Joined(headPacked, blocks);
+    const Bytes text{'H', 'D', 'F', ' ', 'n', 'o', 't', ' ', 'b', 'z', 'i', 'p', '2'};
+
+    struct Case {
+        const char* name;
+        Bytes packed;
+        const char* error;
+        const Bytes& expected; // the output is a prefix of it
+        std::size_t minimumOutput;
+    };
+    const Bytes headThenData = Joined(head, data);
+    const Case cases[] = {
+        {"not bzip2", text, "error -5", data, 0},
+        {"corrupted", corrupted, "error -4", data, 0},
+        // The complete blocks before the cut come out first.
+        {"cut short", Cut(blocks, blocks.size() * 6 / 10), "error -7", data, 100000},
+        {"cut short in the second stream", Cut(twoStreams, headPacked.size() + blocks.size() / 2), "error -7",
+         headThenData, 65536},
+        {"cut inside the end marker", Cut(headPacked, headPacked.size() - 3), "error -7", head, 0},
+        // The garbage is met after the two full pieces have been written.
+        {"trailing garbage", Joined(headPacked, text), "error -1", head, 65536},
+        {"trailing zeros", Joined(headPacked, Bytes(100, 0)), "error -1", head, 65536},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = Input(c.packed);
+        const std::string output = FDir.File("product");
+        EXPECT_EQ(CompressionError([&] { DecompressBZ2File(input); }), c.error);
+        ASSERT_TRUE(fs::exists(output));
+        const Bytes written = ReadBytes(output);
+        EXPECT_TRUE(IsPrefix(written, c.expected));
+        EXPECT_GE(written.size(), c.minimumOutput);
+        EXPECT_EQ(ReadBytes(input), c.packed);
+        fs::remove(output);
+    }
+}
+
+TEST_F(BZ2FileTest, NoRegularFileMeansFalseAndNothingCreated)
+{
+    fs::create_directory(FDir.File("folder.bz2"));
+    EXPECT_FALSE(DecompressBZ2File(FDir.File("missing.bz2")));
+    EXPECT_FALSE(DecompressBZ2File(FDir.File("folder.bz2")));
+    EXPECT_FALSE(fs::exists(FDir.File("missing")));
+    EXPECT_FALSE(fs::exists(FDir.File("folder")));
+}
+
+TEST_F(BZ2FileTest, OutputThatCannotBeCreatedLeavesTheInputAlone)
+{
+    const Bytes packed = Compressed(FDir, SampleData(1000, 3), "bzip2");
+    const std::string input = Input(packed);
+    fs::create_directory(FDir.File("product"));
+    EXPECT_THROW(DecompressBZ2File(input), EFCreateError);
+    EXPECT_EQ(ReadBytes(input), packed);
+}
+
+TEST_F(BZ2FileTest, OutputInAFolderWithoutWriteAccessIsNotCreated)
+{
+    const Bytes packed = Compressed(FDir, SampleData(1000, 3), "bzip2");
+    const std::string input = Input(packed);
+    fs::permissions(FDir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const int probe = ::open(FDir.File("probe").c_str(), O_CREAT | O_WRONLY, 0644);
+    if (probe >= 0) {
+        ::close(probe);
+        fs::permissions(FDir.Path(), fs::perms::owner_all);
+        GTEST_SKIP() << "this process writes into read-only folders";
+    }
+    EXPECT_THROW(DecompressBZ2File(input), EFCreateError);
+    fs::permissions(FDir.Path(), fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(FDir.File("product")));
+    EXPECT_EQ(ReadBytes(input), packed);
+}
+
+TEST_F(BZ2FileTest, OutputThatWouldBeTheInputIsRefused)
+{
+    const Bytes packed = Compressed(FDir, SampleData(1000, 5), "bzip2");
+    const std::string bare = Input(packed, "product");
+    EXPECT_THROW(DecompressBZ2File(bare), EFCreateError);
+    EXPECT_EQ(ReadBytes(bare), packed);
+
+    // A link named like the output that leads to the input is the same file.
+    const std::string input = Input(packed, "linked.bz2");
+    fs::create_symlink(input, FDir.File("linked"));
+    EXPECT_THROW(DecompressBZ2File(input), EFCreateError);
+    EXPECT_EQ(ReadBytes(input), packed);
+}
+
+TEST_F(BZ2FileTest, ExistingOutputIsReplaced)
+{
+    const Bytes data = SampleData(3000, 9);
+    WriteBytes(FDir.File("product"), SampleData(9000, 1));
+    EXPECT_TRUE(DecompressBZ2File(Input(Compressed(FDir, data, "bzip2"))));
+    EXPECT_EQ(ReadBytes(FDir.File("product")), data);
+}
+
+TEST(BZ2OutputPath, CutsTheLastExtensionOfTheName)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/data/A2024.L3m.bz2", "/data/A2024.L3m"},
+        {"/data/x.y.BZ2", "/data/x.y"},
+        {"relative.bz2", "relative"},
+        {"/data.d/product", "/data.d/product"},
+        {"product", "product"},
+    };
+    for (const auto& [input, output] : cases)
+        EXPECT_EQ(BZ2OutputPath(input), output) << input;
+}
+
+TEST_F(BZ2FileTest, StreamReportsProgressAndResumesWhereItStopped)
+{
+    const Bytes data = SampleData(200000, 13);
+    const std::string input = Input(Compressed(FDir, data, "bzip2 -1"));
+    TFileStream file(input, TFileMode::fmOpenRead);
+    TBZDecompressionStream stream(file);
+    int calls = 0;
+    stream.SetOnProgress([&](TCustomBZip2Stream& sender) {
+        EXPECT_EQ(&sender, &stream);
+        ++calls;
+    });
+
+    Bytes out(data.size() + 10);
+    std::int32_t done = stream.Read(out.data(), 1000);
+    ASSERT_EQ(done, 1000);
+    EXPECT_GE(calls, 1);
+    file.SetPosition(0); // someone else moved the input between reads
+    while (const std::int32_t got = stream.Read(out.data() + done, 4096))
+        done += got;
+    EXPECT_EQ(done, static_cast<std::int32_t>(data.size()));
+    out.resize(static_cast<std::size_t>(done));
+    EXPECT_EQ(out, data);
+    EXPECT_EQ(stream.Read(out.data(), 10), 0);
+}

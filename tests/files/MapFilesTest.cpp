@@ -1,5 +1,6 @@
 #include "MapFiles.h"
-#include "TempFolder.h"
+#include "FileBytes.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,8 @@ protected:
         return stream;
     }
 
-    TempFolder FFolder;
-    std::string FPath = FFolder / "data.bin";
+    TempDir FFolder;
+    std::string FPath = FFolder.File("data.bin");
 };
 
 } // namespace
@@ -185,8 +186,8 @@ TEST_F(MapStreamTest, NeverActivatedStreamIsDestroyedQuietly)
 
 TEST(MapStreamOpening, MissingFileOrFolderIsNotOpened)
 {
-    TempFolder folder;
-    for (const std::string& path : {folder / "missing.bin", folder.Path().string()}) {
+    TempDir folder;
+    for (const std::string& path : {folder.File("missing.bin"), folder.Path().string()}) {
         SCOPED_TRACE(path);
         TMemMapStream stream(path);
         stream.SetReadOnly(true);
@@ -198,8 +199,8 @@ TEST(MapStreamOpening, MissingFileOrFolderIsNotOpened)
 
 TEST(MapStreamOpening, EmptyFileIsRefusedReadOnlyAndGrownWritable)
 {
-    TempFolder folder;
-    const std::string path = folder / "empty.bin";
+    TempDir folder;
+    const std::string path = folder.File("empty.bin");
     WriteBytes(path, {});
     {
         TMemMapStream stream(path);
@@ -222,14 +223,14 @@ TEST(MapStreamOpening, EmptyFileIsRefusedReadOnlyAndGrownWritable)
 
 TEST(MapStreamOpening, FilesOfTheSameNameShowTheirOwnBytes)
 {
-    TempFolder folder;
+    TempDir folder;
     std::filesystem::create_directory(folder.Path() / "a");
     std::filesystem::create_directory(folder.Path() / "b");
-    WriteText(folder / "a/product.hdf4", "first file");
-    WriteText(folder / "b/product.hdf4", "the second, longer file");
+    WriteText(folder.File("a/product.hdf4"), "first file");
+    WriteText(folder.File("b/product.hdf4"), "the second, longer file");
 
-    TMemMapStream first(folder / "a/product.hdf4");
-    TMemMapStream second(folder / "b/product.hdf4");
+    TMemMapStream first(folder.File("a/product.hdf4"));
+    TMemMapStream second(folder.File("b/product.hdf4"));
     first.SetReadOnly(true);
     second.SetReadOnly(true);
     first.SetActive(true);
@@ -316,8 +317,8 @@ TEST_F(MapStreamTest, WritersSerialiseOnTheLock)
 
 TEST(MapStreamOpening, FilesOfFourGibibytesAreRefused)
 {
-    TempFolder folder;
-    const std::string path = folder / "huge.bin";
+    TempDir folder;
+    const std::string path = folder.File("huge.bin");
     const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
     const bool sparse = ::ftruncate(fd, std::int64_t{1} << 32) == 0;

@@ -47,6 +47,9 @@ void TColourScale::Build()
     const float hi = static_cast<float>((std::log10(RampHigh) - ScaleIntercept) / ScaleSlope);
     IndexLo = static_cast<std::int32_t>(std::nearbyint(lo));
     IndexHi = static_cast<std::int32_t>(std::nearbyint(hi));
+    FFastIndex = FThresholds.Build(
+        [this](float v) { return v > 0 ? ExactIndex(v) : -1; },
+        [this](std::int64_t k) { return static_cast<float>(std::pow(10.0L, (static_cast<Ext>(k) - 0.5L) * ScaleSlope + ScaleIntercept)); });
 
     for (int i = 0; i < TableSize; ++i) {
         const float e = static_cast<float>(static_cast<Ext>(i) * ScaleSlope + ScaleIntercept);
@@ -68,16 +71,24 @@ void TColourScale::Build()
     }
 }
 
+std::int64_t TColourScale::ExactIndex(float value) const
+{
+    const Ext k = std::nearbyint((std::log10(static_cast<Ext>(value)) - ScaleIntercept) / ScaleSlope);
+    if (k < 0)
+        return -1;
+    return k > TableSize ? TableSize : static_cast<std::int64_t>(k);
+}
+
 std::int32_t TColourScale::ValueToIndex(float value) const
 {
-    if (!(value > 0))
-        return -1;
     if (!(ScaleSlope > 0))
         return -1;
-    const Ext k = std::nearbyint((std::log10(static_cast<Ext>(value)) - ScaleIntercept) / ScaleSlope);
-    if (k < 0 || k > TableSize - 1)
+    if (FFastIndex)
+        return FThresholds.Lookup(std::bit_cast<std::uint32_t>(value));
+    if (!(value > 0))
         return -1;
-    return static_cast<std::int32_t>(k);
+    const std::int64_t k = ExactIndex(value);
+    return k < 0 || k > TableSize - 1 ? -1 : static_cast<std::int32_t>(k);
 }
 
 TColourEntry TColourScale::ValueToColour(float value) const

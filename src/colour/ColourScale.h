@@ -1,4 +1,6 @@
 #pragma once
+#include "IndexThresholds.h"
+
 #include <array>
 #include <cstdint>
 
@@ -40,6 +42,15 @@ public:
     std::int32_t IndexHi = 0;
     float ScaleSlope = 0;
     float ScaleIntercept = 0;
+
+private:
+    // The index by its definition, through a logarithm in extended precision.
+    std::int64_t ExactIndex(float value) const;
+
+    // The same indices found by table, for the millions of float cells of a
+    // product; built with the other tables.
+    TIndexThresholds FThresholds;
+    bool FFastIndex = false;
 };
 
 } // namespace quorin

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -185,4 +186,32 @@ TEST(ColourLegend, NarrowAndTinyBitmapsAreClipped)
     // L = -100: column 0 shows bar column 100.
     const TColourEntry& c = Built().ColourTable[std::size_t(100 * 65535 / 499)];
     EXPECT_EQ(narrow.Pixel(0, 150 - 80), RGBColour(c.Red, c.Green, c.Blue));
+}
+
+TEST(ColourScale, TableLookupAgreesWithTheLogarithmEverywhere)
+{
+    // The definition, computed here independently of the lookup tables.
+    const TColourScale& s = Built();
+    auto reference = [&](float v) -> int {
+        if (!(v > 0))
+            return -1;
+        const long double k = std::nearbyint((std::log10(static_cast<long double>(v)) - s.ScaleIntercept) / s.ScaleSlope);
+        return k < 0 || k > 65535 ? -1 : int(k);
+    };
+    const std::uint32_t from = std::bit_cast<std::uint32_t>(0.0099f), to = std::bit_cast<std::uint32_t>(65.0f);
+    int mismatches = 0;
+    for (std::uint32_t bits = from; bits < to; bits += 37) {
+        const float v = std::bit_cast<float>(bits);
+        mismatches += s.ValueToIndex(v) != reference(v);
+    }
+    EXPECT_EQ(mismatches, 0);
+    // Around every index boundary, where rounding decides.
+    for (int k = 0; k <= 65536; k += 7) {
+        const float boundary = static_cast<float>(std::pow(10.0L, (k - 0.5L) * s.ScaleSlope + s.ScaleIntercept));
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(boundary);
+        for (std::uint32_t b = bits - 3; b <= bits + 3; ++b)
+            ASSERT_EQ(s.ValueToIndex(std::bit_cast<float>(b)), reference(std::bit_cast<float>(b))) << k;
+    }
+    for (const float v : {0.0f, -0.0f, -1.0f, 1e-45f, std::numeric_limits<float>::max(), INFINITY, -INFINITY, std::nanf(""), -std::nanf("")})
+        EXPECT_EQ(s.ValueToIndex(v), -1) << v;
 }

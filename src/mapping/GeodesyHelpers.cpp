@@ -31,8 +31,12 @@ float MercatorY(float Lat)
 {
     // The ordinate is odd in the latitude; both sides are evaluated on the
     // positive one. Beyond a pole the tangent would turn negative.
+    // At the pole itself the tangent's argument is held just below a right
+    // angle (the extended value of pi/2 lies above it and would turn the
+    // tangent negative), which gives a large finite ordinate.
+    static const long double maxAngle = std::nextafter(Pi / 2, 0.0L);
     const long double phi = std::min(std::fabs(static_cast<long double>(Lat)), 90.0L) * Pi / 360;
-    const long double y = RadToDeg * std::log(std::tan(Pi / 4 + phi));
+    const long double y = RadToDeg * std::log(std::tan(std::min(Pi / 4 + phi, maxAngle)));
     if (Lat > 0)
         return static_cast<float>(y);
     if (Lat < 0)

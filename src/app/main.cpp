@@ -33,8 +33,17 @@ bool HasDisplay()
     return false;
 }
 
+// Scripts read the render's standard error: only its own messages go there,
+// not the platform's remarks about the session it runs in.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::cerr << message.toStdString() << "\n";
+}
+
 int Render(const std::string& output, const std::string& product)
 {
+    qInstallMessageHandler(QuietQtMessages);
     quorin::TextRenderer::EnsureApplication(); // offscreen: no display needed
     return quorin::RenderProduct(output, product, std::cerr);
 }

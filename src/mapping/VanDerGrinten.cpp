@@ -68,6 +68,7 @@ namespace {
 
 constexpr long double PoleLatitude = 89.999L;
 constexpr long double AxisTolerance = 1e-4L; // degrees, for the equator and the central meridian
+constexpr long double ArcCosRoundingTolerance = 1e-10L;
 
 long double Signed(long double v, bool negative) { return negative ? -v : v; }
 
@@ -131,7 +132,11 @@ TInverse VanDerGrintenInverse(const TMapping& m, TPlane p)
     const long double d = fp.Div(Y2, c3) + (2 * std::pow(fp.Div(c2, c3), 3) - fp.Div(9 * c1 * c2, c3 * c3)) / 27;
     const long double a1 = fp.Div(c1 - fp.Div(c2 * c2, 3 * c3), c3);
     const long double m1 = 2 * fp.Sqrt(-a1 / 3);
-    const long double v = fp.Div(3 * d, a1 * m1);
+    long double v = fp.Div(3 * d, a1 * m1);
+    // On the equator the argument is -1 in exact arithmetic and rounding puts
+    // it just beyond; only a clear excess means a pixel outside the world.
+    if (std::fabs(v) > 1 && std::fabs(v) - 1 < ArcCosRoundingTolerance)
+        v = v > 0 ? 1 : -1;
     const long double th1 = std::atan2(fp.Sqrt((1 + v) * (1 - v)), v) / 3;
     const long double lat = Signed((-m1 * std::cos(th1 + Pi / 3) - fp.Div(c2, 3 * c3)) * 180, y < 0);
 

@@ -331,3 +331,22 @@ TEST(Frame, NoNonFiniteValueLeavesWithATrueResult)
 }
 
 } // namespace
+
+namespace {
+
+// Rounding puts the cubic's arc-cosine argument just beyond -1 on the
+// equator; every pixel of the equator row still has its position.
+TEST(VanDerGrinten, EveryPixelOfTheEquatorRowInverts)
+{
+    TMapping m = Sized(pkVanDerGrinten, 1000, 1000);
+    for (std::int32_t x = 15; x < 985; ++x) {
+        float lon, lat;
+        ASSERT_TRUE(m.PixelToGeo(x, 500, lon, lat)) << x;
+        EXPECT_NEAR(lat, 0, 1e-4) << x;
+        std::int32_t bx, by;
+        ASSERT_TRUE(m.GeoToPixel(lon, lat, bx, by));
+        EXPECT_EQ(bx, x);
+    }
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -61,6 +62,7 @@ public:
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const
     {
         const std::string path = Path(name);
+        QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
         QFile file(QString::fromStdString(path));
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));

@@ -1,0 +1,136 @@
+#include "DefaultBoundaryFile.h"
+#include "FixtureBytes.h"
+#include "RegistryVariables.h"
+#include "ZelCartography.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPoint>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+using namespace quorin;
+
+namespace {
+
+// The whole test program reads its settings from a configuration folder of
+// its own, set before anything reads settings (the settings store keeps the
+// folder it first finds).
+QTemporaryDir& ConfigFolder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+const bool ConfigFolderSet = [] {
+    qputenv("XDG_CONFIG_HOME", ConfigFolder().path().toUtf8());
+    return true;
+}();
+
+void SetAppPath(const QVariant& value)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Corvanel", "App Paths");
+    if (value.isValid())
+        settings.setValue("Orbilux", value);
+    else
+        settings.remove("Orbilux");
+}
+
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::string& path) : FSaved(QDir::currentPath())
+    {
+        QDir::setCurrent(QString::fromStdString(path));
+    }
+    ~CurrentFolder() { QDir::setCurrent(FSaved); }
+
+private:
+    QString FSaved;
+};
+
+std::string BesideProgram() { return (QCoreApplication::applicationDirPath() + "/Countries.dat").toStdString(); }
+
+class DefaultFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ConfigFolderSet);
+        folder.Write("Sibling/Countries.dat", std::string("sibling"));
+        folder.Write("Here/Countries.dat", std::string("here"));
+        folder.Write("Empty/readme", std::string());
+    }
+    void TearDown() override { SetAppPath({}); }
+
+    FixtureFolder folder;
+};
+
+} // namespace
+
+TEST(AppPaths, ValueComesFromTheUsersConfigurationFolder)
+{
+    SetAppPath(QString("/opt/orbilux/orbilux"));
+    EXPECT_TRUE(QFileInfo::exists(ConfigFolder().filePath("Corvanel/App Paths.conf")));
+    EXPECT_EQ(ReadAppPath("Orbilux"), "/opt/orbilux/orbilux");
+    EXPECT_EQ(ReadAppPath("Other"), "");
+    SetAppPath({});
+    EXPECT_EQ(ReadAppPath("Orbilux"), "");
+}
+
+TEST(AppPaths, ValuesThatAreNoStringGiveAnEmptyPath)
+{
+    for (const QVariant& value : {QVariant(QStringList{"/a/b", "/c/d"}), QVariant(QPoint(1, 2)), QVariant(QByteArray("\x01\x02"))}) {
+        SCOPED_TRACE(value.typeName());
+        SetAppPath(value);
+        EXPECT_EQ(ReadAppPath("Orbilux"), "");
+    }
+    SetAppPath({});
+}
+
+TEST(AppPaths, FolderIsEverythingUpToTheLastSlash)
+{
+    EXPECT_EQ(FolderOf("/opt/orbilux/orbilux"), "/opt/orbilux/");
+    EXPECT_EQ(FolderOf("/opt/orbilux/"), "/opt/orbilux/");
+    EXPECT_EQ(FolderOf("/opt/orbilux"), "/opt/");
+    EXPECT_EQ(FolderOf("orbilux"), "");
+    EXPECT_EQ(FolderOf(""), "");
+}
+
+TEST_F(DefaultFile, SearchOrder)
+{
+    const std::string sibling = folder.Path("Sibling/Countries.dat");
+    struct Case {
+        const char* what;
+        QVariant appPath;
+        std::string current;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"beside the sibling program", QString::fromStdString(folder.Path("Sibling/orbilux")), folder.Path("Here"), sibling},
+        {"a folder without its last slash loses its last element",
+         QString::fromStdString(folder.Path("Sibling/Countries")), folder.Path("Here"), sibling},
+        {"a folder with its last slash", QString::fromStdString(folder.Path("Sibling/")), folder.Path("Empty"), sibling},
+        {"no value: the current folder wins over the program's", {}, folder.Path("Here"), "Countries.dat"},
+        {"a value that is no string counts as none", QVariant(QStringList{"/a", "/b"}), folder.Path("Here"), "Countries.dat"},
+        {"no value and none here: beside the program", {}, folder.Path("Empty"), BesideProgram()},
+        {"a value without the file skips the current folder",
+         QString::fromStdString(folder.Path("Empty/orbilux")), folder.Path("Here"), BesideProgram()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetAppPath(c.appPath);
+        CurrentFolder current(c.current);
+        EXPECT_EQ(TCartogList().DefaultFileName, c.expected);
+    }
+}
+
+// The build puts the shipped file beside the programs, so a list made
+// without any setting finds and loads it.
+TEST_F(DefaultFile, ShippedFileBesideTheProgramLoads)
+{
+    CurrentFolder current(folder.Path("Empty"));
+    TCartogList list;
+    ASSERT_EQ(list.DefaultFileName, BesideProgram());
+    list.LoadFromFile(list.DefaultFileName);
+    EXPECT_GT(list.Count(), 1000);
+    EXPECT_EQ(list.FileFormat, lfBoundaryData);
+}

@@ -50,6 +50,7 @@ void TCartogList::LoadTextLines(TLineDataStream& stream)
     // user's own separator.
     const QString separator = QString::fromStdString(UserDecimalSeparator());
     TTextRun run;
+    // A run that collected no vertex adds nothing.
     auto finishRun = [&] {
         if (run.Points.empty())
             return;
@@ -67,7 +68,6 @@ void TCartogList::LoadTextLines(TLineDataStream& stream)
         const bool isData = trimmed.size() > LongestSeparator;
         if (!isData) {
             finishRun();
-            run.Points.clear();
         } else {
             if (!previousWasData)
                 run.Start();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ProjectionKinds.h"
+#include "Rounding.h"
 #include "ZelMapping.h"
 
 namespace quorin {
@@ -104,13 +105,13 @@ bool Deliver(long double v, long double shift, std::int32_t& out)
 {
     if (!std::isfinite(v))
         return false;
-    const long double r = std::nearbyint(v); // halves to even in the default rounding mode
+    const long double r = RoundHalfEven(v);
     const auto fits = [](long double w) {
         return w >= std::numeric_limits<std::int32_t>::min() && w <= std::numeric_limits<std::int32_t>::max();
     };
     if (!fits(r) || !fits(r + shift))
         return false;
-    out = static_cast<std::int32_t>(r);
+    out = ToInt32(r);
     return true;
 }
 

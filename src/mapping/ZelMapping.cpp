@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ProjectionKinds.h"
+#include "Rounding.h"
 
 namespace quorin {
 
@@ -32,7 +33,9 @@ namespace {
 // offset set near the integer limits can round past them and is held there.
 std::int32_t RoundOffset(float v)
 {
-    const long double r = std::nearbyint(static_cast<long double>(v));
+    const double r = RoundHalfEven(static_cast<double>(v));
+    if (std::isnan(r)) // only a direct write of the public field can get here
+        return 0;
     if (r >= std::numeric_limits<std::int32_t>::max())
         return std::numeric_limits<std::int32_t>::max();
     if (r <= std::numeric_limits<std::int32_t>::min())

@@ -297,5 +297,5 @@ TEST(PointerPosition, NeedsADecodedProduct)
     RecordingFeedback feedback;
     ASSERT_TRUE(viewer->LoadProduct(path, feedback));
     ASSERT_TRUE(viewer->PositionText(0, 0, text));
-    EXPECT_EQ(text, "  Lat: 89.96°N  Lon: 179.96°W  ");
+    EXPECT_EQ(text, "  Lat: 90.00°N  Lon: 180.00°W  ") << "pixels are named by their top left corner";
 }

@@ -6,7 +6,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "Colour.h"
+
 namespace quorin {
+
+class TBitmap;
+class TCanvas;
 
 enum TProjectionKind : std::uint8_t {
     pkUnknown = 0,
@@ -106,6 +111,22 @@ public:
     virtual std::int32_t GetPlotWidth() const;
     virtual void Assign(const TMapping& Source);
     virtual void CopyFrom(const TMapping& Source);
+
+    // Meridians every LonStep and parallels every LatStep degrees, labelled
+    // with their values, plus the special parallels (bit n of
+    // SpecialParallels: 0 and 4 the polar circles, 1 and 3 the tropics, 2 the
+    // equator) drawn dotted. The offsets move every drawn pixel; a step of 0
+    // draws nothing. The bitmap form draws nothing for kind 0 and otherwise
+    // marks the bitmap modified. The canvas keeps the clear brush and the
+    // line colour; its font and pen style are restored.
+    virtual void DrawGraticule(TBitmap* Bitmap, std::int32_t LonStep, std::int32_t LatStep, TColor TextColour,
+                               TColor LineColour, std::int32_t OffsetX, std::int32_t OffsetY, bool NoLabels,
+                               std::uint8_t SpecialParallels, TColor OutlineColour);
+    virtual void DrawGraticuleOnCanvas(TCanvas* Canvas, std::int32_t LonStep, std::int32_t LatStep,
+                                       TColor TextColour, TColor LineColour, std::int32_t OffsetX,
+                                       std::int32_t OffsetY, bool NoLabels, std::uint8_t SpecialParallels,
+                                       TColor OutlineColour);
+
     virtual bool IsStandardKind() const;
 
     // Geographic to pixel, rounded halves to even, or unrounded. True when X

@@ -4,12 +4,7 @@
 # Debian's GMT packages carry. The demo product generator reads it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-for p in gmt gmt-gshhg-low python3; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="${missing:-} $p"
-done
-if [ -n "${missing:-}" ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
-fi
+bash tools/install-missing.sh gmt gmt-gshhg-low python3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # GMT keeps a history file in the folder it runs in.

@@ -1,4 +1,5 @@
 #include "Bitmap.h"
+#include "BuiltColourScale.h"
 #include "ColourScale.h"
 #include "LocaleGuard.h"
 #include "PointerReadout.h"
@@ -10,15 +11,7 @@
 using namespace quorin;
 
 namespace {
-const TColourScale& Scale()
-{
-    static const std::unique_ptr<TColourScale> scale = [] {
-        auto s = std::make_unique<TColourScale>();
-        s->Build();
-        return s;
-    }();
-    return *scale;
-}
+const TColourScale& Scale() { return BuiltColourScale(); }
 
 std::string TextOver(TColor colour)
 {

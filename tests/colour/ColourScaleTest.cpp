@@ -1,4 +1,5 @@
 #include "Bitmap.h"
+#include "BuiltColourScale.h"
 #include "BitmapPng.h"
 #include "ColourScale.h"
 #include "LocaleGuard.h"
@@ -14,16 +15,7 @@
 using namespace quorin;
 
 namespace {
-// The tables are large: keep one built scale for the whole suite.
-const TColourScale& Built()
-{
-    static const std::unique_ptr<TColourScale> scale = [] {
-        auto s = std::make_unique<TColourScale>();
-        s->Build();
-        return s;
-    }();
-    return *scale;
-}
+const TColourScale& Built() { return BuiltColourScale(); }
 
 struct Rgb { int r, g, b; };
 void ExpectColour(const TColourEntry& e, Rgb c, const char* what)

@@ -99,11 +99,17 @@ void TFormQuorin::CreateStatusBar()
 
 bool TFormQuorin::LoadProduct(const QString& fileName)
 {
-    const bool result = FViewer.LoadProduct(fileName.toStdString(), *this);
-    // The raster may have changed size even when the load stopped early.
-    ImageDisplay->SyncSize();
-    setWindowTitle(QString::fromStdString(FViewer.Caption()));
-    return result;
+    // The raster may have changed size even when the load raised: the image
+    // and the caption follow it on every way out.
+    struct SyncView {
+        TFormQuorin& form;
+        ~SyncView()
+        {
+            form.ImageDisplay->SyncSize();
+            form.setWindowTitle(QString::fromStdString(form.FViewer.Caption()));
+        }
+    } sync{*this};
+    return FViewer.LoadProduct(fileName.toStdString(), *this);
 }
 
 void TFormQuorin::showEvent(QShowEvent* event)

@@ -138,6 +138,7 @@ TEST(MainWindow, ExceptionsFromALoadAreReportedAndTheWindowGoesOn)
     EXPECT_TRUE(reports[0].contains("is a folder")) << reports[0].toStdString();
     EXPECT_EQ(w.form.windowTitle(), "Quorin");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor is gone";
+    EXPECT_EQ(w.form.ImageDisplay->size(), QSize(0, 0)) << "the image follows the emptied raster";
     const std::string good = SmallGridProduct(dir);
     w.Drop({QString::fromStdString(good)});
     EXPECT_EQ(w.form.windowTitle(), "Quorin - product-9km.hdf");

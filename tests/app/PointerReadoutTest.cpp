@@ -77,7 +77,7 @@ TEST(ConcentrationText, OutsideTheRasterShowsNothing)
     TBitmap b;
     b.SetSize(2, 2);
     b.SetPixel(0, 0, RGBColour(255, 51, 85));
-    for (const auto [x, y] : {std::pair{-1, 0}, std::pair{2, 0}, std::pair{0, 2}, std::pair{0, -1}})
+    for (const auto& [x, y] : {std::pair{-1, 0}, std::pair{2, 0}, std::pair{0, 2}, std::pair{0, -1}})
         EXPECT_EQ(ConcentrationText(b, Scale(), x, y), "");
 }
 

@@ -168,7 +168,7 @@ TEST(ColourLegend, TicksAreDrawnTheSameUnderACommaLocale)
 
 TEST(ColourLegend, NarrowAndTinyBitmapsAreClipped)
 {
-    for (const auto [w, h] : {std::pair{300, 150}, std::pair{1, 1}, std::pair{0, 0}, std::pair{4320, 20}}) {
+    for (const auto& [w, h] : {std::pair{300, 150}, std::pair{1, 1}, std::pair{0, 0}, std::pair{4320, 20}}) {
         TBitmap b;
         DrawLegend(b, w, h);
         EXPECT_EQ(b.Width(), w);

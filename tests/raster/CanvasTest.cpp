@@ -150,8 +150,9 @@ TEST(CanvasText, SolidBrushPaintsTheCellAndClearBrushLeavesIt)
                     EXPECT_EQ(p, clWhite) << x << "," << y;
             }
         EXPECT_GT(letters, 10);
-        if (solid)
+        if (solid) {
             EXPECT_EQ(f.b.Pixel(5, 6), background);
+        }
     }
 }
 

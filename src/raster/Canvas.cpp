@@ -37,6 +37,16 @@ void VisibleSteps(std::int64_t start, int step, std::int64_t count, std::int64_t
     if (last < first)
         last = first;
 }
+// The platform's octants, counted clockwise from east on a screen whose y
+// grows downwards: 1 is east-south-east, 3 south-south-west, 5 west-north-
+// west, 6 north-north-west, 8 east-north-east.
+int Octant(std::int64_t dx, std::int64_t dy)
+{
+    if (dy > 0)
+        return dx > 0 ? (dx > dy ? 1 : 2) : (-dx > dy ? 4 : 3);
+    return dx < 0 ? (-dx > -dy ? 5 : 6) : (dx > -dy ? 8 : 7);
+}
+
 } // namespace
 
 TCanvas::TCanvas(TBitmap& bitmap) : FBitmap(bitmap) {}
@@ -83,21 +93,27 @@ void TCanvas::PlotPenPixel(std::int32_t x, std::int32_t y)
         FBitmap.SetPixel(x, y, Brush.Color());
 }
 
-// Bresenham's line without its end pixel. The minor coordinate of step i is
-// the nearest to the ideal line, halves away from the start; it is computed in
-// closed form so that only the steps inside the bitmap are visited, however
-// far away the end points lie.
+// Bresenham's line as the platform draws it, without its end pixel. Where the
+// ideal line passes exactly between two pixels, lines heading into octants
+// 3, 5, 6 and 8 take the pixel away from the start and the others the one
+// towards it, so that a line covers the same pixels in both directions. The
+// minor coordinate of step i is computed in closed form, so only the steps
+// inside the bitmap are visited, however far away the end points lie.
 void TCanvas::DrawSegment(TPoint from, TPoint to)
 {
-    const std::int64_t dx = std::llabs(std::int64_t(to.X) - from.X);
-    const std::int64_t dy = std::llabs(std::int64_t(to.Y) - from.Y);
-    const int sx = to.X >= from.X ? 1 : -1;
-    const int sy = to.Y >= from.Y ? 1 : -1;
-    const bool xMajor = dx >= dy;
+    const std::int64_t signedDx = std::int64_t(to.X) - from.X;
+    const std::int64_t signedDy = std::int64_t(to.Y) - from.Y;
+    const std::int64_t dx = std::llabs(signedDx);
+    const std::int64_t dy = std::llabs(signedDy);
+    const int sx = signedDx >= 0 ? 1 : -1;
+    const int sy = signedDy >= 0 ? 1 : -1;
+    const bool xMajor = dx > dy;
     const std::int64_t major = xMajor ? dx : dy;
     const std::int64_t minor = xMajor ? dy : dx;
     if (major == 0)
         return;
+    const int octant = Octant(signedDx, signedDy);
+    const int bias = (octant == 3 || octant == 5 || octant == 6 || octant == 8) ? 1 : 0;
     const std::int64_t majorStart = xMajor ? from.X : from.Y;
     const std::int64_t minorStart = xMajor ? from.Y : from.X;
     const int majorStep = xMajor ? sx : sy;
@@ -111,7 +127,7 @@ void TCanvas::DrawSegment(TPoint from, TPoint to)
         FDotPhase += unsigned(first % (2 * DotRun));
     }
     for (std::int64_t i = first; i < last; ++i) {
-        const std::int64_t offset = std::int64_t(FloorDiv(Wide(2) * i * minor + major, Wide(2) * major));
+        const std::int64_t offset = std::int64_t(FloorDiv(Wide(2) * i * minor + major - 1 + bias, Wide(2) * major));
         const std::int64_t a = majorStart + majorStep * i;
         const std::int64_t b = minorStart + minorStep * offset;
         PlotPenPixel(std::int32_t(xMajor ? a : b), std::int32_t(xMajor ? b : a));

@@ -26,7 +26,14 @@ struct Window {
         form.ShowMessageBox = [this](const QString& text) { messages << text; };
         form.show();
     }
-    void WaitForStartup() { QTest::qWait(TFormQuorin::StartupDelayMs + 200); }
+    // The start-up timer runs from the first show; a loaded machine may be
+    // slow, so wait for it to have fired rather than for a fixed time.
+    void WaitForStartup()
+    {
+        QTest::qWait(TFormQuorin::StartupDelayMs);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !form.TimerStartup.isActive(); }, 10000));
+        QTest::qWait(50);
+    }
 
     void MoveMouse(int x, int y)
     {

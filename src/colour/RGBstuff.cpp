@@ -19,7 +19,8 @@ void HSVtoRGB(float& R, float& G, float& B, float H, float S, float V)
     const float p = static_cast<float>((1 - static_cast<Ext>(S)) * V);
     const float q = static_cast<float>((1 - static_cast<Ext>(S) * f) * V);
     const float t = static_cast<float>((1 - static_cast<Ext>(S) * (1 - static_cast<Ext>(f))) * V);
-    if (sectorExt < 0 || sectorExt > 5)
+    // Hues outside the six sectors, NaN included, leave the outputs alone.
+    if (!(sectorExt >= 0 && sectorExt <= 5))
         return;
     switch (static_cast<int>(sectorExt)) {
     case 0: R = V; G = t; B = p; break;

@@ -1,5 +1,6 @@
 #include "RGBstuff.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace quorin;
@@ -28,7 +29,7 @@ TEST(HSVtoRGB, ConvertsTheRampEndsAndSectors)
 
 TEST(HSVtoRGB, HuesOutsideTheSectorsLeaveTheOutputs)
 {
-    for (const float h : {361.0f, 420.0f, -60.0f, -200.0f}) {
+    for (const float h : {361.0f, 420.0f, -60.0f, -200.0f, std::nanf(""), INFINITY}) {
         float r = 7, g = 8, b = 9;
         HSVtoRGB(r, g, b, h, 0.5f, 1);
         EXPECT_EQ(r, 7) << h;

@@ -1,5 +1,6 @@
 #include "QuorinForm.h"
 
+#include "ExceptionReport.h"
 #include "RasterView.h"
 #include "ScrollBox.h"
 #include "Utils.h"
@@ -129,8 +130,11 @@ void TFormQuorin::TimerStartupTimer()
     const QFileInfo file(FArguments.first());
     if (!file.exists() || file.isDir())
         return;
-    LoadProduct(FArguments.first());
-    showMaximized();
+    // A load that raises is reported and the window keeps its size.
+    ExceptionReport::Guard([this] {
+        LoadProduct(FArguments.first());
+        showMaximized();
+    });
 }
 
 void TFormQuorin::dragEnterEvent(QDragEnterEvent* event)
@@ -151,7 +155,7 @@ void TFormQuorin::dropEvent(QDropEvent* event)
 void TFormQuorin::DropFiles(const QStringList& files)
 {
     if (files.size() == 1)
-        LoadProduct(files.first());
+        ExceptionReport::Guard([&] { LoadProduct(files.first()); });
 }
 
 // The default view: a little below the top, centred across; the scroll bars

@@ -1,5 +1,5 @@
 #include "ProductFixture.h"
-#include "QuorinApplication.h"
+#include "ExceptionReport.h"
 #include "QuorinForm.h"
 #include "RasterView.h"
 #include "TempDir.h"
@@ -13,7 +13,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace quorin;
 
@@ -136,11 +138,11 @@ TEST(MainWindow, ExceptionsFromALoadAreReportedAndTheWindowGoesOn)
 {
     TempDir dir;
     QStringList reports;
-    const auto saved = QuorinApplication::ReportException;
-    QuorinApplication::ReportException = [&](const QString& message) { reports << message; };
+    const auto saved = ExceptionReport::Show;
+    ExceptionReport::Show = [&](const QString& message) { reports << message; };
     Window w;
     w.Drop({QString::fromStdString(dir.Path().string())});
-    QuorinApplication::ReportException = saved;
+    ExceptionReport::Show = saved;
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].contains("is a folder")) << reports[0].toStdString();
     EXPECT_EQ(w.form.windowTitle(), "Quorin");
@@ -149,6 +151,40 @@ TEST(MainWindow, ExceptionsFromALoadAreReportedAndTheWindowGoesOn)
     const std::string good = SmallGridProduct(dir);
     w.Drop({QString::fromStdString(good)});
     EXPECT_EQ(w.form.windowTitle(), "Quorin - product-9km.hdf");
+}
+
+TEST(MainWindow, AStartupLoadThatRaisesIsReportedAndTheWindowKeepsItsSize)
+{
+    TempDir dir;
+    const std::string empty = dir.File("empty.hdf");
+    std::ofstream(empty).close();
+    QStringList reports;
+    const auto saved = ExceptionReport::Show;
+    ExceptionReport::Show = [&](const QString& message) { reports << message; };
+    Window w({QString::fromStdString(empty)});
+    w.WaitForStartup();
+    ExceptionReport::Show = saved;
+    EXPECT_EQ(reports, QStringList{"Couldn't create map"});
+    EXPECT_FALSE(w.form.isMaximized());
+    EXPECT_EQ(w.form.windowTitle(), "Quorin");
+}
+
+namespace {
+struct Throwing : QObject {
+    bool event(QEvent*) override { throw std::runtime_error("handler failed"); }
+};
+} // namespace
+
+TEST(Application, ReportsAnExceptionThatEscapesAHandler)
+{
+    QStringList reports;
+    const auto saved = ExceptionReport::Show;
+    ExceptionReport::Show = [&](const QString& message) { reports << message; };
+    Throwing target;
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&target, &event));
+    ExceptionReport::Show = saved;
+    EXPECT_EQ(reports, QStringList{"handler failed"});
 }
 
 TEST(MainWindow, MessagesOfALoadAreShown)

@@ -138,26 +138,35 @@ void TMapStream::OpenMapped(std::uint32_t size)
     FMapExisted = false;
     FMapHandle = FFileName.empty() ? OpenSharedMemory() : OpenFile(size != 0);
     // An opener that gets the exclusive record lock is alone with the file and
-    // may size it; the others wait here until it has done so.
+    // may size it; the others have waited in ClaimSole until it has done so.
     const bool sole = ClaimSole();
     FMapExisted = !sole;
     if (FFileName.empty())
         SizeSharedMap(size, sole);
     else
         SizeFileMap(size, sole);
+    // The sole opener gives up its exclusive lock for the shared one.
     WaitRecordLock(FMapHandle, F_RDLCK);
     if (!FReadOnly)
         EnsureMutex();
     MapView();
 }
 
+// Whoever is not alone holds the shared lock on return, so that the size it
+// reads next is final: a stream still sizing the file holds the exclusive lock
+// until it is done, and no stream can cut the file while others hold theirs.
 bool TMapStream::ClaimSole()
 {
     // A descriptor opened for reading cannot take a write lock; such a stream
     // never sizes anything, so asking is enough.
-    if (FReadOnly && !FFileName.empty())
+    if (FReadOnly && !FFileName.empty()) {
+        WaitRecordLock(FMapHandle, F_RDLCK);
         return !OthersHoldRecordLock(FMapHandle);
-    return TrySetRecordLock(FMapHandle, F_WRLCK);
+    }
+    if (TrySetRecordLock(FMapHandle, F_WRLCK))
+        return true;
+    WaitRecordLock(FMapHandle, F_RDLCK);
+    return false;
 }
 
 void TMapStream::SizeFileMap(std::uint32_t size, bool sole)

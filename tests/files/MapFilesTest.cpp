@@ -285,6 +285,44 @@ TEST_F(MapStreamTest, SizeRequestOnAMapOpenElsewhereWarnsAndKeepsTheFile)
     EXPECT_EQ(warnings.size(), 1u);
 }
 
+// Another stream that claimed the file (its exclusive record lock) may still
+// be cutting it to the size it asked for; a new opener must wait for it before
+// it learns the size, or it maps bytes that are no longer in the file.
+TEST_F(MapStreamTest, OpenerWaitsForTheStreamSizingTheFile)
+{
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        WriteBytes(FPath, Hundred());
+        const int sizer = ::open(FPath.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(sizer, 0);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        ASSERT_EQ(::fcntl(sizer, F_OFD_SETLK, &lock), 0);
+
+        std::atomic<bool> opened{false};
+        std::uint32_t mapSize = 0;
+        std::uint8_t lastByte = 0;
+        std::thread opener([&] {
+            TMemMapStream stream(FPath);
+            stream.SetReadOnly(readOnly);
+            stream.SetActive(true);
+            opened = true;
+            mapSize = stream.MapSize();
+            lastByte = stream.Memory()[mapSize - 1];
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_FALSE(opened) << "opened while the file was being sized";
+        ASSERT_EQ(::ftruncate(sizer, 40), 0);
+        lock.l_type = F_UNLCK;
+        ::fcntl(sizer, F_OFD_SETLK, &lock);
+        opener.join();
+        ::close(sizer);
+        EXPECT_EQ(mapSize, 40u);
+        EXPECT_EQ(lastByte, Hundred()[39]);
+    }
+}
+
 TEST_F(MapStreamTest, WritersSerialiseOnTheLock)
 {
     auto reader = Open(true);

@@ -234,10 +234,17 @@ int TMapStream::OpenFile(bool sizeRequested)
     int flags = (FReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
     if (!sizeRequested)
         flags |= CreationFlags(FDisposition);
-    const int fd = OpenRetrying(FFileName.c_str(), flags, 0666);
+    // The file is emptied only once it is known that no other stream maps it:
+    // emptying it under another stream's view would take that view's pages away.
+    const bool empty = (flags & O_TRUNC) != 0;
+    const int fd = OpenRetrying(FFileName.c_str(), flags & ~O_TRUNC, 0666);
     struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        return fd;
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        // The exclusive lock taken here stays until the opening has sized the
+        // file; a descriptor opened for reading cannot take it.
+        if (!empty || info.st_size == 0 || (TrySetRecordLock(fd, F_WRLCK) && ::ftruncate(fd, 0) == 0))
+            return fd;
+    }
     if (fd >= 0)
         ::close(fd);
     throw EMemoryMappedFile("Could not open file " + FFileName);

@@ -252,6 +252,57 @@ TEST_F(MapStreamTest, StreamsOnOneFileShareItsPages)
     EXPECT_EQ(std::memcmp(reader->Memory(), text, 6), 0);
 }
 
+TEST(MapStreamOpening, DispositionsCreateOpenAndEmptyTheFile)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t disposition;
+        bool exists;
+        bool opens;
+        std::uint32_t mapSize; // writable: an emptied or new file is grown to 64 bytes
+    };
+    const Case cases[] = {
+        {"create new, missing", 0, false, true, 64},   {"create new, existing", 0, true, false, 0},
+        {"create always, missing", 1, false, true, 64}, {"create always, existing", 1, true, true, 64},
+        {"open existing, missing", 2, false, false, 0}, {"open existing, existing", 2, true, true, 100},
+        {"open always, missing", 3, false, true, 64},   {"open always, existing", 3, true, true, 100},
+        {"truncate, missing", 4, false, false, 0},      {"truncate, existing", 4, true, true, 64},
+        {"unknown code, existing", 9, true, true, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const std::string path = folder.File("data.bin");
+        if (c.exists)
+            WriteBytes(path, Hundred());
+        TMemMapStream stream(path);
+        stream.SetDisposition(c.disposition);
+        if (!c.opens) {
+            EXPECT_EQ(MessageOf<EMemoryMappedFile>([&] { stream.SetActive(true); }), "Could not open file " + path);
+            continue;
+        }
+        stream.SetActive(true);
+        EXPECT_EQ(stream.MapSize(), c.mapSize);
+        EXPECT_EQ(stream.Memory()[0], c.mapSize == 100 ? Hundred()[0] : 0);
+        EXPECT_EQ(std::filesystem::file_size(path), c.mapSize);
+    }
+}
+
+// Emptying a file under another stream's view would take its pages away.
+TEST_F(MapStreamTest, DispositionDoesNotEmptyAFileMappedElsewhere)
+{
+    auto reader = Open(true);
+    for (const std::uint8_t disposition : {1, 4}) {
+        SCOPED_TRACE(int{disposition});
+        TMemMapStream stream(FPath);
+        stream.SetDisposition(disposition);
+        EXPECT_EQ(MessageOf<EMemoryMappedFile>([&] { stream.SetActive(true); }), "Could not open file " + FPath);
+        EXPECT_FALSE(stream.Active());
+        EXPECT_EQ(ReadBytes(FPath), Hundred());
+        EXPECT_EQ(reader->Memory()[99], Hundred()[99]);
+    }
+}
+
 TEST_F(MapStreamTest, SizeRequestCutsAFileThatNoOtherStreamMaps)
 {
     TMemMapStream stream(FPath);

@@ -14,7 +14,8 @@ std::string BZ2OutputPath(const std::string& inputPath);
 // Raises EFOpenError or EFCreateError (FileStream.h) when a file
 // cannot be opened or created, EBZDecompressionError when the library does
 // not start, EBZCompressionError "error %d" for damaged, foreign or cut-short
-// data, and EWriteError when writing fails. A partial output stays on disk.
+// data, std::bad_alloc when the library gets no memory, and EWriteError when
+// writing fails. A partial output stays on disk.
 bool DecompressBZ2File(const std::string& inputPath);
 
 } // namespace quorin

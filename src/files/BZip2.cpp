@@ -1,6 +1,7 @@
 #include "BZip2.h"
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
 namespace quorin {
@@ -23,6 +24,14 @@ void Release(void* /*opaque*/, void* block)
 std::string ErrorText(int code)
 {
     return "error " + std::to_string(code);
+}
+
+// The library could not get memory: an out-of-memory error like any other,
+// not a fault of the data or of the library.
+void CheckMemory(int result)
+{
+    if (result == BZ_MEM_ERROR)
+        throw std::bad_alloc();
 }
 
 } // namespace
@@ -55,6 +64,7 @@ TBZDecompressionStream::~TBZDecompressionStream()
 void TBZDecompressionStream::Init()
 {
     const int result = BZ2_bzDecompressInit(&FRec, 0, 0);
+    CheckMemory(result);
     if (result < 0)
         throw EBZDecompressionError(ErrorText(result));
 }
@@ -73,6 +83,7 @@ std::int32_t TBZDecompressionStream::Read(void* buffer, std::int32_t count)
         if (FStreamEnded)
             StartNextStream();
         int result = BZ2_bzDecompress(&FRec);
+        CheckMemory(result);
         // Bytes after a stream that do not begin another one are garbage
         // after the end, as for a single-stream reader.
         if (result == BZ_DATA_ERROR_MAGIC && FFollowing)

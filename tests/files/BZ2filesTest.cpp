@@ -12,6 +12,7 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,6 +235,61 @@ TEST_F(BZ2FileTest, BadDataRaisesAndKeepsThePartialOutput)
         EXPECT_EQ(ReadBytes(input), c.packed);
         fs::remove(output);
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUORIN_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define QUORIN_SANITIZED 1
+#endif
+#endif
+
+// The library's tables for a file compressed at level 9 take about 3.6 MB; in
+// a child whose address space has no room left for them, the decompression
+// must end with an out-of-memory error, not a report of damaged data, and the
+// output must stay. The child is a fresh run of this test, so that no memory
+// freed by earlier tests is at hand.
+TEST_F(BZ2FileTest, NoMemoryForTheLibraryIsAnOutOfMemoryError)
+{
+#ifdef QUORIN_SANITIZED
+    GTEST_SKIP() << "sanitizers reserve address space of their own";
+#endif
+    const std::string input = Input(Compressed(FDir, SampleData(50000, 17), "bzip2 -9"));
+    // In the child: 0 for an out-of-memory error with the output in place.
+    const auto decompressWithoutRoom = [this, &input] {
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1)
+            std::_Exit(4);
+        std::fclose(statm);
+        rlimit space{};
+        ::getrlimit(RLIMIT_AS, &space);
+        const rlimit unlimited = space;
+        space.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (1 << 20);
+        if (::setrlimit(RLIMIT_AS, &space) != 0)
+            std::_Exit(4);
+        int code = 3;
+        try {
+            DecompressBZ2File(input);
+        } catch (const std::bad_alloc&) {
+            code = 0;
+        } catch (const EBZip2Error&) {
+            code = 1;
+        } catch (...) {
+            code = 2;
+        }
+        ::setrlimit(RLIMIT_AS, &unlimited);
+        if (code == 0 && !fs::exists(FDir.File("product")))
+            code = 5;
+        std::error_code ignored;
+        fs::remove_all(FDir.Path(), ignored); // _Exit skips the fixture's clean-up
+        std::_Exit(code);
+    };
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(decompressWithoutRoom(), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(BZ2FileTest, NoRegularFileMeansFalseAndNothingCreated)

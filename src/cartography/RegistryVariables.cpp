@@ -13,7 +13,10 @@ const char* const AppPathsKey = "App Paths";
 // configuration folder elsewhere.
 std::string ReadAppPath(const std::string& valueName)
 {
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, RegistryVendor, AppPathsKey);
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, RegistryVendor, AppPathsKey);
+    // Only the user's own App Paths section: no vendor-wide or system-wide
+    // section stands in for a missing value.
+    settings.setFallbacksEnabled(false);
     const QVariant value = settings.value(QString::fromStdString(valueName));
     if (value.typeId() != QMetaType::QString)
         return {};

@@ -86,6 +86,23 @@ TEST(AppPaths, ValuesThatAreNoStringGiveAnEmptyPath)
     SetAppPath({});
 }
 
+// Only the App Paths section of the current user counts: a value that the
+// settings store would otherwise take from the vendor's shared section is no
+// value at all.
+TEST(AppPaths, VendorWideValueIsNotTaken)
+{
+    QSettings vendorWide(QSettings::NativeFormat, QSettings::UserScope, "Corvanel");
+    vendorWide.setValue("Orbilux", QString("/opt/elsewhere/orbilux"));
+    vendorWide.sync();
+    ASSERT_TRUE(QFileInfo::exists(ConfigFolder().filePath("Corvanel.conf")));
+    SetAppPath({});
+    EXPECT_EQ(ReadAppPath("Orbilux"), "");
+    SetAppPath(QString("/opt/orbilux/orbilux"));
+    EXPECT_EQ(ReadAppPath("Orbilux"), "/opt/orbilux/orbilux");
+    SetAppPath({});
+    vendorWide.remove("Orbilux");
+}
+
 TEST(AppPaths, FolderIsEverythingUpToTheLastSlash)
 {
     EXPECT_EQ(FolderOf("/opt/orbilux/orbilux"), "/opt/orbilux/");

@@ -81,7 +81,9 @@ void TMapping::RecalculateLambert()
     const TParallel p2 = ConformalParallel(fp, phi2, e, halfE);
     const TParallel p0 = ConformalParallel(fp, std::fabs(FCentreLat) * DegToRad, e, halfE);
 
-    const bool secant = phi1 != phi2 && FStdParallel1 > 0.1f && FStdParallel2 > 0.1f;
+    // Compared with 0.1 exactly: a parallel set to 0.1 is stored as
+    // 0.1000000015 and lies above it.
+    const bool secant = phi1 != phi2 && FStdParallel1 > 0.1L && FStdParallel2 > 0.1L;
     const long double n = secant ? fp.Div(fp.Ln(p1.m) - fp.Ln(p2.m), fp.Ln(p1.t) - fp.Ln(p2.t))
                                  : static_cast<long double>(std::sin(static_cast<long double>(phi1)));
     if (fp.Faulted())

@@ -270,6 +270,45 @@ TEST(Parameters, ConicFaultKeepsTheLaterFields)
     EXPECT_EQ(m.FRho0, rho0);
 }
 
+// The cone constant: the secant cone through both standard parallels when
+// they differ and both exceed 0.1 degrees, else the tangent cone, sin phi1.
+// The parallels enter as 90 degrees minus their stored value.
+TEST(Parameters, ConeConstantOfTheStandardParallels)
+{
+    const long double e2 = 0.006694318f;
+    const long double e = std::sqrt(e2);
+    const auto radians = [](long double deg) { return deg * std::numbers::pi_v<long double> / 180; };
+    const auto tAndM = [&](long double phi, long double& t, long double& mm) {
+        const long double es = e * std::sin(phi);
+        t = std::tan(std::numbers::pi_v<long double> / 4 - phi / 2) / std::pow((1 - es) / (1 + es), e / 2);
+        mm = std::cos(phi) / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
+    };
+    const struct {
+        float std1, std2;
+        bool secant;
+    } cases[] = {
+        {30, 60, true},   {0.1f, 30, true}, // 0.1 is stored just above 0.1
+        {30, 0.1f, true}, {0.09f, 30, false}, {45, 45, false},
+    };
+    for (const auto& c : cases) {
+        TMapping m;
+        m.SetKind(pkLambertConformalConic);
+        m.SetCentreLat(45);
+        m.SetStdParallel1(c.std1);
+        m.SetStdParallel2(c.std2);
+        const long double phi1 = static_cast<float>(radians(90.0L - c.std1));
+        const long double phi2 = static_cast<float>(radians(90.0L - c.std2));
+        long double n = std::sin(phi1);
+        if (c.secant) {
+            long double t1, m1, t2, m2;
+            tAndM(phi1, t1, m1);
+            tAndM(phi2, t2, m2);
+            n = (std::log(m1) - std::log(m2)) / (std::log(t1) - std::log(t2));
+        }
+        EXPECT_NEAR(m.FCone, static_cast<double>(n), 1e-6) << c.std1 << " " << c.std2;
+    }
+}
+
 TEST(Parameters, ZoomedMercatorWithoutSpanKeepsItsScale)
 {
     TMapping m;

@@ -182,9 +182,10 @@ void TMapping::RecalculateKindSpecific()
         if (sized) {
             FScale = SingleOrThrow(fit, fit.Div(r, std::fabs(static_cast<long double>(a) - b)));
         } else {
+            // A full turn of arc across the raster's width (its height for a
+            // tall raster); 1 / (2 pi) is the same single either way.
             TFpCheck fp;
-            const float twoPi = static_cast<float>(2 * Pi);
-            const float scale = fp.Single(FHeight > FWidth ? fp.Div(1, twoPi) : fp.Div(r, twoPi));
+            const float scale = fp.Single(FHeight > FWidth ? fp.Div(1, 2 * Pi) : fp.Div(r, 2 * Pi));
             if (!fp.Faulted())
                 FScale = scale;
         }

@@ -166,6 +166,25 @@ TEST(Parameters, GreatCircleWithoutSpanFitsTheWholeTurn)
     EXPECT_FLOAT_EQ(m.FScale, 1 / 6.2831855f);
 }
 
+// The fit divides by 2 pi itself, not by its single-precision value, which
+// differs in the last place for most sizes.
+TEST(Parameters, GreatCircleWholeTurnFitIsExactToTheLastPlace)
+{
+    const long double twoPi = 2 * std::numbers::pi_v<long double>;
+    const struct {
+        std::int32_t width, height;
+    } cases[] = {{3, 1}, {6, 1}, {11, 1}, {1000, 500}, {1000, 1000}, {500, 1000}};
+    for (const auto& c : cases) {
+        TMapping m;
+        m.SetKind(pkGreatCircle);
+        m.SetWidth(c.width);
+        m.SetHeight(c.height);
+        const long double r = static_cast<long double>(c.height) * static_cast<float>(1.0L / c.width);
+        const float expected = static_cast<float>(c.height > c.width ? 1 / twoPi : r / twoPi);
+        EXPECT_EQ(m.FScale, expected) << c.width << " x " << c.height;
+    }
+}
+
 TEST(Parameters, PolarFitPutsTheSpanOnTheRaster)
 {
     TMapping m;

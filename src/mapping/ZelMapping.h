@@ -42,7 +42,7 @@ public:
 };
 
 // Sphere radius of GreatCircleKm, kilometres.
-inline constexpr float EarthRadiusKm = 6378.135f;
+inline constexpr long double EarthRadiusKm = 6378.135L;
 
 // Great-circle distance on the sphere of EarthRadiusKm, first point then
 // second, degrees. False (Distance untouched) only for non-finite input.

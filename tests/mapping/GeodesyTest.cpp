@@ -32,6 +32,18 @@ TEST(GreatCircle, DistancesOnTheSphere)
     }
 }
 
+// The radius is 6378.135 km itself; its single-precision neighbour
+// 6378.13525 would move most distances by a unit in the last place.
+TEST(GreatCircle, DistanceIsExactToTheLastPlace)
+{
+    for (const float lon : {1.0f, 2.0f, 5.0f, 7.0f, 90.0f, 107.0f}) {
+        const long double arc = lon * std::numbers::pi_v<long double> / 180;
+        float d = -1;
+        ASSERT_TRUE(GreatCircleKm(0, 0, lon, 0, d));
+        EXPECT_EQ(d, static_cast<float>(arc * 6378.135L)) << lon;
+    }
+}
+
 TEST(GreatCircle, NonFiniteInputLeavesTheDistance)
 {
     float d = 5;

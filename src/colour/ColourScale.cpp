@@ -47,9 +47,12 @@ void TColourScale::Build()
     const float hi = static_cast<float>((std::log10(RampHigh) - ScaleIntercept) / ScaleSlope);
     IndexLo = static_cast<std::int32_t>(std::nearbyint(lo));
     IndexHi = static_cast<std::int32_t>(std::nearbyint(hi));
-    FFastIndex = FThresholds.Build(
-        [this](float v) { return v > 0 ? ExactIndex(v) : -1; },
-        [this](std::int64_t k) { return static_cast<float>(std::pow(10.0L, (static_cast<Ext>(k) - 0.5L) * ScaleSlope + ScaleIntercept)); });
+    // The thresholds follow from the slope and intercept alone, which are the
+    // same at every build: one build serves every later load.
+    if (!FFastIndex)
+        FFastIndex = FThresholds.Build(
+            [this](float v) { return v > 0 ? ExactIndex(v) : -1; },
+            [this](std::int64_t k) { return static_cast<float>(std::pow(10.0L, (static_cast<Ext>(k) - 0.5L) * ScaleSlope + ScaleIntercept)); });
 
     for (int i = 0; i < TableSize; ++i) {
         const float e = static_cast<float>(static_cast<Ext>(i) * ScaleSlope + ScaleIntercept);

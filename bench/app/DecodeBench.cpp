@@ -2,7 +2,9 @@
 // bitmap, for index cells and for float cells.
 #include "Bitmap.h"
 #include "ColourScale.h"
-#include "ProductDecoder.h"
+#include "DisplayScale.h"
+#include "ProductLayout.h"
+#include "ProductPainter.h"
 
 #include <benchmark/benchmark.h>
 #include <bit>
@@ -44,8 +46,14 @@ void Decode(benchmark::State& state, ProductLayout::TCellEncoding encoding)
     const std::vector<std::uint8_t> cells = Cells(encoding);
     TBitmap bitmap;
     bitmap.SetSize(Columns, Rows);
+    TProductModel model;
+    model.Rows = Rows;
+    model.Columns = Columns;
+    model.CellType = encoding == ProductLayout::TCellEncoding::Float ? TCellType::Float32BE : TCellType::Index16BE;
+    model.Cells = cells.data();
+    TDisplayScale display;
     for (auto _ : state) {
-        DecodeCells(cells.data(), encoding, *scale, bitmap);
+        PaintRows(model, TCellColours{*scale, display}, bitmap, 0, Rows);
         benchmark::DoNotOptimize(bitmap.Bits());
     }
     state.SetItemsProcessed(state.iterations() * Rows * Columns);

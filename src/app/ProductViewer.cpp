@@ -1,29 +1,18 @@
 #include "ProductViewer.h"
 
-#include "BZ2files.h"
+#include "CompressedTwin.h"
 #include "FileNames.h"
 #include "LoadFeedback.h"
-#include "MapFiles.h"
 #include "PointerReadout.h"
-#include "ProductDecoder.h"
 #include "ProductError.h"
+#include "ProductPainter.h"
+#include "ValueText.h"
 #include "ZelCartography.h"
 #include "ZelMapping.h"
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
 namespace quorin {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-constexpr const char* TwinExtension = ".hdf4";
-constexpr const char* CompressedExtension = ".BZ2";
-constexpr auto TwinTimeTolerance = std::chrono::seconds(2);
 
 // Ends the wait cursor on every way out of a load.
 class WaitGuard {
@@ -41,38 +30,6 @@ private:
     TLoadFeedback& FFeedback;
     bool FActive = true;
 };
-
-// A twin is reused only while it still belongs to its .bz2: decompression
-// gives it the .bz2's modification time, so a product downloaded again (or
-// repaired) since then is decompressed again.
-bool TwinIsCurrent(const std::string& compressed, const std::string& twin)
-{
-    std::error_code error;
-    if (!fs::is_regular_file(twin, error))
-        return false;
-    const auto twinTime = fs::last_write_time(twin, error);
-    if (error)
-        return false;
-    const auto compressedTime = fs::last_write_time(compressed, error);
-    if (error)
-        return true; // nothing to decompress again from
-    const auto difference = twinTime > compressedTime ? twinTime - compressedTime : compressedTime - twinTime;
-    return difference <= TwinTimeTolerance;
-}
-
-std::uint16_t ReadMarker(const std::uint8_t* memory)
-{
-    return std::uint16_t((unsigned(memory[ProductLayout::MarkerOffset]) << 8) | memory[ProductLayout::MarkerOffset + 1]);
-}
-
-std::string CutShortMessage(const std::string& name, std::uint64_t size, const ProductLayout::TGrid& grid, ProductLayout::TCellEncoding encoding)
-{
-    char text[256];
-    std::snprintf(text, sizeof text, " holds %llu bytes, but a product of %d x %d cells of %d bytes needs %llu.",
-                  static_cast<unsigned long long>(size), grid.Columns, grid.Rows, ProductLayout::CellWidth(encoding),
-                  static_cast<unsigned long long>(ProductLayout::RequiredSize(grid, encoding)));
-    return "File cut short: " + FileNamePart(name) + text;
-}
 
 } // namespace
 
@@ -94,21 +51,39 @@ TProductViewer::~TProductViewer()
     FMapping.reset();
 }
 
-bool TProductViewer::LoadProduct(const std::string& fileName, TLoadFeedback& feedback)
+bool TProductViewer::LoadProduct(const std::string& fileName, TLoadFeedback& feedback, const TReadOptions& options)
 {
     WaitGuard wait(feedback);
     std::string name = fileName;
-    if (UpperCaseAscii(ExtensionOf(name)) == CompressedExtension && !ResolveCompressed(name, feedback)) {
-        wait.End();
-        feedback.ShowMessage("Error with file:  " + name);
-        return false;
+    if (IsCompressedName(name)) {
+        try {
+            name = ResolveCompressedTwin(name, feedback);
+        } catch (const ELoadCancelled&) {
+            throw;
+        } catch (const std::exception& error) {
+            // Raster, tables and caption stay as they were.
+            wait.End();
+            feedback.ShowProblem("Error with file:  " + name, error.what());
+            return false;
+        }
     }
 
     FScale->Build();
     FRaster.SetHeight(0);
     FRaster.SetWidth(0);
     FProductGrid = 0;
-    DecodeFile(name, feedback);
+    FModel.reset();
+    const TReadResult read = ReadProduct(name, options);
+    const TProductModel& model = *read.Model;
+    if (model.Scale != TValueScale::Chlorophyll)
+        FDisplay.Build(model.Scale == TValueScale::Logarithmic, model.DisplayMin, model.DisplayMax);
+    FProductGrid = model.ProductGrid;
+    PaintNative(model, TCellColours{*FScale, FDisplay}, FRaster);
+    FMapping->SetHeight(FRaster.Height());
+    FMapping->SetWidth(FRaster.Width());
+    FModel = read.Model;
+    if (!read.Notice.empty())
+        feedback.ShowProblem(read.Notice, read.NoticeReason);
     wait.End();
 
     DrawOverlays();
@@ -116,73 +91,14 @@ bool TProductViewer::LoadProduct(const std::string& fileName, TLoadFeedback& fee
     return true;
 }
 
-bool TProductViewer::ResolveCompressed(std::string& name, TLoadFeedback& feedback)
-{
-    const std::string twin = ChangeExtension(name, TwinExtension);
-    if (TwinIsCurrent(name, twin)) {
-        name = twin;
-        return true;
-    }
-    try {
-        feedback.ShowDecompressing(true);
-        if (DecompressBZ2File(name)) {
-            // Replaces a stale twin in one step.
-            std::error_code ignored;
-            fs::rename(ChangeExtension(name, ""), twin, ignored);
-        }
-        feedback.ShowDecompressing(false);
-        name = twin;
-        return true;
-    } catch (...) {
-        // Whatever went wrong, the person is told which file failed; the
-        // raster, tables and caption stay as they were.
-        feedback.ShowDecompressing(false);
-        return false;
-    }
-}
-
-void TProductViewer::DecodeFile(const std::string& name, TLoadFeedback& feedback)
-{
-    std::error_code error;
-    if (fs::is_directory(name, error))
-        throw EProductFile("\"" + name + "\" is a folder, not a product file");
-
-    TMemMapStream stream(name);
-    stream.SetReadOnly(true);
-    stream.SetActive(true);
-    const auto* memory = static_cast<const std::uint8_t*>(stream.Memory());
-    const std::uint64_t size = stream.MapSize();
-
-    // A file too short to hold the marker cannot carry the right one.
-    const bool hasMarker = size >= ProductLayout::MarkerEnd;
-    const std::uint16_t marker = hasMarker ? ReadMarker(memory) : 0;
-
-    const ProductLayout::TGrid grid = ProductLayout::GridForSize(size);
-    FRaster.SetHeight(grid.Rows);
-    FRaster.SetWidth(grid.Columns);
-    FProductGrid = grid.ProductGrid;
-    FMapping->SetHeight(FRaster.Height());
-    FMapping->SetWidth(FRaster.Width());
-
-    if (marker != ProductLayout::RasterOffset) {
-        feedback.ShowMessage("Unexpected data format");
-        return;
-    }
-    if (FRaster.Empty())
-        return;
-    const ProductLayout::TCellEncoding encoding = ProductLayout::EncodingForName(name);
-    if (size < ProductLayout::RequiredSize(grid, encoding)) {
-        feedback.ShowMessage(CutShortMessage(name, size, grid, encoding));
-        return;
-    }
-    DecodeCells(memory + marker, encoding, *FScale, FRaster);
-}
-
 void TProductViewer::DrawOverlays()
 {
     FRaster.Canvas().Pen.Color = clGray;
     FCartogList->Draw(FRaster, 0, 0);
-    FScale->DrawColourScale(FRaster);
+    if (!FModel || FModel->Scale == TValueScale::Chlorophyll)
+        FScale->DrawColourScale(FRaster);
+    else
+        FDisplay.DrawLegend(FRaster, FModel->Units);
 }
 
 bool TProductViewer::PositionText(std::int32_t x, std::int32_t y, std::string& text) const
@@ -197,6 +113,14 @@ bool TProductViewer::PositionText(std::int32_t x, std::int32_t y, std::string& t
 std::string TProductViewer::ConcentrationText(std::int32_t x, std::int32_t y) const
 {
     return quorin::ConcentrationText(FRaster, *FScale, x, y);
+}
+
+std::string TProductViewer::ValueText(std::int32_t x, std::int32_t y) const
+{
+    // The native view shows cell (row y, column x) at pixel (x, y).
+    if (!FModel || !FModel->HasCells() || x < 0 || y < 0 || x >= FModel->Columns || y >= FModel->Rows)
+        return {};
+    return CellValueText(*FModel, FModel->ValueAt(y, x));
 }
 
 } // namespace quorin

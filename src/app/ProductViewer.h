@@ -1,7 +1,9 @@
 #pragma once
 #include "Bitmap.h"
 #include "ColourScale.h"
-#include "ProductLayout.h"
+#include "DisplayScale.h"
+#include "ProductModel.h"
+#include "ProductReader.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,9 +15,10 @@ class TCartogList;
 class TLoadFeedback;
 class TMapping;
 
-// The viewer without its window: the raster and what colours it, the
-// mapping that gives its pixels a position, and the boundary lines drawn
-// over it. The main window and the headless render both work through it.
+// The viewer without its window: the product model, the raster it is drawn
+// into, the colour scales, the mapping that gives the raster's pixels a
+// position, and the boundary lines drawn over it. The main window and the
+// headless commands all work through it.
 class TProductViewer {
 public:
     static constexpr const char* BaseCaption = "Quorin";
@@ -27,36 +30,40 @@ public:
     TProductViewer(const TProductViewer&) = delete;
     TProductViewer& operator=(const TProductViewer&) = delete;
 
-    // Opens a product (a .bz2 through its ".hdf4" twin), decodes it into the
-    // raster and draws the boundary lines and the legend over it. False when
-    // the decompression failed (the feedback has been told); exceptions from
-    // opening the file reach the caller.
-    bool LoadProduct(const std::string& fileName, TLoadFeedback& feedback);
+    // Opens a product (a .bz2 through its ".hdf4" twin), reads it into the
+    // model, draws it into the raster with the boundary lines and the legend.
+    // False when the decompression failed (the feedback has been told);
+    // exceptions from opening or reading the file reach the caller.
+    bool LoadProduct(const std::string& fileName, TLoadFeedback& feedback, const TReadOptions& options = {});
 
     // The status texts for the pixel under the pointer; false when the pixel
     // has no position (no product decoded yet).
     bool PositionText(std::int32_t x, std::int32_t y, std::string& text) const;
     std::string ConcentrationText(std::int32_t x, std::int32_t y) const;
+    // The stored value of the cell under the pixel ("chlor_a 0.0596 mg m^-3",
+    // "no data"); empty where the pixel has no cell.
+    std::string ValueText(std::int32_t x, std::int32_t y) const;
 
     TBitmap& Raster() { return FRaster; }
     const TBitmap& Raster() const { return FRaster; }
     const TColourScale& Scale() const { return *FScale; }
+    const TDisplayScale& Display() const { return FDisplay; }
     TMapping& Mapping() { return *FMapping; }
     TCartogList& CartogList() { return *FCartogList; }
     std::uint8_t ProductGrid() const { return FProductGrid; }
     const std::string& Caption() const { return FCaption; }
+    // The product shown; null before the first load and after a failed one.
+    const TProductModelPtr& Model() const { return FModel; }
 
 private:
-    // Turns a .bz2 path into its ".hdf4" twin, decompressing when needed;
-    // false when the decompression raised.
-    bool ResolveCompressed(std::string& name, TLoadFeedback& feedback);
-    void DecodeFile(const std::string& name, TLoadFeedback& feedback);
     void DrawOverlays();
 
     TBitmap FRaster;
     std::unique_ptr<TColourScale> FScale;
+    TDisplayScale FDisplay;
     std::unique_ptr<TMapping> FMapping;
     std::unique_ptr<TCartogList> FCartogList;
+    TProductModelPtr FModel;
     std::uint8_t FProductGrid = 0;
     std::string FCaption = BaseCaption;
 };

@@ -1,7 +1,7 @@
 #include "RenderCommand.h"
 
 #include "BitmapPng.h"
-#include "LoadFeedback.h"
+#include "ConsoleFeedback.h"
 #include "ProductViewer.h"
 
 #include <exception>
@@ -9,29 +9,12 @@
 
 namespace quorin {
 
-namespace {
-// Every message a load shows is a reason not to write the picture.
-class ConsoleFeedback : public TLoadFeedback {
-public:
-    explicit ConsoleFeedback(std::ostream& errors) : FErrors(errors) {}
-    void ShowMessage(const std::string& text) override
-    {
-        FErrors << text << "\n";
-        Failed = true;
-    }
-    bool Failed = false;
-
-private:
-    std::ostream& FErrors;
-};
-} // namespace
-
-int RenderProduct(const std::string& outputPng, const std::string& product, std::ostream& errors)
+int RenderProduct(const std::string& outputPng, const std::string& product, std::ostream& errors, const TReadOptions& options)
 {
+    TConsoleFeedback feedback(errors);
     try {
         TProductViewer viewer;
-        ConsoleFeedback feedback(errors);
-        if (!viewer.LoadProduct(product, feedback) || feedback.Failed)
+        if (!viewer.LoadProduct(product, feedback, options) || feedback.Failed)
             return 1;
         if (viewer.Raster().Empty()) {
             errors << "No raster to draw: the file is too small to hold a product grid.\n";
@@ -43,7 +26,7 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
         }
         return 0;
     } catch (const std::exception& e) {
-        errors << e.what() << "\n";
+        feedback.ShowError(e);
     } catch (...) {
         errors << "An unknown error occurred.\n";
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include "ProductReader.h"
+
 #include <iosfwd>
 #include <string>
 
@@ -7,6 +9,6 @@ namespace quorin {
 // Loads a product as the window would and writes the resulting raster as a
 // PNG, without a window or a display. Messages go to `errors`; returns the
 // process exit status: 0 on success.
-int RenderProduct(const std::string& outputPng, const std::string& product, std::ostream& errors);
+int RenderProduct(const std::string& outputPng, const std::string& product, std::ostream& errors, const TReadOptions& options = {});
 
 } // namespace quorin

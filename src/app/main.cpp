@@ -1,6 +1,8 @@
 // The program entry: the window, or a headless render to PNG.
 #include "QuorinApplication.h"
 #include "QuorinForm.h"
+#include "CommandLine.h"
+#include "InfoCommand.h"
 #include "RenderCommand.h"
 #include "TextRenderer.h"
 
@@ -8,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,12 +22,20 @@ constexpr const char* Usage =
     "  quorin --render OUT.png PRODUCT  draw PRODUCT as the viewer shows it (raster,\n"
     "                                   boundary lines and legend) into OUT.png,\n"
     "                                   without a window or display\n"
+    "  quorin --info PRODUCT            describe PRODUCT: format, variable and units,\n"
+    "                                   grid, extent, time coverage, valid and fill\n"
+    "                                   cells, minimum, mean and maximum\n"
     "  quorin --help                    show this text\n"
     "\n"
-    "PRODUCT is a Level-3 mapped chlorophyll product file, or its .bz2; a .bz2 is\n"
-    "decompressed once into a \".hdf4\" twin beside it.\n"
-    "Exit status of --render: 0 when the picture was written, 1 on any failure,\n"
-    "whose message goes to standard error.\n";
+    "Options of --render and --info:\n"
+    "  --variable NAME                  show the variable NAME of a netCDF product\n"
+    "                                   (default: chlor_a, else the first 2-D one)\n"
+    "\n"
+    "PRODUCT is a Level-3 mapped product: a netCDF file (.nc), a raw L3m file, or\n"
+    "either compressed as .bz2, which is decompressed once into a \".hdf4\" twin\n"
+    "beside it.\n"
+    "Exit status of --render and --info: 0 on success, 1 on any failure, whose\n"
+    "message goes to standard error, 2 for arguments that make no sense.\n";
 
 bool HasDisplay()
 {
@@ -41,11 +53,11 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
         std::cerr << message.toStdString() << "\n";
 }
 
-int Render(const std::string& output, const std::string& product)
+int Render(const quorin::TCommandLine& line)
 {
     qInstallMessageHandler(QuietQtMessages);
     quorin::TextRenderer::EnsureApplication(); // offscreen: no display needed
-    return quorin::RenderProduct(output, product, std::cerr);
+    return quorin::RenderProduct(line.Output, line.Product, std::cerr, line.Read);
 }
 
 int RunWindow(int argc, char** argv)
@@ -67,16 +79,22 @@ int RunWindow(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    using TMode = quorin::TCommandLine::TMode;
+    const quorin::TCommandLine line = quorin::ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (!line.Error.empty()) {
+        std::cerr << "quorin: " << line.Error << "\n" << Usage;
+        return 2;
+    }
+    switch (line.Mode) {
+    case TMode::Help:
         std::cout << Usage;
         return 0;
-    }
-    if (argc >= 2 && std::strcmp(argv[1], "--render") == 0) {
-        if (argc != 4) {
-            std::cerr << Usage;
-            return 2;
-        }
-        return Render(argv[2], argv[3]);
+    case TMode::Render:
+        return Render(line);
+    case TMode::Info:
+        return quorin::ProductInfo(line.Product, std::cout, std::cerr, line.Read);
+    case TMode::Window:
+        break;
     }
     return RunWindow(argc, argv);
 }

@@ -13,8 +13,6 @@ namespace quorin {
 using Ext = long double;
 
 namespace {
-constexpr std::uint32_t SlopeBits = 0x3873D8F1; // 5.8137757e-05 log10 units per index
-constexpr float Intercept = -2.0f;                // log10 of 0.01 mg/m3
 constexpr Ext RampLow = 0.01L;
 constexpr Ext RampHigh = 60.0L;
 constexpr float HueAtLow = 350.0f;
@@ -39,10 +37,16 @@ constexpr int TickTop = 58;
 constexpr const char* TickTexts[] = {"0.01", "0.03", "0.1", "0.3", "1", "3", "10", "30"};
 } // namespace
 
+float ChlorophyllIndexValue(std::uint32_t index)
+{
+    const float e = static_cast<float>(static_cast<Ext>(index) * ChlorophyllSlope() + ChlorophyllIntercept);
+    return static_cast<float>(std::pow(10.0L, static_cast<Ext>(e)));
+}
+
 void TColourScale::Build()
 {
-    ScaleIntercept = Intercept;
-    ScaleSlope = std::bit_cast<float>(SlopeBits);
+    ScaleIntercept = ChlorophyllIntercept;
+    ScaleSlope = ChlorophyllSlope();
     const float lo = static_cast<float>((std::log10(RampLow) - ScaleIntercept) / ScaleSlope);
     const float hi = static_cast<float>((std::log10(RampHigh) - ScaleIntercept) / ScaleSlope);
     IndexLo = static_cast<std::int32_t>(std::nearbyint(lo));
@@ -55,8 +59,7 @@ void TColourScale::Build()
             [this](std::int64_t k) { return static_cast<float>(std::pow(10.0L, (static_cast<Ext>(k) - 0.5L) * ScaleSlope + ScaleIntercept)); });
 
     for (int i = 0; i < TableSize; ++i) {
-        const float e = static_cast<float>(static_cast<Ext>(i) * ScaleSlope + ScaleIntercept);
-        ValueTable[i] = static_cast<float>(std::pow(10.0L, static_cast<Ext>(e)));
+        ValueTable[i] = ChlorophyllIndexValue(std::uint32_t(i));
 
         const float f = static_cast<float>((static_cast<Ext>(i) - lo) / (static_cast<Ext>(hi) - lo));
         TColourEntry entry{OutsideGrey, OutsideGrey, OutsideGrey};

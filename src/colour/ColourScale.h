@@ -2,11 +2,20 @@
 #include "IndexThresholds.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace quorin {
 
 class TBitmap;
+
+// The chlorophyll scale's constants: index i stands for
+// 10 ^ (i * ChlorophyllSlope() + ChlorophyllIntercept) mg/m3.
+constexpr std::uint32_t ChlorophyllSlopeBits = 0x3873D8F1; // 5.8137757e-05 log10 units per index
+constexpr float ChlorophyllIntercept = -2.0f;              // log10 of 0.01 mg/m3
+inline float ChlorophyllSlope() { return std::bit_cast<float>(ChlorophyllSlopeBits); }
+// The concentration of index i, as the scale's value table holds it.
+float ChlorophyllIndexValue(std::uint32_t index);
 
 // One entry of the colour table: blue, green, red, the byte order of a pixel
 // in a 24-bit scanline, so that colouring a pixel is a plain 3-byte copy.

@@ -4,10 +4,13 @@
 #include "FileStream.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorin {
 
@@ -37,8 +40,35 @@ void RefuseOverwritingInput(const std::string& inputPath, const std::string& out
         throw EFCreateError("Cannot create file " + outputPath + ": it is the input file");
 }
 
-void Decompress(TStream& input, TStream& output)
+// Writes to a descriptor that belongs to someone else.
+class TBorrowedFileStream : public TStream {
+public:
+    explicit TBorrowedFileStream(int handle) : FHandle(handle) {}
+    std::int32_t Read(void*, std::int32_t) override { return 0; }
+    std::int32_t Write(const void* buffer, std::int32_t count) override
+    {
+        std::int32_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::write(FHandle, static_cast<const char*>(buffer) + done, std::size_t(count - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw EWriteError("Stream write error: " + std::string(n < 0 ? std::strerror(errno) : "nothing written"));
+            done += std::int32_t(n);
+        }
+        Written += std::uint64_t(count);
+        return count;
+    }
+    std::int64_t Seek(std::int64_t, TSeekOrigin) override { return std::int64_t(Written); }
+    std::uint64_t Written = 0;
+
+private:
+    int FHandle;
+};
+
+void Decompress(TStream& input, TStream& output, const TDecompressProgress& progress = {})
 {
+    const std::uint64_t total = progress ? std::uint64_t(input.Size()) : 0;
     // Both on the heap: together they are 160 KiB, and the caller may sit
     // deep in a GUI stack.
     auto decompressor = std::make_unique<TBZDecompressionStream>(input);
@@ -48,6 +78,8 @@ void Decompress(TStream& input, TStream& output)
         if (got == 0)
             break;
         output.WriteBuffer(piece->data(), got);
+        if (progress && !progress(std::uint64_t(input.Position()), total))
+            throw EDecompressionStopped();
     }
 }
 
@@ -87,6 +119,14 @@ bool DecompressBZ2File(const std::string& inputPath)
     if (produced)
         CopyModificationTime(inputPath, BZ2OutputPath(inputPath));
     return produced;
+}
+
+std::uint64_t DecompressBZ2Into(const std::string& inputPath, int outputHandle, const TDecompressProgress& progress)
+{
+    TFileStream input(inputPath, TFileMode::fmOpenRead);
+    TBorrowedFileStream output(outputHandle);
+    Decompress(input, output, progress);
+    return output.Written;
 }
 
 } // namespace quorin

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace quorin {
@@ -17,5 +20,20 @@ std::string BZ2OutputPath(const std::string& inputPath);
 // data, std::bad_alloc when the library gets no memory, and EWriteError when
 // writing fails. A partial output stays on disk.
 bool DecompressBZ2File(const std::string& inputPath);
+
+// Told how far a decompression has come: compressed bytes consumed and the
+// compressed file's size. Returning false stops it.
+using TDecompressProgress = std::function<bool(std::uint64_t consumed, std::uint64_t total)>;
+
+class EDecompressionStopped : public std::runtime_error {
+public:
+    EDecompressionStopped() : std::runtime_error("The decompression was stopped") {}
+};
+
+// Decompresses a bzip2 file into `output`, a file the caller has opened for
+// writing (its descriptor stays the caller's). Returns the bytes written.
+// Raises as DecompressBZ2File does, and EDecompressionStopped when
+// `progress` returned false. Neither names nor times of files are touched.
+std::uint64_t DecompressBZ2Into(const std::string& inputPath, int outputHandle, const TDecompressProgress& progress = {});
 
 } // namespace quorin

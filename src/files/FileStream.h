@@ -23,6 +23,8 @@ enum class TFileMode {
 class TFileStream : public TStream {
 public:
     TFileStream(const std::string& fileName, TFileMode mode);
+    // Takes over a descriptor that is already open (and closes it).
+    TFileStream(int handle, const std::string& fileName) : FFileName(fileName), FHandle(handle) {}
     ~TFileStream() override;
 
     std::int32_t Read(void* buffer, std::int32_t count) override;

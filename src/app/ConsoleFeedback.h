@@ -1,0 +1,26 @@
+#pragma once
+#include "LoadFeedback.h"
+
+#include <exception>
+#include <iosfwd>
+#include <string>
+
+namespace quorin {
+
+// The command line's feedback: every message is a reason to fail, written
+// to `errors` with its reason on a second line.
+class TConsoleFeedback : public TLoadFeedback {
+public:
+    explicit TConsoleFeedback(std::ostream& errors) : FErrors(errors) {}
+    void ShowMessage(const std::string& text) override { ShowProblem(text, {}); }
+    void ShowProblem(const std::string& text, const std::string& reason) override;
+    // Writes an exception that ended a command, with the reason it carries.
+    void ShowError(const std::exception& error);
+
+    bool Failed = false;
+
+private:
+    std::ostream& FErrors;
+};
+
+} // namespace quorin

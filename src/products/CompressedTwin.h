@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+namespace quorin {
+
+class TLoadFeedback;
+
+// True for a name whose last extension is ".bz2" in any letter case.
+bool IsCompressedName(const std::string& path);
+
+// The ".hdf4" twin that a .bz2 product is decompressed into.
+std::string TwinPath(const std::string& compressedPath);
+
+// Gives the file to read for a .bz2 product: its twin, decompressed first
+// unless a twin with the .bz2's modification time (within two seconds) is
+// there already. The decompression writes a new file of its own in the
+// twin's folder and renames it onto the twin only when it is complete, so no
+// other file is ever overwritten and a failure leaves nothing behind.
+// Raises what the decompression raises (ELoadCancelled when the feedback
+// asked to stop); EProductFile for a .bz2 that is not a regular file.
+std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedback& feedback);
+
+// Removes what killed runs left of their decompressions of this product:
+// the temporary files beside the twin that are older than a minute.
+void RemoveStaleTemporaries(const std::string& twinPath);
+
+} // namespace quorin

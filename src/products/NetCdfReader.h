@@ -1,0 +1,18 @@
+#pragma once
+#include "ProductReader.h"
+
+namespace quorin {
+
+// netCDF products (netCDF-4/HDF5, classic, 64-bit offset and CDF-5), known
+// by their signature: the HDF5 magic, or "CDF" and a version byte of 1, 2
+// or 5. The chosen variable is read whole into native floats, north row
+// first and from -180 eastwards, every missing cell NaN.
+class TNetCdfReader : public TProductReader {
+public:
+    static const TNetCdfReader& Instance();
+    const char* Name() const override { return "netCDF"; }
+    bool Accepts(const std::uint8_t* head, std::size_t size) const override;
+    TReadResult Read(const std::string& path, const TReadOptions& options) const override;
+};
+
+} // namespace quorin

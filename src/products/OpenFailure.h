@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+namespace quorin {
+
+// Why a file could not be opened or mapped, in the system's words ("No such
+// file or directory", "Permission denied", "The file is empty"); "" when it
+// opens now.
+std::string OpenFailureReason(const std::string& path);
+
+} // namespace quorin

@@ -1,0 +1,16 @@
+#include "ProductError.h"
+
+namespace quorin {
+
+std::string ReasonOf(const std::exception& error)
+{
+    try {
+        std::rethrow_if_nested(error);
+    } catch (const std::exception& inner) {
+        return inner.what();
+    } catch (...) {
+    }
+    return {};
+}
+
+} // namespace quorin

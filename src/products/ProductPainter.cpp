@@ -1,0 +1,81 @@
+#include "ProductPainter.h"
+
+#include "Bitmap.h"
+#include "ColourScale.h"
+#include "DisplayScale.h"
+#include "Utils.h"
+
+#include <bit>
+#include <cstring>
+
+namespace quorin {
+
+namespace {
+
+void IndexRow(const std::uint8_t* p, std::uint8_t* pixel, std::int32_t width, const TColourScale& scale)
+{
+    for (std::int32_t c = 0; c < width; ++c, p += 2, pixel += 3) {
+        const unsigned k = (unsigned(p[0]) << 8) | p[1];
+        std::memcpy(pixel, &scale.ColourTable[k], 3);
+    }
+}
+
+void BigEndianFloatRow(const std::uint8_t* p, std::uint8_t* pixel, std::int32_t width, const TColourScale& scale)
+{
+    for (std::int32_t c = 0; c < width; ++c, p += 4, pixel += 3) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, p, 4);
+        const TColourEntry colour = scale.ValueToColour(std::bit_cast<float>(Swap32(word)));
+        std::memcpy(pixel, &colour, 3);
+    }
+}
+
+template <class Scale>
+void FloatRow(const std::uint8_t* p, std::uint8_t* pixel, std::int32_t width, const Scale& scale)
+{
+    for (std::int32_t c = 0; c < width; ++c, p += 4, pixel += 3) {
+        float value = 0;
+        std::memcpy(&value, p, 4);
+        const TColourEntry colour = scale.ValueToColour(value);
+        std::memcpy(pixel, &colour, 3);
+    }
+}
+
+} // namespace
+
+void PaintRows(const TProductModel& model, const TCellColours& colours, TBitmap& bitmap, std::int32_t firstRow, std::int32_t endRow)
+{
+    if (!model.HasCells())
+        return;
+    const std::int32_t width = std::min(bitmap.Width(), model.Columns);
+    endRow = std::min({endRow, bitmap.Height(), model.Rows});
+    const std::size_t rowBytes = std::size_t(model.Columns) * model.CellWidth();
+    for (std::int32_t r = std::max(firstRow, 0); r < endRow; ++r) {
+        const std::uint8_t* cells = model.Cells + std::size_t(r) * rowBytes;
+        std::uint8_t* scanline = bitmap.ScanLine(r);
+        switch (model.CellType) {
+        case TCellType::Index16BE:
+            IndexRow(cells, scanline, width, colours.Chlorophyll);
+            break;
+        case TCellType::Float32BE:
+            BigEndianFloatRow(cells, scanline, width, colours.Chlorophyll);
+            break;
+        case TCellType::Float32:
+            if (model.Scale == TValueScale::Chlorophyll)
+                FloatRow(cells, scanline, width, colours.Chlorophyll);
+            else
+                FloatRow(cells, scanline, width, colours.Display);
+            break;
+        }
+    }
+    bitmap.Modified();
+}
+
+void PaintNative(const TProductModel& model, const TCellColours& colours, TBitmap& bitmap)
+{
+    bitmap.SetHeight(model.Rows);
+    bitmap.SetWidth(model.Columns);
+    PaintRows(model, colours, bitmap, 0, model.Rows);
+}
+
+} // namespace quorin

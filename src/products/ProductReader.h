@@ -1,0 +1,44 @@
+#pragma once
+#include "ProductModel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quorin {
+
+struct TReadOptions {
+    // The variable to show; empty: the reader's own choice (chlor_a first).
+    std::string Variable;
+};
+
+// What a reader made of a file. A file that is read but cannot be shown
+// whole still gives a model (its grid, no cells) and a notice for the
+// person; a file that cannot be read at all raises instead.
+struct TReadResult {
+    std::shared_ptr<TProductModel> Model;
+    std::string Notice;       // "" when all is well
+    std::string NoticeReason; // what lies behind the notice, when known
+};
+
+// One file format. Readers are asked in turn by the file's first bytes; the
+// raw layout takes whatever no other reader claims.
+class TProductReader {
+public:
+    virtual ~TProductReader() = default;
+    virtual const char* Name() const = 0;
+    // `head` holds the file's first bytes (fewer than `HeadSize` for a short
+    // file).
+    virtual bool Accepts(const std::uint8_t* head, std::size_t size) const = 0;
+    virtual TReadResult Read(const std::string& path, const TReadOptions& options) const = 0;
+
+    static constexpr std::size_t HeadSize = 8;
+};
+
+// Reads a product with the first reader that accepts its first bytes. A
+// folder or a file that is not a regular file raises EProductFile at once,
+// without opening it for reading (a FIFO would block).
+TReadResult ReadProduct(const std::string& path, const TReadOptions& options = {});
+
+} // namespace quorin

@@ -1,0 +1,69 @@
+#include "NetCdfReader.h"
+#include "ProductError.h"
+#include "ProductReader.h"
+#include "RawProductReader.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorin {
+
+namespace {
+
+// The formats in the order they are asked; the raw layout comes last and
+// takes every file.
+const TProductReader* const Readers[] = {
+    &TNetCdfReader::Instance(),
+    &TRawProductReader::Instance(),
+};
+
+void RefuseNonRegular(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return; // the reader's own open reports a missing or unreadable file
+    if (S_ISDIR(info.st_mode))
+        throw EProductFile("\"" + path + "\" is a folder, not a product file");
+    if (!S_ISREG(info.st_mode))
+        throw EProductFile("\"" + path + "\" is not a regular file");
+}
+
+// The first bytes of the file; fewer for a short file, none when it cannot
+// be read (its reader then reports why).
+std::size_t ReadHead(const std::string& path, std::array<std::uint8_t, TProductReader::HeadSize>& head)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    return got;
+}
+
+} // namespace
+
+TReadResult ReadProduct(const std::string& path, const TReadOptions& options)
+{
+    RefuseNonRegular(path);
+    std::array<std::uint8_t, TProductReader::HeadSize> head{};
+    const std::size_t size = ReadHead(path, head);
+    for (const TProductReader* reader : Readers)
+        if (reader->Accepts(head.data(), size))
+            return reader->Read(path, options);
+    return TRawProductReader::Instance().Read(path, options);
+}
+
+} // namespace quorin

@@ -5,13 +5,21 @@
 #include "FileNames.h"
 #include "ProductError.h"
 #include "ProductStatistics.h"
-#include "ValueText.h"
 
+#include <cstdio>
 #include <ostream>
 
 namespace quorin {
 
 namespace {
+
+// Up to six significant digits, no trailing zeros ("90", "0.0596", "1.2e-05").
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
 
 const char* GridName(std::uint8_t grid)
 {
@@ -31,8 +39,8 @@ void WriteInfo(const TProductModel& model, std::ostream& out)
         out << " (" << model.LongName << ")";
     out << "\nUnits: " << (model.Units.empty() ? "none given" : model.Units) << "\n"
         << "Grid: " << model.Columns << " x " << model.Rows << " cells (columns x rows)" << GridName(model.ProductGrid) << "\n"
-        << "Extent: north " << SignificantText(model.Extent.North, 6) << ", south " << SignificantText(model.Extent.South, 6)
-        << ", west " << SignificantText(model.Extent.West, 6) << ", east " << SignificantText(model.Extent.East, 6) << "\n"
+        << "Extent: north " << Number(model.Extent.North) << ", south " << Number(model.Extent.South)
+        << ", west " << Number(model.Extent.West) << ", east " << Number(model.Extent.East) << "\n"
         << "Time coverage: ";
     if (model.TimeStart.empty() && model.TimeEnd.empty())
         out << "not given\n";
@@ -42,9 +50,9 @@ void WriteInfo(const TProductModel& model, std::ostream& out)
     out << "Valid cells: " << stats.Valid << "\n"
         << "Fill cells: " << stats.Missing << "\n";
     if (stats.Valid > 0)
-        out << "Minimum: " << SignificantText(stats.Min, 6) << "\n"
-            << "Mean: " << SignificantText(stats.Mean, 6) << "\n"
-            << "Maximum: " << SignificantText(stats.Max, 6) << "\n";
+        out << "Minimum: " << Number(stats.Min) << "\n"
+            << "Mean: " << Number(stats.Mean) << "\n"
+            << "Maximum: " << Number(stats.Max) << "\n";
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+#include "InfoCommand.h"
+#include "ProductFixture.h"
+#include "TempDir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace quorin;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, errors;
+};
+
+Outcome Info(const std::string& product)
+{
+    std::ostringstream out, errors;
+    const int status = ProductInfo(product, out, errors);
+    return {status, out.str(), errors.str()};
+}
+
+} // namespace
+
+TEST(InfoCommand, DescribesARawProduct)
+{
+    TempDir dir;
+    // A 9 km float product: first row 0.5, fill, 2.0; all else zero.
+    std::vector<std::uint8_t> cells;
+    AppendBigEndianFloat(cells, 0.5f);
+    AppendBigEndianFloat(cells, -32767.0f);
+    AppendBigEndianFloat(cells, 2.0f);
+    const std::string product = dir.File("A20030012003031.L3m_MO_CHL_chlor_a_9km");
+    WriteProduct(product, FloatSmallGridSize, 2502, cells);
+    const Outcome o = Info(product);
+    ASSERT_EQ(o.status, 0) << o.errors;
+    EXPECT_EQ(o.errors, "");
+    const std::string cellCount = std::to_string(2160 * 4320 - 1);
+    for (const std::string line : {"Format: raw L3m", "Variable: chlor_a", "Units: mg m^-3",
+                                   "Grid: 4320 x 2160 cells (columns x rows) (the 9 km grid)",
+                                   "Extent: north 90, south -90, west -180, east 180", "Time coverage: not given",
+                                   "Fill cells: 1", "Minimum: 0\n", "Maximum: 2\n"})
+        EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
+    EXPECT_NE(o.out.find("Valid cells: " + cellCount), std::string::npos) << o.out;
+}
+
+TEST(InfoCommand, ReadsACompressedProductThroughItsTwin)
+{
+    TempDir dir;
+    const std::string product = dir.File("index.hdf");
+    WriteProduct(product, SmallThreshold + 1);
+    ASSERT_EQ(std::system(("bzip2 '" + product + "'").c_str()), 0);
+    const Outcome o = Info(product + ".bz2");
+    ASSERT_EQ(o.status, 0) << o.errors;
+    EXPECT_NE(o.out.find("File: index.hdf.hdf4"), std::string::npos) << o.out;
+    EXPECT_TRUE(std::filesystem::exists(product + ".hdf4"));
+}
+
+TEST(InfoCommand, FailuresGiveTheMessageAndItsReason)
+{
+    TempDir dir;
+    const std::string empty = dir.File("empty.hdf");
+    std::ofstream{empty};
+    const std::string marker = dir.File("marker.hdf");
+    WriteProduct(marker, SmallThreshold + 1, 2501);
+    const std::string broken = dir.File("broken.bz2");
+    std::ofstream(broken) << "not bzip2 at all";
+    struct Case { std::string product, message, reason; };
+    const Case cases[] = {
+        {empty, "Couldn't create map", "The file is empty"},
+        {dir.File("missing.hdf"), "Could not open file", "No such file or directory"},
+        {marker, "Unexpected data format", "The word at byte 28 reads 2501, not 2502."},
+        {broken, "Error with file:  " + broken, "error -5"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Info(c.product);
+        EXPECT_EQ(o.status, 1) << c.product;
+        EXPECT_EQ(o.out, "") << c.product;
+        const auto newline = o.errors.find('\n');
+        ASSERT_NE(newline, std::string::npos) << o.errors;
+        EXPECT_NE(o.errors.substr(0, newline).find(c.message), std::string::npos) << o.errors;
+        EXPECT_NE(o.errors.substr(newline + 1).find(c.reason), std::string::npos) << o.errors;
+    }
+}

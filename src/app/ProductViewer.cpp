@@ -33,12 +33,14 @@ private:
 
 } // namespace
 
-TProductViewer::TProductViewer(const std::string& boundaryFile)
+TProductViewer::TProductViewer(const std::string& boundaryFile, bool blankStartRaster)
     : FScale(std::make_unique<TColourScale>()), FMapping(std::make_unique<TMapping>()), FCartogList(std::make_unique<TCartogList>())
 {
     FRaster.SetPixelFormat(TPixelFormat::pf24bit);
-    FRaster.SetWidth(8640);
-    FRaster.SetHeight(4320);
+    if (blankStartRaster) {
+        FRaster.SetWidth(8640);
+        FRaster.SetHeight(4320);
+    }
     FMapping->SetKind(pkCylEquidistantFull);
     FCartogList->LoadFromFile(boundaryFile.empty() ? FCartogList->DefaultFileName : boundaryFile);
     FCartogList->Mapping = FMapping.get();

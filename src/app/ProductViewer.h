@@ -24,8 +24,10 @@ public:
     static constexpr const char* BaseCaption = "Quorin";
 
     // `boundaryFile` empty: the default boundary file, found as the line
-    // list finds it.
-    explicit TProductViewer(const std::string& boundaryFile = {});
+    // list finds it. The window starts with a blank raster of the 4 km
+    // grid; the headless commands start empty, since a blank picture of
+    // 112 MB would only raise their peak memory.
+    explicit TProductViewer(const std::string& boundaryFile = {}, bool blankStartRaster = true);
     ~TProductViewer();
     TProductViewer(const TProductViewer&) = delete;
     TProductViewer& operator=(const TProductViewer&) = delete;

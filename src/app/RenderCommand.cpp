@@ -13,7 +13,7 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
 {
     TConsoleFeedback feedback(errors);
     try {
-        TProductViewer viewer;
+        TProductViewer viewer({}, false);
         if (!viewer.LoadProduct(product, feedback, options) || feedback.Failed)
             return 1;
         if (viewer.Raster().Empty()) {

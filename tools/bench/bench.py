@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Times Quorin against reference tools side by side and prints one table.
+
+Each comparison runs the two commands in turn, A B A B ..., and reports the
+median wall time of each and the median of the pairwise ratios A/B, so that
+the ratio holds while the shared machine's speed drifts. Peak resident
+memory comes from /usr/bin/time.
+
+    bench.py BUILD_DIR WORK_DIR [--runs N] [--grids 4km,9km] [--cells float,index]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+GRIDS = {"4km": (8640, 4320), "9km": (4320, 2160)}
+
+
+def run(command):
+    """Wall seconds and peak resident kilobytes of one run."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        result = subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%e %M"] + command,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if result.returncode != 0:
+            sys.exit("failed: %s\n%s" % (" ".join(command), result.stderr.decode(errors="replace")))
+        wall, peak = report.read().split()[-2:]
+        return float(wall), int(peak)
+
+
+def side_by_side(a, b, runs, before=None):
+    """Medians of A and B, the median ratio, and A's peak memory in MB."""
+    times_a, times_b, ratios, peaks = [], [], [], []
+    for i in range(runs + 1):  # the first pair warms the caches
+        if before:
+            before()
+        ta, pa = run(a)
+        if before:
+            before()
+        tb, _ = run(b)
+        if i == 0:
+            continue
+        times_a.append(ta)
+        times_b.append(tb)
+        ratios.append(ta / tb if tb > 0 else float("inf"))
+        peaks.append(pa)
+    return statistics.median(times_a), statistics.median(times_b), statistics.median(ratios), max(peaks) / 1024
+
+
+def make_products(build, work, grids, cells):
+    products = []
+    for grid in grids:
+        for cell in cells:
+            # Float cells are chosen by the name fragment, index cells by its absence.
+            name = "DEMO.L3m_MO_CHL_chlor_a_%s" % grid if cell == "float" else "DEMO.L3m_MO_CHL_index_%s" % grid
+            folder = os.path.join(work, "%s-%s" % (grid, cell))
+            os.makedirs(folder, exist_ok=True)
+            path = os.path.join(folder, name)
+            if not os.path.exists(path + ".bz2"):
+                subprocess.run([os.path.join(build, "bin", "make_demo_product"), "data/landmask-9km.pbm", grid, cell, path], check=True)
+                subprocess.run(["bzip2", "-9", "-k", "-f", path], check=True)
+            products.append((grid, cell, path))
+    return products
+
+
+def write_vrt(path, columns, rows, cell):
+    width = 4 if cell == "float" else 2
+    vrt = path + ".vrt"
+    with open(vrt, "w") as out:
+        out.write('<VRTDataset rasterXSize="%d" rasterYSize="%d">\n' % (columns, rows))
+        out.write('  <VRTRasterBand dataType="%s" band="1" subClass="VRTRawRasterBand">\n' % ("Float32" if cell == "float" else "UInt16"))
+        out.write('    <SourceFilename relativeToVRT="1">%s</SourceFilename>\n' % os.path.basename(path))
+        out.write('    <ImageOffset>2502</ImageOffset><PixelOffset>%d</PixelOffset><LineOffset>%d</LineOffset><ByteOrder>MSB</ByteOrder>\n'
+                  % (width, width * columns))
+        out.write('  </VRTRasterBand>\n</VRTDataset>\n')
+    colours = path + ".colours"
+    with open(colours, "w") as out:
+        if cell == "float":
+            out.write("nv 0 0 0\n0.01 255 51 85\n0.1 40 60 255\n1 40 255 120\n10 255 230 40\n60 255 85 51\n")
+        else:
+            out.write("0 255 51 85\n16000 40 60 255\n32000 40 255 120\n48000 255 230 40\n64986 255 85 51\n65535 24 24 24\n")
+    return vrt, colours
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("work")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--grids", default="4km,9km")
+    parser.add_argument("--cells", default="float,index")
+    args = parser.parse_args()
+    quorin = os.path.join(args.build, "bin", "quorin")
+    os.makedirs(args.work, exist_ok=True)
+    floor = os.path.join(args.work, "memory_floor")
+    subprocess.run(["cc", "-O2", "-o", floor, "tools/bench/memory_floor.c"], check=True)
+    products = make_products(args.build, args.work, args.grids.split(","), args.cells.split(","))
+
+    rows = []
+    for grid, cell, path in products:
+        columns, lines = GRIDS[grid]
+        folder = os.path.dirname(path)
+        compressed, twin, plain = path + ".bz2", path + ".hdf4", path
+        opened = os.path.join(folder, "open")
+        os.makedirs(opened, exist_ok=True)
+        shutil.copy2(compressed, opened)
+        open_bz2 = os.path.join(opened, os.path.basename(compressed))
+        open_twin = os.path.join(opened, os.path.basename(twin))
+        open_plain = os.path.join(opened, os.path.basename(plain))
+
+        def clear():
+            for f in (open_twin, open_plain):
+                if os.path.exists(f):
+                    os.remove(f)
+
+        first = [quorin, "--info", open_bz2]
+        for label, reference in (("bzip2 -dk", ["bzip2", "-dkf", open_bz2]),
+                                 ("lbzip2 -dk -n2", ["lbzip2", "-dkf", "-n2", open_bz2])):
+            rows.append((grid, cell, "first open of .bz2", label) + side_by_side(first, reference, args.runs, clear))
+        shutil.copy2(plain, open_twin)
+        rows.append((grid, cell, "reopen", "memory floor")
+                    + side_by_side([quorin, "--info", open_twin], [floor, open_twin, str(columns), str(lines), "4" if cell == "float" else "2"], args.runs))
+        vrt, colours = write_vrt(plain, columns, lines, cell)
+        picture = os.path.join(folder, "quorin.png")
+        reference = os.path.join(folder, "gdaldem.png")
+        rows.append((grid, cell, "render to PNG", "gdaldem color-relief")
+                    + side_by_side([quorin, "--render", picture, plain], ["gdaldem", "color-relief", "-q", "-of", "PNG", vrt, colours, reference], args.runs))
+        clear()
+
+    print("| grid | cells | what | against | Quorin s | reference s | ratio | Quorin peak MB |")
+    print("|---|---|---|---|---|---|---|---|")
+    for grid, cell, what, against, ta, tb, ratio, peak in rows:
+        print("| %s | %s | %s | %s | %.2f | %.2f | %.2f | %.0f |" % (grid, cell, what, against, ta, tb, ratio, peak))
+
+
+if __name__ == "__main__":
+    main()

@@ -55,14 +55,19 @@ public:
     explicit THeaderCursor(const TByteSource& source) : FSource(source) {}
 
     bool Ok() const { return FOk; }
+    // Failed by reading past the end rather than by a wrong value.
+    bool RanOut() const { return FRanOut; }
     void Fail() { FOk = false; }
     void SetWide(bool wide) { FWide = wide; }
 
     std::uint64_t Word(std::size_t bytes)
     {
         std::uint8_t b[8] = {};
-        if (!FOk || !FSource.Read(FPosition, b, bytes)) {
+        if (!FOk)
+            return 0;
+        if (!FSource.Read(FPosition, b, bytes)) {
             FOk = false;
+            FRanOut = true;
             return 0;
         }
         FPosition += bytes;
@@ -76,8 +81,10 @@ public:
     std::uint64_t Count() { return Word(FWide ? 8 : 4); }
     void Skip(std::uint64_t bytes)
     {
-        if (!FOk || bytes > FSource.Size() || FPosition > FSource.Size() - bytes)
-            FOk = false;
+        if (!FOk)
+            return;
+        if (bytes > FSource.Size() || FPosition > FSource.Size() - bytes)
+            FOk = false, FRanOut = true;
         else
             FPosition += bytes;
     }
@@ -99,6 +106,7 @@ private:
     const TByteSource& FSource;
     std::uint64_t FPosition = 0;
     bool FOk = true;
+    bool FRanOut = false;
     bool FWide = false;
 };
 
@@ -219,14 +227,12 @@ bool TFileBytes::Read(std::uint64_t offset, void* out, std::size_t count) const
     return true;
 }
 
-std::optional<std::uint64_t> ClassicDataEnd(const TByteSource& source)
+TClassicLayout ReadClassicLayout(const TByteSource& source)
 {
     THeaderCursor cursor(source);
-    if (cursor.Word(3) != 0x434446) // "CDF"
-        return std::nullopt;
-    const std::uint64_t version = cursor.Word(1);
-    if (version != 1 && version != 2 && version != 5)
-        return std::nullopt;
+    const std::uint64_t magic = cursor.Word(3), version = cursor.Word(1);
+    if (magic != 0x434446 || (version != 1 && version != 2 && version != 5)) // "CDF"
+        return {cursor.RanOut() ? TClassicLayout::HeaderCutShort : TClassicLayout::HeaderDamaged, 0};
     cursor.SetWide(version == 5);
     const std::uint64_t records = cursor.Count();
     // A file being streamed gives no count; its records cannot be checked.
@@ -244,8 +250,8 @@ std::optional<std::uint64_t> ClassicDataEnd(const TByteSource& source)
     for (std::uint64_t i = 0; i < variableCount && cursor.Ok(); ++i)
         spans.push_back(ReadVariable(cursor, dimensions, version != 1));
     if (!cursor.Ok())
-        return std::nullopt;
-    return DataEnd(spans, streaming ? 0 : records);
+        return {cursor.RanOut() ? TClassicLayout::HeaderCutShort : TClassicLayout::HeaderDamaged, 0};
+    return {TClassicLayout::Read, DataEnd(spans, streaming ? 0 : records)};
 }
 
 } // namespace quorin

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace quorin {
@@ -41,11 +40,16 @@ private:
     std::uint64_t FSize = 0;
 };
 
-// A classic, 64-bit offset or CDF-5 file keeps each variable's data at the
-// offset its header gives. The library reads whatever lies past the end of a
-// file cut short as zeros, so the size the header lays out is the only sign
-// of the damage. Gives the end of the last variable's data, or nothing when
-// the header itself cannot be read through.
-std::optional<std::uint64_t> ClassicDataEnd(const TByteSource& source);
+// What the header of a classic, 64-bit offset or CDF-5 file lays out. Such
+// a file keeps each variable's data at the offset its header gives, and the
+// library reads whatever lies past the end of a file cut short as zeros, so
+// the size the header lays out is the only sign of the damage.
+struct TClassicLayout {
+    enum TState { Read, HeaderCutShort, HeaderDamaged } State = Read;
+    // The end of the last variable's data (when the header was read).
+    std::uint64_t DataEnd = 0;
+};
+
+TClassicLayout ReadClassicLayout(const TByteSource& source);
 
 } // namespace quorin

@@ -37,13 +37,17 @@ std::uint8_t GridNumber(std::size_t rows, std::size_t columns)
 
 void CheckClassicSize(const TByteSource& bytes, const std::string& name)
 {
-    const std::optional<std::uint64_t> end = ClassicDataEnd(bytes);
-    if (!end)
-        ThrowWithReason(EProductFile("Cannot read " + FileNamePart(name) + ": its header is damaged"), nc_strerror(NC_ENOTNC));
-    if (*end > bytes.Size())
-        ThrowWithReason(EProductFile("File cut short: " + FileNamePart(name) + " holds " + std::to_string(bytes.Size()) +
-                                     " bytes, but its header lays out " + std::to_string(*end) + "."),
-                        nc_strerror(NC_ETRUNC));
+    const TClassicLayout layout = ReadClassicLayout(bytes);
+    const std::string holds = "File cut short: " + FileNamePart(name) + " holds " + std::to_string(bytes.Size()) + " bytes";
+    switch (layout.State) {
+    case TClassicLayout::HeaderDamaged:
+        ThrowWithReason(EProductFile("Cannot open " + FileNamePart(name) + ": it is damaged or not a netCDF file"), nc_strerror(NC_ENOTNC));
+    case TClassicLayout::HeaderCutShort:
+        ThrowWithReason(EProductFile(holds + ", less than its header."), nc_strerror(NC_ETRUNC));
+    case TClassicLayout::Read:
+        if (layout.DataEnd > bytes.Size())
+            ThrowWithReason(EProductFile(holds + ", but its header lays out " + std::to_string(layout.DataEnd) + "."), nc_strerror(NC_ETRUNC));
+    }
 }
 
 void Describe(const TNetCdfFile& file, const TGridVariable& grid, TProductModel& model)

@@ -83,7 +83,8 @@ TEST(NetCdfProducts, NineKmFileThroughTheWholeLoad)
         for (int x = 0; x < Columns; x += 13)
             ASSERT_EQ(viewer->Raster().Pixel(x, y), AsColor(viewer->Scale().ValueToColour(NineKmValue(y, x)))) << x << "," << y;
     EXPECT_EQ(viewer->Raster().Pixel(5, 5), clBlack);
-    EXPECT_EQ(viewer->ValueText(0, FillRows), "chlor_a 0.0100 mg m^-3");
+    EXPECT_EQ(viewer->ValueText(1, FillRows), "chlor_a 0.110 mg m^-3");
+    EXPECT_EQ(viewer->ValueText(1, FillRows - 1), "chlor_a no data");
 
     std::ostringstream out, errors;
     EXPECT_EQ(ProductInfo(path, out, errors), 0) << errors.str();

@@ -1,7 +1,11 @@
 #pragma once
 #include "ColourScale.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace quorin {
 
@@ -12,26 +16,57 @@ class TBitmap;
 // chlorophyll (temperature, Kd_490, PAR, ...), and their legend.
 class TDisplayScale {
 public:
+    // The ramp's entries, the chlorophyll table's indices 0 to 64986.
+    static constexpr int RampSize = 64987;
+
     // `min` < `max`; a logarithmic scale needs min > 0.
     void Build(bool logarithmic, float min, float max);
 
     // The ramp's colour for a value within the range; the out-of-range grey
     // (24, 24, 24) outside it; black for NaN and where a logarithmic scale
     // meets a value of 0 or less.
-    TColourEntry ValueToColour(float value) const;
+    TColourEntry ValueToColour(float value) const
+    {
+        if (!(FLogarithmic ? value > 0 : value == value))
+            return {};
+        if (value < FMin || value > FMax)
+            return {OutsideGrey, OutsideGrey, OutsideGrey};
+        return FRamp[std::size_t(RampIndex(value))];
+    }
+
+    // The ramp index of a value within the range: a multiply-add on the
+    // value (or its logarithm) rounded to the nearest index.
+    int RampIndex(float value) const
+    {
+        const double position = FLogarithmic ? double(std::log2(value)) : double(value);
+        const long k = std::lrint(position * FSlope + FOffset);
+        return int(std::clamp<long>(k, 0, RampSize - 1));
+    }
 
     // The legend bar at the bottom centre of the bitmap, as the chlorophyll
     // legend is drawn, labelled with the range and the units.
     void DrawLegend(TBitmap& bitmap, const std::string& units) const;
+    // The values the legend marks: round numbers inside the range.
+    std::vector<double> TickValues() const;
 
     bool Logarithmic() const { return FLogarithmic; }
     float Min() const { return FMin; }
     float Max() const { return FMax; }
+    const std::array<TColourEntry, RampSize>& Ramp() const { return FRamp; }
 
 private:
+    static constexpr std::uint8_t OutsideGrey = 24;
+    void BuildRamp();
+
     bool FLogarithmic = false;
     float FMin = 0;
     float FMax = 1;
+    // Ramp index = position * FSlope + FOffset, the position being the
+    // value, or its base-2 logarithm on a logarithmic scale.
+    double FSlope = 0;
+    double FOffset = 0;
+    bool FRampBuilt = false;
+    std::array<TColourEntry, RampSize> FRamp{};
 };
 
 } // namespace quorin

@@ -1,10 +1,92 @@
 #include "NetCdfReader.h"
 
+#include "FileNames.h"
+#include "NetCdfCells.h"
+#include "NetCdfClassicLayout.h"
+#include "NetCdfDisplayRange.h"
+#include "NetCdfFile.h"
+#include "NetCdfGridPlacement.h"
+#include "NetCdfVariableChoice.h"
 #include "ProductError.h"
 
 #include <cstring>
+#include <mutex>
+
+#include <netcdf.h>
 
 namespace quorin {
+
+namespace {
+
+// The library keeps global state and is not safe to call from two threads
+// at once: one read at a time.
+std::mutex& LibraryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::uint8_t GridNumber(std::size_t rows, std::size_t columns)
+{
+    if (rows == 4320 && columns == 8640)
+        return 1;
+    if (rows == 2160 && columns == 4320)
+        return 2;
+    return 0;
+}
+
+void CheckClassicSize(const TByteSource& bytes, const std::string& name)
+{
+    const TClassicLayout layout = ReadClassicLayout(bytes);
+    const std::string holds = "File cut short: " + FileNamePart(name) + " holds " + std::to_string(bytes.Size()) + " bytes";
+    switch (layout.State) {
+    case TClassicLayout::HeaderDamaged:
+        ThrowWithReason(EProductFile("Cannot open " + FileNamePart(name) + ": it is damaged or not a netCDF file"), nc_strerror(NC_ENOTNC));
+    case TClassicLayout::HeaderCutShort:
+        ThrowWithReason(EProductFile(holds + ", less than its header."), nc_strerror(NC_ETRUNC));
+    case TClassicLayout::Read:
+        if (layout.DataEnd > bytes.Size())
+            ThrowWithReason(EProductFile(holds + ", but its header lays out " + std::to_string(layout.DataEnd) + "."), nc_strerror(NC_ETRUNC));
+    }
+}
+
+void Describe(const TNetCdfFile& file, const TGridVariable& grid, TProductModel& model)
+{
+    model.Format = file.FormatName();
+    model.Rows = std::int32_t(grid.Rows);
+    model.Columns = std::int32_t(grid.Columns);
+    model.ProductGrid = GridNumber(grid.Rows, grid.Columns);
+    model.Variable = grid.Name;
+    model.LongName = file.Text(grid.Id, "long_name");
+    model.Units = file.Text(grid.Id, "units");
+    model.TimeStart = file.Text(NC_GLOBAL, "time_coverage_start");
+    model.TimeEnd = file.Text(NC_GLOBAL, "time_coverage_end");
+}
+
+TReadResult ReadOpened(const TNetCdfFile& file, const std::string& name, const TReadOptions& options)
+{
+    const TGridVariable grid = ChooseVariable(file, options.Variable, name);
+    const TGridPlacement placement = PlaceGrid(file, grid);
+    auto model = std::make_shared<TProductModel>();
+    model->FileName = name;
+    model->Extent = placement.Extent;
+    Describe(file, grid, *model);
+
+    std::shared_ptr<float[]> cells = ReadCells(file, grid, placement, name);
+    const TDisplayRange display = ChooseDisplayRange(file, grid, cells.get(), model->CellCount());
+    model->Scale = display.Scale;
+    model->DisplayMin = display.Min;
+    model->DisplayMax = display.Max;
+    model->CellType = TCellType::Float32;
+    model->Cells = reinterpret_cast<const std::uint8_t*>(cells.get());
+    model->CellOwner = std::move(cells);
+
+    TReadResult result;
+    result.Model = std::move(model);
+    return result;
+}
+
+} // namespace
 
 const TNetCdfReader& TNetCdfReader::Instance()
 {
@@ -20,9 +102,22 @@ bool TNetCdfReader::Accepts(const std::uint8_t* head, std::size_t size) const
     return size >= 4 && head[0] == 'C' && head[1] == 'D' && head[2] == 'F' && (head[3] == 1 || head[3] == 2 || head[3] == 5);
 }
 
-TReadResult TNetCdfReader::Read(const std::string& path, const TReadOptions&) const
+TReadResult TNetCdfReader::Read(const std::string& path, const TReadOptions& options) const
 {
-    throw EProductFile("Cannot read " + path + ": netCDF products are not supported yet");
+    const std::lock_guard<std::mutex> lock(LibraryLock());
+    const TNetCdfFile file = TNetCdfFile::Open(path);
+    if (file.HasClassicLayout())
+        CheckClassicSize(TFileBytes(path), path);
+    return ReadOpened(file, path, options);
+}
+
+TReadResult ReadNetCdfMemory(const void* data, std::size_t size, const std::string& name, const TReadOptions& options)
+{
+    const std::lock_guard<std::mutex> lock(LibraryLock());
+    const TNetCdfFile file = TNetCdfFile::OpenMemory(data, size, name);
+    if (file.HasClassicLayout())
+        CheckClassicSize(TMemoryBytes(data, size), name);
+    return ReadOpened(file, name, options);
 }
 
 } // namespace quorin

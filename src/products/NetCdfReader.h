@@ -1,6 +1,9 @@
 #pragma once
 #include "ProductReader.h"
 
+#include <cstddef>
+#include <string>
+
 namespace quorin {
 
 // netCDF products (netCDF-4/HDF5, classic, 64-bit offset and CDF-5), known
@@ -14,5 +17,9 @@ public:
     bool Accepts(const std::uint8_t* head, std::size_t size) const override;
     TReadResult Read(const std::string& path, const TReadOptions& options) const override;
 };
+
+// The same reading from a file's bytes held in memory (`name` stands for the
+// file in messages). Raises EProductFile as Read does.
+TReadResult ReadNetCdfMemory(const void* data, std::size_t size, const std::string& name, const TReadOptions& options);
 
 } // namespace quorin

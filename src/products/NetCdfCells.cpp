@@ -1,0 +1,287 @@
+#include "NetCdfCells.h"
+
+#include "FileNames.h"
+#include "NetCdfFile.h"
+#include "NetCdfGridPlacement.h"
+#include "NetCdfVariableChoice.h"
+#include "ProductError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+#include <netcdf.h>
+#include <unistd.h>
+
+namespace quorin {
+
+namespace {
+
+// The typed reads of the library, one overload per stored type, so that a
+// variable is always read in its own type and the library converts nothing.
+int GetCells(int nc, int v, const std::size_t* s, const std::size_t* c, signed char* out) { return nc_get_vara_schar(nc, v, s, c, out); }
+int GetCells(int nc, int v, const std::size_t* s, const std::size_t* c, unsigned char* out) { return nc_get_vara_uchar(nc, v, s, c, out); }
+int GetCells(int nc, int v, const std::size_t* s, const std::size_t* c, short* out) { return nc_get_vara_short(nc, v, s, c, out); }
+int GetCells(int nc, int v, const std::size_t* s, const std::size_t* c, unsigned short* out) { return nc_get_vara_ushort(nc, v, s, c, out); }
+int GetCells(int nc, int v, const std::size_t* s, const std::size_t* c, int* out) { return nc_get_vara_int(nc, v, s, c, out); }
+int GetCells(int nc, int v, const std::size_t* s, const std::size_t* c, unsigned* out) { return nc_get_vara_uint(nc, v, s, c, out); }
+int GetCells(int nc, int v, const std::size_t* s, const std::size_t* c, long long* out) { return nc_get_vara_longlong(nc, v, s, c, out); }
+int GetCells(int nc, int v, const std::size_t* s, const std::size_t* c, unsigned long long* out) { return nc_get_vara_ulonglong(nc, v, s, c, out); }
+int GetCells(int nc, int v, const std::size_t* s, const std::size_t* c, float* out) { return nc_get_vara_float(nc, v, s, c, out); }
+int GetCells(int nc, int v, const std::size_t* s, const std::size_t* c, double* out) { return nc_get_vara_double(nc, v, s, c, out); }
+
+int GetAttribute(int nc, int v, const char* n, signed char* out) { return nc_get_att_schar(nc, v, n, out); }
+int GetAttribute(int nc, int v, const char* n, unsigned char* out) { return nc_get_att_uchar(nc, v, n, out); }
+int GetAttribute(int nc, int v, const char* n, short* out) { return nc_get_att_short(nc, v, n, out); }
+int GetAttribute(int nc, int v, const char* n, unsigned short* out) { return nc_get_att_ushort(nc, v, n, out); }
+int GetAttribute(int nc, int v, const char* n, int* out) { return nc_get_att_int(nc, v, n, out); }
+int GetAttribute(int nc, int v, const char* n, unsigned* out) { return nc_get_att_uint(nc, v, n, out); }
+int GetAttribute(int nc, int v, const char* n, long long* out) { return nc_get_att_longlong(nc, v, n, out); }
+int GetAttribute(int nc, int v, const char* n, unsigned long long* out) { return nc_get_att_ulonglong(nc, v, n, out); }
+int GetAttribute(int nc, int v, const char* n, float* out) { return nc_get_att_float(nc, v, n, out); }
+int GetAttribute(int nc, int v, const char* n, double* out) { return nc_get_att_double(nc, v, n, out); }
+
+template <class T> constexpr T DefaultFill();
+template <> constexpr signed char DefaultFill() { return NC_FILL_BYTE; }
+template <> constexpr unsigned char DefaultFill() { return NC_FILL_UBYTE; }
+template <> constexpr short DefaultFill() { return NC_FILL_SHORT; }
+template <> constexpr unsigned short DefaultFill() { return NC_FILL_USHORT; }
+template <> constexpr int DefaultFill() { return NC_FILL_INT; }
+template <> constexpr unsigned DefaultFill() { return NC_FILL_UINT; }
+template <> constexpr long long DefaultFill() { return NC_FILL_INT64; }
+template <> constexpr unsigned long long DefaultFill() { return NC_FILL_UINT64; }
+template <> constexpr float DefaultFill() { return NC_FILL_FLOAT; }
+template <> constexpr double DefaultFill() { return NC_FILL_DOUBLE; }
+
+// The attribute's values in the variable's own type; empty when absent, text
+// or out of the type's range.
+template <class T>
+std::vector<T> TypedValues(const TNetCdfFile& file, int varid, const char* name)
+{
+    std::size_t length = 0;
+    if (nc_inq_attlen(file.Id(), varid, name, &length) != NC_NOERR || length == 0)
+        return {};
+    std::vector<T> values(length);
+    if (GetAttribute(file.Id(), varid, name, values.data()) != NC_NOERR)
+        return {};
+    return values;
+}
+
+// Which stored values are missing.
+template <class T>
+class TMissingRule {
+public:
+    TMissingRule(const TNetCdfFile& file, int varid)
+    {
+        const std::vector<T> fill = TypedValues<T>(file, varid, "_FillValue");
+        FMissing.push_back(fill.empty() ? DefaultFill<T>() : fill.front());
+        for (T value : TypedValues<T>(file, varid, "missing_value"))
+            FMissing.push_back(value);
+        const std::vector<T> range = TypedValues<T>(file, varid, "valid_range");
+        const std::vector<T> low = range.size() == 2 ? std::vector<T>{range[0]} : TypedValues<T>(file, varid, "valid_min");
+        const std::vector<T> high = range.size() == 2 ? std::vector<T>{range[1]} : TypedValues<T>(file, varid, "valid_max");
+        if (!low.empty())
+            FLow = low.front();
+        if (!high.empty())
+            FHigh = high.front();
+    }
+
+    bool operator()(T value) const
+    {
+        if constexpr (std::is_floating_point_v<T>)
+            if (std::isnan(value))
+                return true;
+        for (T missing : FMissing)
+            if (value == missing)
+                return true;
+        return (FLow && value < *FLow) || (FHigh && value > *FHigh);
+    }
+
+private:
+    std::vector<T> FMissing;
+    std::optional<T> FLow;
+    std::optional<T> FHigh;
+};
+
+struct TPacking {
+    bool Packed = false;
+    double Scale = 1;
+    double Offset = 0;
+};
+
+TPacking PackingOf(const TNetCdfFile& file, int varid)
+{
+    TPacking packing;
+    const std::optional<double> scale = file.Number(varid, "scale_factor");
+    const std::optional<double> offset = file.Number(varid, "add_offset");
+    packing.Packed = scale || offset;
+    packing.Scale = scale.value_or(1.0);
+    packing.Offset = offset.value_or(0.0);
+    return packing;
+}
+
+constexpr float Missing = std::numeric_limits<float>::quiet_NaN();
+
+// Where the file's rows and columns go in the model.
+class TCellPlacement {
+public:
+    TCellPlacement(const TGridVariable& grid, const TGridPlacement& placement)
+        : FRows(grid.Rows), FColumns(grid.Columns), FFlip(placement.FlipRows), FRoll(placement.RollColumns % grid.Columns)
+    {
+    }
+    std::size_t Row(std::size_t fileRow) const { return FFlip ? FRows - 1 - fileRow : fileRow; }
+    std::size_t Columns() const { return FColumns; }
+    // The file's columns [Roll, end) come first, then [0, Roll).
+    std::size_t Roll() const { return FRoll; }
+
+private:
+    std::size_t FRows;
+    std::size_t FColumns;
+    bool FFlip;
+    std::size_t FRoll;
+};
+
+[[noreturn]] void CannotRead(const TGridVariable& grid, const std::string& fileName, int status)
+{
+    ThrowNetCdf("Cannot read the cells of " + grid.Name + " from " + FileNamePart(fileName), status);
+}
+
+template <class T>
+void ConvertRow(const T* stored, float* row, std::size_t columns, const TMissingRule<T>& missing, const TPacking& packing)
+{
+    for (std::size_t c = 0; c < columns; ++c) {
+        const T value = stored[c];
+        if (missing(value))
+            row[c] = Missing;
+        else if (packing.Packed)
+            row[c] = static_cast<float>(static_cast<double>(value) * packing.Scale + packing.Offset);
+        else
+            row[c] = static_cast<float>(value);
+    }
+}
+
+// Rows of the chunk height, so that each compressed chunk is inflated once,
+// as many as fit in about 8 MB.
+std::size_t BandRows(const TNetCdfFile& file, const TGridVariable& grid, std::size_t cellBytes)
+{
+    constexpr std::size_t BandBytes = std::size_t(8) << 20;
+    const std::size_t rowBytes = grid.Columns * cellBytes;
+    std::size_t rows = std::max<std::size_t>(1, BandBytes / rowBytes);
+    int storage = 0;
+    std::size_t chunks[2] = {0, 0};
+    if (nc_inq_var_chunking(file.Id(), grid.Id, &storage, chunks) == NC_NOERR && storage == NC_CHUNKED && chunks[0] > 0 &&
+        chunks[0] * rowBytes <= 2 * BandBytes)
+        rows = std::max(chunks[0], rows / chunks[0] * chunks[0]);
+    return std::min(rows, grid.Rows);
+}
+
+// Any stored type through a band buffer: unpacked (or converted) cell by
+// cell into its final place.
+template <class T>
+void ReadThroughBuffer(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
+                       const std::string& fileName)
+{
+    const TMissingRule<T> missing(file, grid.Id);
+    const TPacking packing = PackingOf(file, grid.Id);
+    const std::size_t columns = place.Columns(), roll = place.Roll();
+    const std::size_t bandRows = BandRows(file, grid, sizeof(T));
+    std::vector<T> band(bandRows * columns);
+    for (std::size_t first = 0; first < grid.Rows; first += bandRows) {
+        const std::size_t count[2] = {std::min(bandRows, grid.Rows - first), columns};
+        const std::size_t start[2] = {first, 0};
+        if (const int status = GetCells(file.Id(), grid.Id, start, count, band.data()); status != NC_NOERR)
+            CannotRead(grid, fileName, status);
+        for (std::size_t r = 0; r < count[0]; ++r) {
+            const T* stored = band.data() + r * columns;
+            float* row = cells + place.Row(first + r) * columns;
+            ConvertRow(stored + roll, row, columns - roll, missing, packing);
+            ConvertRow(stored, row + (columns - roll), roll, missing, packing);
+        }
+    }
+}
+
+// Unpacked floats need no conversion: the library writes them straight into
+// the result, which is then masked, flipped and rolled in place.
+void ReadFloatsInPlace(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
+                       const std::string& fileName)
+{
+    const std::size_t start[2] = {0, 0};
+    const std::size_t count[2] = {grid.Rows, grid.Columns};
+    if (const int status = nc_get_vara_float(file.Id(), grid.Id, start, count, cells); status != NC_NOERR)
+        CannotRead(grid, fileName, status);
+    const TMissingRule<float> missing(file, grid.Id);
+    const std::size_t columns = place.Columns();
+    const auto tidy = [&](float* row) {
+        for (std::size_t c = 0; c < columns; ++c)
+            if (missing(row[c]))
+                row[c] = Missing;
+        std::rotate(row, row + place.Roll(), row + columns);
+    };
+    for (std::size_t r = 0; r < grid.Rows; ++r) {
+        const std::size_t target = place.Row(r);
+        if (target < r)
+            continue; // swapped into place with its partner already
+        float* row = cells + r * columns;
+        tidy(row);
+        if (target > r) {
+            float* partner = cells + target * columns;
+            tidy(partner);
+            std::swap_ranges(row, row + columns, partner);
+        }
+    }
+}
+
+void ReadAnyType(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells, const std::string& fileName)
+{
+    switch (file.VariableType(grid.Id)) {
+    case NC_BYTE: return ReadThroughBuffer<signed char>(file, grid, place, cells, fileName);
+    case NC_UBYTE: return ReadThroughBuffer<unsigned char>(file, grid, place, cells, fileName);
+    case NC_SHORT: return ReadThroughBuffer<short>(file, grid, place, cells, fileName);
+    case NC_USHORT: return ReadThroughBuffer<unsigned short>(file, grid, place, cells, fileName);
+    case NC_INT: return ReadThroughBuffer<int>(file, grid, place, cells, fileName);
+    case NC_UINT: return ReadThroughBuffer<unsigned>(file, grid, place, cells, fileName);
+    case NC_INT64: return ReadThroughBuffer<long long>(file, grid, place, cells, fileName);
+    case NC_UINT64: return ReadThroughBuffer<unsigned long long>(file, grid, place, cells, fileName);
+    case NC_DOUBLE: return ReadThroughBuffer<double>(file, grid, place, cells, fileName);
+    case NC_FLOAT:
+        if (PackingOf(file, grid.Id).Packed)
+            return ReadThroughBuffer<float>(file, grid, place, cells, fileName);
+        return ReadFloatsInPlace(file, grid, place, cells, fileName);
+    default:
+        CannotRead(grid, fileName, NC_EBADTYPE);
+    }
+}
+
+// A header can declare any size; a grid larger than the machine's memory
+// is refused before anything is allocated for it.
+std::shared_ptr<float[]> AllocateCells(const TGridVariable& grid, const std::string& fileName)
+{
+    const std::size_t count = grid.Rows * grid.Columns;
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    const long double memory = pages > 0 && pageSize > 0 ? static_cast<long double>(pages) * pageSize : 0;
+    const std::string tooLarge = "The variable " + grid.Name + " of " + FileNamePart(fileName) + " is too large to show: ";
+    if (memory > 0 && static_cast<long double>(count) * sizeof(float) > memory)
+        throw EProductFile(tooLarge + std::to_string(grid.Columns) + " x " + std::to_string(grid.Rows) + " cells.");
+    try {
+        return std::shared_ptr<float[]>(new float[count]);
+    } catch (const std::bad_alloc&) {
+        ThrowWithReason(EProductFile(tooLarge + std::to_string(grid.Columns) + " x " + std::to_string(grid.Rows) + " cells."),
+                        "Out of memory");
+    }
+}
+
+} // namespace
+
+std::shared_ptr<float[]> ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement,
+                                   const std::string& fileName)
+{
+    std::shared_ptr<float[]> cells = AllocateCells(grid, fileName);
+    ReadAnyType(file, grid, TCellPlacement(grid, placement), cells.get(), fileName);
+    return cells;
+}
+
+} // namespace quorin

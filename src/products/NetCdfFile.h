@@ -1,0 +1,54 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorin {
+
+// An open netCDF dataset, closed when the handle goes. Metadata questions
+// answer "absent" rather than raising; only opening raises.
+class TNetCdfFile {
+public:
+    // Raise EProductFile with the library's reason nested when the file (or
+    // the bytes) cannot be opened as netCDF.
+    static TNetCdfFile Open(const std::string& path);
+    // `data` must outlive the handle; it is only read.
+    static TNetCdfFile OpenMemory(const void* data, std::size_t size, const std::string& name);
+
+    ~TNetCdfFile();
+    TNetCdfFile(TNetCdfFile&& other) noexcept;
+    TNetCdfFile(const TNetCdfFile&) = delete;
+    TNetCdfFile& operator=(const TNetCdfFile&) = delete;
+    TNetCdfFile& operator=(TNetCdfFile&&) = delete;
+
+    int Id() const { return FId; }
+    // "netCDF-4", "netCDF classic", ...
+    std::string FormatName() const;
+    // Classic, 64-bit offset and CDF-5 files keep their data at offsets
+    // their header gives; netCDF-4 files are HDF5 inside.
+    bool HasClassicLayout() const;
+
+    // A text attribute (char or string), "" when absent or not text.
+    std::string Text(int varid, const char* name) const;
+    // A numeric attribute's values as doubles; empty when absent or text.
+    std::vector<double> Numbers(int varid, const char* name) const;
+    std::optional<double> Number(int varid, const char* name) const;
+
+    std::string VariableName(int varid) const;
+    std::string DimensionName(int dimid) const;
+    std::vector<int> VariableDimensions(int varid) const;
+    int VariableType(int varid) const;
+    int VariableCount() const;
+    // -1 when there is no such variable.
+    int FindVariable(const std::string& name) const;
+
+private:
+    explicit TNetCdfFile(int id) : FId(id) {}
+    int FId = -1;
+};
+
+// Raises EProductFile(message) with the library's text for `status` nested.
+[[noreturn]] void ThrowNetCdf(const std::string& message, int status);
+
+} // namespace quorin

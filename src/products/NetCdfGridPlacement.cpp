@@ -1,0 +1,107 @@
+#include "NetCdfGridPlacement.h"
+
+#include "NetCdfFile.h"
+#include "NetCdfVariableChoice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include <netcdf.h>
+
+namespace quorin {
+
+namespace {
+
+// The outer edges of an axis, Low < High, and whether its stored order runs
+// from High down to Low.
+struct TAxisEdges {
+    double Low = 0;
+    double High = 0;
+    bool Ascending = false;
+};
+
+// The axis from its coordinate variable: the variable named after the
+// dimension, one-dimensional on it, holding at least two distinct centres.
+std::optional<TAxisEdges> FromCoordinates(const TNetCdfFile& file, int dimid, std::size_t count)
+{
+    const std::string name = file.DimensionName(dimid);
+    const int varid = file.FindVariable(name);
+    if (varid < 0 || count < 2)
+        return std::nullopt;
+    const std::vector<int> dims = file.VariableDimensions(varid);
+    if (dims.size() != 1 || dims[0] != dimid)
+        return std::nullopt;
+    double first = 0, last = 0;
+    const std::size_t start = 0, end = count - 1;
+    if (nc_get_var1_double(file.Id(), varid, &start, &first) != NC_NOERR || nc_get_var1_double(file.Id(), varid, &end, &last) != NC_NOERR)
+        return std::nullopt;
+    if (!std::isfinite(first) || !std::isfinite(last) || first == last)
+        return std::nullopt;
+    const long double halfStep = std::fabs(static_cast<long double>(last) - first) / (count - 1) / 2;
+    TAxisEdges edges;
+    edges.Low = double(std::min(first, last) - halfStep);
+    edges.High = double(std::max(first, last) + halfStep);
+    edges.Ascending = first < last;
+    return edges;
+}
+
+std::optional<TAxisEdges> FromAttributes(const TNetCdfFile& file, const char* minName, const char* maxName)
+{
+    const std::optional<double> low = file.Number(NC_GLOBAL, minName);
+    const std::optional<double> high = file.Number(NC_GLOBAL, maxName);
+    if (!low || !high || !std::isfinite(*low) || !std::isfinite(*high) || !(*low < *high))
+        return std::nullopt;
+    return TAxisEdges{*low, *high, true};
+}
+
+void PlaceLatitudes(const TNetCdfFile& file, const TGridVariable& grid, TGridPlacement& placement)
+{
+    if (const auto edges = FromCoordinates(file, grid.LatDimension, grid.Rows)) {
+        placement.Extent.South = edges->Low;
+        placement.Extent.North = edges->High;
+        placement.FlipRows = edges->Ascending;
+    } else if (const auto bounds = FromAttributes(file, "geospatial_lat_min", "geospatial_lat_max")) {
+        // Without coordinates the rows are taken as L3m files write them,
+        // north first.
+        placement.Extent.South = bounds->Low;
+        placement.Extent.North = bounds->High;
+    }
+}
+
+void PlaceLongitudes(const TNetCdfFile& file, const TGridVariable& grid, TGridPlacement& placement)
+{
+    if (const auto edges = FromCoordinates(file, grid.LonDimension, grid.Columns)) {
+        placement.Extent.West = edges->Low;
+        placement.Extent.East = edges->High;
+    } else if (const auto bounds = FromAttributes(file, "geospatial_lon_min", "geospatial_lon_max")) {
+        placement.Extent.West = bounds->Low;
+        placement.Extent.East = bounds->High;
+    }
+    TGeoExtent& extent = placement.Extent;
+    const long double width = static_cast<long double>(extent.East) - extent.West;
+    const long double step = width / grid.Columns;
+    const bool fullCircle = std::fabs(width - 360.0L) <= step / 2;
+    if (fullCircle && extent.East > 180 + step / 2) {
+        const long double roll = std::nearbyint((180.0L - extent.West) / step);
+        const auto columns = static_cast<long double>(grid.Columns);
+        placement.RollColumns = std::size_t(std::fmod(std::fmod(roll, columns) + columns, columns));
+        extent.West = double(extent.West + placement.RollColumns * step - 360.0L);
+        extent.East = double(extent.West + width);
+    } else if (!fullCircle && extent.West >= 180) {
+        extent.West -= 360;
+        extent.East -= 360;
+    }
+}
+
+} // namespace
+
+TGridPlacement PlaceGrid(const TNetCdfFile& file, const TGridVariable& grid)
+{
+    TGridPlacement placement;
+    PlaceLatitudes(file, grid, placement);
+    PlaceLongitudes(file, grid, placement);
+    return placement;
+}
+
+} // namespace quorin

@@ -91,9 +91,9 @@ TEST(NetCdfProducts, NineKmFileThroughTheWholeLoad)
     const std::string info = out.str();
     for (const char* line : {"Format: netCDF-4\n", "Variable: chlor_a (Chlorophyll Concentration, OCI Algorithm)\n", "Units: mg m^-3\n",
                              "Grid: 4320 x 2160 cells (columns x rows) (the 9 km grid)\n",
-                             "Extent: north 90.0000, south -90.0000, west -180.000, east 180.000\n",
+                             "Extent: north 90, south -90, west -180, east 180\n",
                              "Time coverage: 2003-07-01T00:25:01.000Z to 2003-08-01T02:45:00.000Z\n",
-                             "Valid cells: 8899200\n", "Fill cells: 432000\n", "Minimum: 0.01000000\n", "Maximum: 59.9100\n"})
+                             "Valid cells: 8899200\n", "Fill cells: 432000\n", "Minimum: 0.01\n", "Maximum: 59.91\n"})
         EXPECT_NE(info.find(line), std::string::npos) << line << "in\n" << info;
 }
 

@@ -13,6 +13,7 @@ packages=(
   proj-bin gpsbabel
   xvfb xauth x11-apps imagemagick
   python3
+  desktop-file-utils libxml2-utils man-db shared-mime-info file
 )
 
 bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"

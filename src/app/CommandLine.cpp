@@ -40,6 +40,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         line.Mode = TCommandLine::TMode::Help;
         return line;
     }
+    if (command == "--version") {
+        line.Mode = TCommandLine::TMode::Version;
+        return line;
+    }
     if (command != "--render" && command != "--info") {
         line.Product = command;
         return line;

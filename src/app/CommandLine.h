@@ -8,7 +8,7 @@ namespace quorin {
 
 // What the program was asked to do, parsed from its arguments.
 struct TCommandLine {
-    enum class TMode { Window, Render, Info, Help };
+    enum class TMode { Window, Render, Info, Help, Version };
     TMode Mode = TMode::Window;
     std::string Output;  // --render's PNG
     std::string Product; // the product to open, render or describe

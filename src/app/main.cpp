@@ -1,6 +1,7 @@
 // The program entry: the window, or a headless render to PNG.
 #include "QuorinApplication.h"
 #include "QuorinForm.h"
+#include "QuorinVersion.h"
 #include "CommandLine.h"
 #include "InfoCommand.h"
 #include "RenderCommand.h"
@@ -26,6 +27,7 @@ constexpr const char* Usage =
     "                                   grid, extent, time coverage, valid and fill\n"
     "                                   cells, minimum, mean and maximum\n"
     "  quorin --help                    show this text\n"
+    "  quorin --version                 show the version\n"
     "\n"
     "Options of --render and --info:\n"
     "  --variable NAME                  show the variable NAME of a netCDF product\n"
@@ -88,6 +90,9 @@ int main(int argc, char** argv)
     switch (line.Mode) {
     case TMode::Help:
         std::cout << Usage;
+        return 0;
+    case TMode::Version:
+        std::cout << "quorin " << quorin::QuorinVersion << "\n";
         return 0;
     case TMode::Render:
         return Render(line);

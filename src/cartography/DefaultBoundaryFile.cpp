@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#ifndef QUORIN_DATA_FROM_PROGRAM
+#error "the build names the installed data folder relative to the installed program"
+#endif
+
 namespace quorin {
 
 const char* const DefaultBoundaryFileName = "Countries.dat";
@@ -34,16 +38,34 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string FindDefaultBoundaryFile()
+std::string InstalledDataFolder(const std::string& programFolder)
+{
+    if (programFolder.empty())
+        return {};
+    // "/usr/bin/../share/quorin/" reads better as "/usr/share/quorin/"; the
+    // trailing empty element keeps the final slash.
+    return (std::filesystem::path(programFolder) / QUORIN_DATA_FROM_PROGRAM / "").lexically_normal().string();
+}
+
+std::string FindBoundaryFileIn(const TBoundaryFileFolders& folders)
 {
     // An empty folder leaves the bare name, which the current folder resolves.
-    const std::string besideSibling = FolderOf(ReadAppPath(SiblingProduct)) + DefaultBoundaryFileName;
+    const std::string besideSibling = folders.Sibling + DefaultBoundaryFileName;
     if (FileExists(besideSibling))
         return besideSibling;
-    const std::string besideProgram = ProgramFolder() + DefaultBoundaryFileName;
-    if (FileExists(besideProgram))
-        return besideProgram;
+    for (const std::string* folder : {&folders.Program, &folders.InstalledData})
+        if (const std::string name = *folder + DefaultBoundaryFileName; FileExists(name))
+            return name;
     return {};
+}
+
+std::string FindDefaultBoundaryFile()
+{
+    TBoundaryFileFolders folders;
+    folders.Sibling = FolderOf(ReadAppPath(SiblingProduct));
+    folders.Program = ProgramFolder();
+    folders.InstalledData = InstalledDataFolder(folders.Program);
+    return FindBoundaryFileIn(folders);
 }
 
 } // namespace quorin

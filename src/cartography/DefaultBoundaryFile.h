@@ -5,10 +5,26 @@ namespace quorin {
 
 extern const char* const DefaultBoundaryFileName; // "Countries.dat"
 
-// The boundary file in the folder of the sibling program named by the App
-// Paths value, else the bare name in the current folder when that value is
-// missing, else the copy beside this program; empty when none exists.
+// The folders the search for the boundary file looks in, each ending in "/".
+struct TBoundaryFileFolders {
+    std::string Sibling;       // of the sibling program named by the App Paths value; "" without one
+    std::string Program;       // this program's own folder
+    std::string InstalledData; // the data folder of an installed Quorin
+};
+
+// The boundary file in the sibling's folder, else the bare name in the current
+// folder when there is no sibling folder, else the copy beside this program,
+// else the installed one; empty when none exists.
+std::string FindBoundaryFileIn(const TBoundaryFileFolders& folders);
+
+// The search with the folders of this process.
 std::string FindDefaultBoundaryFile();
+
+// Where an installation puts the shipped data, seen from the folder of its
+// installed program: `programFolder` followed by the path from the installed
+// program folder to the installed data folder, which the build compiles in
+// so that an installed tree finds its data wherever it was installed.
+std::string InstalledDataFolder(const std::string& programFolder);
 
 // The part of path up to and including its last "/"; empty without one.
 std::string FolderOf(const std::string& path);

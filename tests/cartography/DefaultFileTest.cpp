@@ -151,3 +151,42 @@ TEST_F(DefaultFile, ShippedFileBesideTheProgramLoads)
     EXPECT_GT(list.Count(), 1000);
     EXPECT_EQ(list.FileFormat, lfBoundaryData);
 }
+
+// An installed program finds the shipped file in the installed data folder,
+// but only when no other place holds one.
+TEST_F(DefaultFile, InstalledDataFolderIsTheLastPlace)
+{
+    folder.Write("Program/Countries.dat", std::string("program"));
+    folder.Write("Installed/Countries.dat", std::string("installed"));
+    const std::string empty = folder.Path("Empty") + "/";
+    const std::string installed = folder.Path("Installed") + "/";
+    struct Case {
+        const char* what;
+        std::string sibling, current, program, installedData, expected;
+    };
+    const Case cases[] = {
+        {"beside the program wins over the installed copy", "", folder.Path("Empty"), folder.Path("Program") + "/",
+         installed, folder.Path("Program/Countries.dat")},
+        {"the current folder wins over the installed copy", "", folder.Path("Here"), empty, installed, "Countries.dat"},
+        {"the sibling wins over the installed copy", folder.Path("Sibling") + "/", folder.Path("Empty"), empty, installed,
+         folder.Path("Sibling/Countries.dat")},
+        {"nothing elsewhere: the installed copy", "", folder.Path("Empty"), empty, installed,
+         folder.Path("Installed/Countries.dat")},
+        {"a sibling folder without the file falls through to the installed copy", empty, folder.Path("Here"), empty,
+         installed, folder.Path("Installed/Countries.dat")},
+        {"no copy anywhere", "", folder.Path("Empty"), empty, folder.Path("Missing") + "/", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentFolder current(c.current);
+        EXPECT_EQ(FindBoundaryFileIn({c.sibling, c.program, c.installedData}), c.expected);
+    }
+}
+
+// The path compiled in leads from the configured program folder to the
+// configured data folder, whatever the prefix, and reads without "..".
+TEST(InstalledData, FolderFollowsTheInstalledProgram)
+{
+    EXPECT_EQ(InstalledDataFolder(QUORIN_INSTALL_BINDIR "/"), QUORIN_INSTALL_DATADIR "/quorin/");
+    EXPECT_EQ(InstalledDataFolder("/tmp/staged" QUORIN_INSTALL_BINDIR "/"), "/tmp/staged" QUORIN_INSTALL_DATADIR "/quorin/");
+}

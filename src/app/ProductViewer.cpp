@@ -127,10 +127,12 @@ std::string TProductViewer::ValueText(std::int32_t x, std::int32_t y) const
     // The native view shows cell (row y, column x) at pixel (x, y).
     if (!FModel || !FModel->HasCells() || x < 0 || y < 0 || x >= FModel->Columns || y >= FModel->Rows)
         return {};
-    // Cut short since the load: the cell reads as zero, not as the product.
+    const float value = FModel->ValueAt(y, x);
+    // Asked after the read, which is what notices a file cut since the load:
+    // the cell then reads as zero, not as the product.
     if (CellsCutShort(*FModel))
         return {};
-    return CellValueText(*FModel, FModel->ValueAt(y, x));
+    return CellValueText(*FModel, value);
 }
 
 } // namespace quorin

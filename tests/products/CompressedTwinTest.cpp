@@ -187,9 +187,9 @@ TEST(CompressedTwin, AFullDiskLeavesNoTwinNoPartialFileAndTheCompressedFileAsItW
 }
 
 // A run killed in the middle leaves its temporary file under a name that no
-// open trusts; the next open of the product that decompresses removes it
-// once it is older than a minute (a younger one may belong to a run still
-// going).
+// open trusts; an open of the product removes it once it is older than a
+// minute (a younger one may belong to a run still going), whether or not
+// that open decompresses.
 TEST(CompressedTwin, AKilledDecompressionLeavesNoTwinAndItsRemainsAreClearedLater)
 {
     TempDir dir;
@@ -240,10 +240,11 @@ TEST(CompressedTwin, AKilledDecompressionLeavesNoTwinAndItsRemainsAreClearedLate
     EXPECT_EQ(ReadBytes(twin), data);
     EXPECT_EQ(Temporaries(dir), remains) << "a minute has not passed yet";
 
-    fs::remove(twin);
+    // Later opens reuse the twin and still clear what the killed run left.
     fs::last_write_time(dir.File(remains[0]), fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    const auto twinTime = fs::last_write_time(twin);
     ASSERT_EQ(ResolveCompressedTwin(compressed, feedback), twin);
-    EXPECT_EQ(ReadBytes(twin), data);
+    EXPECT_EQ(fs::last_write_time(twin), twinTime) << "the twin is reused";
     EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
 }
 

@@ -1,4 +1,5 @@
 #include "CompressedTwin.h"
+#include "OpenFailure.h"
 #include "ProductError.h"
 #include "ProductFiles.h"
 #include "ProductReader.h"
@@ -83,4 +84,14 @@ TEST_F(NotRegularFiles, AreRefusedAsCompressedProducts)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         ++entries;
     EXPECT_EQ(entries, 4);
+}
+
+// When such a file takes a product's place between the check and the map's
+// open, the map refuses it and the reason says why.
+TEST_F(NotRegularFiles, GiveTheirReasonWhenTheMapRefusesThem)
+{
+    for (const std::string& path : {dir.File("fifo.hdf"), std::string("/dev/zero"), dir.File("socket.hdf")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(OpenFailureReason(path), path == dir.File("socket.hdf") ? "No such device or address" : "Not a regular file");
+    }
 }

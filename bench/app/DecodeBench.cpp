@@ -1,16 +1,28 @@
 // Decoding a whole 9 km raster (2160 x 4320 cells) from memory into the
-// bitmap, for index cells and for float cells.
+// bitmap, for index cells and for float cells; and index cells read in place
+// from a mapped product file, through the guarded read-only map the loader
+// uses (with the check for a file cut short after the paint) and through a
+// plain map of the same file.
 #include "Bitmap.h"
 #include "ColourScale.h"
 #include "DisplayScale.h"
 #include "ProductLayout.h"
+#include "CellsCutShort.h"
 #include "ProductPainter.h"
+#include "ProductReader.h"
 
 #include <benchmark/benchmark.h>
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace quorin;
 
@@ -59,6 +71,64 @@ void Decode(benchmark::State& state, ProductLayout::TCellEncoding encoding)
     state.SetItemsProcessed(state.iterations() * Rows * Columns);
 }
 
+// A 9 km index product in the temporary folder, removed at exit.
+const std::string& ProductFile()
+{
+    static const std::string path = [] {
+        std::string name = "/tmp/quorin-decode-bench-XXXXXX";
+        const int fd = ::mkstemp(name.data());
+        std::vector<std::uint8_t> bytes(ProductLayout::RasterOffset, 0);
+        bytes[28] = ProductLayout::RasterOffset >> 8;
+        bytes[29] = ProductLayout::RasterOffset & 0xFF;
+        const std::vector<std::uint8_t> cells = Cells(ProductLayout::TCellEncoding::ScaledIndex);
+        bytes.insert(bytes.end(), cells.begin(), cells.end());
+        bytes.push_back(0); // past the threshold of the smaller grid
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+            std::abort();
+        ::close(fd);
+        std::atexit([] { std::remove(ProductFile().c_str()); });
+        return name;
+    }();
+    return path;
+}
+
+void DecodeModel(benchmark::State& state, const TProductModel& model, bool checkCutShort)
+{
+    auto scale = std::make_unique<TColourScale>();
+    scale->Build();
+    TBitmap bitmap;
+    bitmap.SetSize(Columns, Rows);
+    TDisplayScale display;
+    for (auto _ : state) {
+        PaintRows(model, TCellColours{*scale, display}, bitmap, 0, Rows);
+        if (checkCutShort && CellsCutShort(model))
+            state.SkipWithError("cut short");
+        benchmark::DoNotOptimize(bitmap.Bits());
+    }
+    state.SetItemsProcessed(state.iterations() * Rows * Columns);
+}
+
+void BM_DecodeIndexCellsMappedGuarded(benchmark::State& state)
+{
+    const TReadResult read = ReadProduct(ProductFile());
+    DecodeModel(state, *read.Model, true);
+}
+
+void BM_DecodeIndexCellsMappedPlain(benchmark::State& state)
+{
+    const int fd = ::open(ProductFile().c_str(), O_RDONLY);
+    const std::size_t size = ProductLayout::SmallGridThreshold + 1;
+    void* view = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    TProductModel model;
+    model.Rows = Rows;
+    model.Columns = Columns;
+    model.CellType = TCellType::Index16BE;
+    model.Cells = static_cast<const std::uint8_t*>(view) + ProductLayout::RasterOffset;
+    DecodeModel(state, model, false);
+    ::munmap(view, size);
+}
+
 void BM_DecodeIndexCells(benchmark::State& state) { Decode(state, ProductLayout::TCellEncoding::ScaledIndex); }
 void BM_DecodeFloatCells(benchmark::State& state) { Decode(state, ProductLayout::TCellEncoding::Float); }
 
@@ -74,5 +144,7 @@ void BM_BuildColourTables(benchmark::State& state)
 
 BENCHMARK(BM_DecodeIndexCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFloatCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeIndexCellsMappedGuarded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeIndexCellsMappedPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildColourTables)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

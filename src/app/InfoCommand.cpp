@@ -1,5 +1,6 @@
 #include "InfoCommand.h"
 
+#include "CellsCutShort.h"
 #include "CompressedTwin.h"
 #include "ConsoleFeedback.h"
 #include "FileNames.h"
@@ -30,7 +31,7 @@ const char* GridName(std::uint8_t grid)
     }
 }
 
-void WriteInfo(const TProductModel& model, std::ostream& out)
+void WriteInfo(const TProductModel& model, const TProductStatistics& stats, std::ostream& out)
 {
     out << "File: " << FileNamePart(model.FileName) << "\n"
         << "Format: " << model.Format << "\n"
@@ -46,7 +47,6 @@ void WriteInfo(const TProductModel& model, std::ostream& out)
         out << "not given\n";
     else
         out << model.TimeStart << " to " << model.TimeEnd << "\n";
-    const TProductStatistics stats = ComputeStatistics(model);
     out << "Valid cells: " << stats.Valid << "\n"
         << "Fill cells: " << stats.Missing << "\n";
     if (stats.Valid > 0)
@@ -70,7 +70,7 @@ int ProductInfo(const std::string& product, std::ostream& out, std::ostream& err
                 return 1;
             }
         }
-        const TReadResult read = ReadProduct(name, options);
+        TReadResult read = ReadProduct(name, options);
         if (!read.Notice.empty()) {
             feedback.ShowProblem(read.Notice, read.NoticeReason);
             return 1;
@@ -79,7 +79,12 @@ int ProductInfo(const std::string& product, std::ostream& out, std::ostream& err
             errors << "No raster to read: the file is too small to hold a product grid.\n";
             return 1;
         }
-        WriteInfo(*read.Model, out);
+        const TProductStatistics stats = ComputeStatistics(*read.Model);
+        if (DropCellsCutShort(read)) {
+            feedback.ShowProblem(read.Notice, read.NoticeReason);
+            return 1;
+        }
+        WriteInfo(*read.Model, stats, out);
         return 0;
     } catch (const std::exception& e) {
         feedback.ShowError(e);

@@ -1,5 +1,6 @@
 #include "ProductViewer.h"
 
+#include "CellsCutShort.h"
 #include "CompressedTwin.h"
 #include "FileNames.h"
 #include "LoadFeedback.h"
@@ -75,12 +76,18 @@ bool TProductViewer::LoadProduct(const std::string& fileName, TLoadFeedback& fee
     FRaster.SetWidth(0);
     FProductGrid = 0;
     FModel.reset();
-    const TReadResult read = ReadProduct(name, options);
+    TReadResult read = ReadProduct(name, options);
     const TProductModel& model = *read.Model;
     if (model.Scale != TValueScale::Chlorophyll)
         FDisplay.Build(model.Scale == TValueScale::Logarithmic, model.DisplayMin, model.DisplayMax);
     FProductGrid = model.ProductGrid;
     PaintNative(model, TCellColours{*FScale, FDisplay}, FRaster);
+    if (DropCellsCutShort(read)) {
+        // What was painted came partly from zeros: shown as a product cut short.
+        FRaster.SetHeight(0);
+        FRaster.SetWidth(0);
+        PaintNative(model, TCellColours{*FScale, FDisplay}, FRaster);
+    }
     FMapping->SetHeight(FRaster.Height());
     FMapping->SetWidth(FRaster.Width());
     FModel = read.Model;
@@ -122,7 +129,12 @@ std::string TProductViewer::ValueText(std::int32_t x, std::int32_t y) const
     // The native view shows cell (row y, column x) at pixel (x, y).
     if (!FModel || !FModel->HasCells() || x < 0 || y < 0 || x >= FModel->Columns || y >= FModel->Rows)
         return {};
-    return CellValueText(*FModel, FModel->ValueAt(y, x));
+    const float value = FModel->ValueAt(y, x);
+    // Asked after the read, which is what notices a file cut since the load:
+    // the cell then reads as zero, not as the product.
+    if (CellsCutShort(*FModel))
+        return {};
+    return CellValueText(*FModel, value);
 }
 
 } // namespace quorin

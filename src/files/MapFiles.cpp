@@ -1,5 +1,7 @@
 #include "MapFiles.h"
 
+#include "ShrinkGuard.h"
+
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -231,7 +233,10 @@ int TMapStream::OpenSharedMemory()
 
 int TMapStream::OpenFile(bool sizeRequested)
 {
-    int flags = (FReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    // Not blocking and no controlling terminal: whatever the name was checked
+    // to be, a FIFO, device or terminal may have taken its place since, and
+    // the descriptor is refused below before anything is read from it.
+    int flags = (FReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     if (!sizeRequested)
         flags |= CreationFlags(FDisposition);
     // The file is emptied only once it is known that no other stream maps it:
@@ -257,6 +262,10 @@ void TMapStream::MapView()
     if (view == MAP_FAILED)
         throw EMemoryMappedFile(kCreateView);
     FMemory = static_cast<std::uint8_t*>(view);
+    // Only a reader's view is guarded: a writer that lets its file be cut
+    // under it has lost its writes anyway.
+    if (FReadOnly && !FFileName.empty())
+        GuardRegion(view, FMapSize);
     if (FAccessHint == 1)
         ::madvise(view, FMapSize, MADV_RANDOM);
     else if (FAccessHint == 2)
@@ -274,8 +283,10 @@ void TMapStream::CloseMap()
 {
     if (!FReadOnly)
         Flush();
-    if (FMemory != nullptr)
+    if (FMemory != nullptr) {
+        ForgetRegion(FMemory);
         ::munmap(FMemory, FMapSize);
+    }
     Unlock();
     if (FMutex >= 0)
         ::close(FMutex);
@@ -391,6 +402,11 @@ std::int64_t TMapStream::Seek(std::int64_t offset, TSeekOrigin origin)
         throw ERangeError("Range check error");
     Seek(static_cast<std::int32_t>(offset), static_cast<std::uint16_t>(origin));
     return FPosition;
+}
+
+bool TMapStream::CutShort() const
+{
+    return FMemory != nullptr && RegionShrunk(FMemory);
 }
 
 bool TMapStream::StateValid() const

@@ -44,6 +44,9 @@ public:
     void SetActive(bool value);
     std::uint8_t* Memory() const { return FMemory; }
     std::uint32_t MapSize() const { return FMapSize; }
+    // A read-only view whose file shrank under it reads as zeros from then
+    // on, instead of ending the process: true once that has happened.
+    bool CutShort() const;
 
     const std::string& FileName() const { return FFileName; }
     const std::string& MapName() const { return FMapName; }

@@ -150,6 +150,10 @@ void RemoveStaleTemporaries(const std::string& twinPath)
 std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedback& feedback)
 {
     const std::string twin = TwinPath(compressedPath);
+    // Every open clears what killed runs left, also when the twin is reused:
+    // a leftover still too young at the open that made the twin would
+    // otherwise stay for good, as later opens only reuse the twin.
+    RemoveStaleTemporaries(twin);
     if (TwinIsCurrent(compressedPath, twin))
         return twin;
 
@@ -159,7 +163,6 @@ std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedba
     if (!S_ISREG(source.st_mode))
         throw EProductFile("\"" + compressedPath + "\" is not a regular file");
 
-    RemoveStaleTemporaries(twin);
     struct Label {
         TLoadFeedback& feedback;
         explicit Label(TLoadFeedback& f) : feedback(f) { feedback.ShowDecompressing(true); }

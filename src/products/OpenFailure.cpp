@@ -18,7 +18,9 @@ std::string OpenFailureReason(const std::string& path)
     std::string reason;
     if (::fstat(fd, &info) != 0)
         reason = std::strerror(errno);
-    else if (S_ISREG(info.st_mode) && info.st_size == 0)
+    else if (!S_ISREG(info.st_mode))
+        reason = "Not a regular file";
+    else if (info.st_size == 0)
         reason = "The file is empty";
     ::close(fd);
     return reason;

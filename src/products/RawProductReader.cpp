@@ -1,5 +1,6 @@
 #include "RawProductReader.h"
 
+#include "DeclaredRaster.h"
 #include "FileNames.h"
 #include "MapFiles.h"
 #include "OpenFailure.h"
@@ -77,6 +78,11 @@ TReadResult TRawProductReader::Read(const std::string& path, const TReadOptions&
         result.Notice = "Unexpected data format";
         result.NoticeReason = hasMarker ? "The word at byte 28 reads " + std::to_string(marker) + ", not 2502."
                                         : "The file holds only " + std::to_string(size) + " bytes.";
+        return result;
+    }
+    if (const TRasterNotice declared = CheckDeclaredRaster(memory, size, grid, encoding, path); !declared.Notice.empty()) {
+        result.Notice = declared.Notice;
+        result.NoticeReason = declared.Reason;
         return result;
     }
     if (model->Rows == 0)

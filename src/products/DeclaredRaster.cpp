@@ -1,0 +1,36 @@
+#include "DeclaredRaster.h"
+
+#include "FileNames.h"
+#include "Hdf4Descriptors.h"
+
+#include <cstdio>
+
+namespace quorin {
+
+TRasterNotice CheckDeclaredRaster(const std::uint8_t* bytes, std::uint64_t size, const ProductLayout::TGrid& grid,
+                                  ProductLayout::TCellEncoding encoding, const std::string& path)
+{
+    using namespace ProductLayout;
+    const auto declared = Hdf4ElementLength(bytes, size, RasterOffset);
+    if (!declared)
+        return {};
+    const std::uint64_t end = std::uint64_t(RasterOffset) + *declared;
+    const std::uint64_t needed = RequiredSize(grid, encoding) - RasterOffset;
+    char text[320];
+    if (end > size) {
+        std::snprintf(text, sizeof text, " holds %llu bytes, but its raster of %llu bytes from byte %u needs %llu.",
+                      static_cast<unsigned long long>(size), static_cast<unsigned long long>(*declared), unsigned(RasterOffset),
+                      static_cast<unsigned long long>(end));
+        return {"File cut short: " + FileNamePart(path) + text, "The raster's length is the one the file's HDF4 header gives."};
+    }
+    if (*declared != needed) {
+        std::snprintf(text, sizeof text,
+                      "The HDF4 header gives a raster of %llu bytes, but the grid of %d x %d cells of %d bytes that the file's size selects needs %llu.",
+                      static_cast<unsigned long long>(*declared), grid.Columns, grid.Rows, CellWidth(encoding),
+                      static_cast<unsigned long long>(needed));
+        return {"Unexpected data format", text};
+    }
+    return {};
+}
+
+} // namespace quorin

@@ -1,0 +1,205 @@
+#include "ProductFixture.h"
+#include "ProgramRun.h"
+#include "TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool StartsWith(const std::string& text, const std::string& start)
+{
+    return text.rfind(start, 0) == 0;
+}
+
+std::string Describe(const TProgramRun& run)
+{
+    return "status " + std::to_string(run.Status) + (run.Blocked ? " (blocked)" : "") + "\nstdout:\n" + run.Out +
+           "stderr:\n" + run.Errors;
+}
+
+} // namespace
+
+TEST(Program, HelpGoesToStandardOutputWithStatusZero)
+{
+    TempDir dir;
+    for (const char* word : {"--help", "-h"}) {
+        const TProgramRun run = RunProgram({word}, dir.Path().string());
+        EXPECT_EQ(run.Status, 0) << Describe(run);
+        EXPECT_TRUE(StartsWith(run.Out, "Usage:\n")) << Describe(run);
+        EXPECT_EQ(run.Errors, "");
+    }
+}
+
+TEST(Program, ArgumentsThatMakeNoSenseGiveTheUsageAndStatusTwo)
+{
+    TempDir dir;
+    struct Case { std::vector<std::string> arguments; std::string error; };
+    const Case cases[] = {
+        {{"--render"}, "quorin: --render takes OUT.png and PRODUCT\n"},
+        {{"--render", "out.png"}, "quorin: --render takes OUT.png and PRODUCT\n"},
+        {{"--render", "out.png", "a.hdf", "b.hdf"}, "quorin: --render takes OUT.png and PRODUCT\n"},
+        {{"--info"}, "quorin: --info takes one PRODUCT\n"},
+        {{"--info", "a.hdf", "b.hdf"}, "quorin: --info takes one PRODUCT\n"},
+        {{"--info", "a.hdf", "--variable"}, "quorin: --variable needs a variable name\n"},
+        {{"--render", "--colour", "out.png", "a.hdf"}, "quorin: unknown option --colour\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[0] + " " + c.arguments[1] : c.arguments[0]);
+        const TProgramRun run = RunProgram(c.arguments, dir.Path().string());
+        EXPECT_EQ(run.Status, 2) << Describe(run);
+        EXPECT_TRUE(StartsWith(run.Errors, c.error + "Usage:\n")) << Describe(run);
+        EXPECT_EQ(run.Out, "");
+    }
+}
+
+TEST(Program, RenderAndInfoExitZeroOnSuccessAndOneWithTheMessageOnStandardError)
+{
+    TempDir dir;
+    const std::string good = dir.File("good.hdf");
+    WriteProduct(good, SmallThreshold + 1);
+    const std::string marker = dir.File("marker.hdf");
+    WriteProduct(marker, SmallThreshold + 1, 2501);
+    const std::string missing = dir.File("missing.hdf");
+    const std::string png = dir.File("out.png");
+    struct Case { std::vector<std::string> arguments; int status; std::string errors; std::string out; };
+    const Case cases[] = {
+        {{"--info", good}, 0, "", "File: good.hdf\nFormat: raw L3m\n"},
+        {{"--render", png, good}, 0, "", ""},
+        {{"--info", marker}, 1, "Unexpected data format\nThe word at byte 28 reads 2501, not 2502.\n", ""},
+        {{"--render", png, marker}, 1, "Unexpected data format\nThe word at byte 28 reads 2501, not 2502.\n", ""},
+        {{"--info", missing}, 1, "Could not open file " + missing + "\nNo such file or directory\n", ""},
+        {{"--render", png, missing}, 1, "Could not open file " + missing + "\nNo such file or directory\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
+        fs::remove(png);
+        const TProgramRun run = RunProgram(c.arguments, dir.Path().string());
+        EXPECT_EQ(run.Status, c.status) << Describe(run);
+        EXPECT_EQ(run.Errors, c.errors);
+        EXPECT_TRUE(StartsWith(run.Out, c.out)) << run.Out;
+        if (c.arguments[0] == "--render") {
+            EXPECT_EQ(fs::exists(png), c.status == 0);
+        }
+    }
+}
+
+TEST(Program, TheWindowWithoutADisplaySaysSoAndExitsOne)
+{
+    TempDir dir;
+    const std::string good = dir.File("good.hdf");
+    WriteProduct(good, SmallThreshold + 1);
+    TProgramOptions headless;
+    headless.Unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{good}}) {
+        const TProgramRun run = RunProgram(arguments, dir.Path().string(), headless);
+        EXPECT_EQ(run.Status, 1) << Describe(run);
+        EXPECT_TRUE(StartsWith(run.Errors, "quorin: no display found.")) << Describe(run);
+        EXPECT_NE(run.Errors.find("quorin --render OUT.png PRODUCT"), std::string::npos);
+    }
+}
+
+TEST(Program, FilesThatAreNotRegularAreRefusedAtOnce)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("fifo.hdf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string fifoBz2 = dir.File("fifo.bz2");
+    ASSERT_EQ(::mkfifo(fifoBz2.c_str(), 0600), 0);
+    const std::string socketPath = dir.File("socket.hdf");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    TProgramOptions quick;
+    quick.Deadline = std::chrono::seconds(30);
+    struct Case { std::string product; std::string errors; };
+    const Case cases[] = {
+        {fifo, "\"" + fifo + "\" is not a regular file\n"},
+        {"/dev/null", "\"/dev/null\" is not a regular file\n"},
+        {"/dev/zero", "\"/dev/zero\" is not a regular file\n"},
+        {socketPath, "\"" + socketPath + "\" is not a regular file\n"},
+        {fifoBz2, "Error with file:  " + fifoBz2 + "\n\"" + fifoBz2 + "\" is not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"--info", c.product}, std::vector<std::string>{"--render", dir.File("out.png"), c.product}}) {
+            SCOPED_TRACE(arguments[0] + " " + c.product);
+            const TProgramRun run = RunProgram(arguments, dir.Path().string(), quick);
+            EXPECT_FALSE(run.Blocked);
+            EXPECT_EQ(run.Status, 1) << Describe(run);
+            EXPECT_EQ(run.Errors, c.errors);
+        }
+    }
+    ::close(listener);
+}
+
+// Tests run as root, whom permissions do not stop: the program then runs as
+// the unprivileged user "nobody".
+TEST(Program, AnUnreadableProductNamesPermissionDenied)
+{
+    TempDir dir;
+    TProgramOptions options;
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr)
+            GTEST_SKIP() << "no user \"nobody\" to run the program as";
+        options.SwitchUser = true;
+        options.User = nobody->pw_uid;
+        options.Group = nobody->pw_gid;
+    }
+    // The folder is open to all, so that only the files' own modes stop the reader.
+    fs::permissions(dir.Path(), fs::perms::all);
+    const std::string locked = dir.File("locked.hdf");
+    WriteProduct(locked, SmallThreshold + 1);
+    const std::string lockedBz2 = dir.File("locked.bz2");
+    std::ofstream(lockedBz2) << "BZh9";
+    for (const std::string& path : {locked, lockedBz2})
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    struct Case { std::vector<std::string> arguments; std::string errors; };
+    const std::string png = dir.File("out.png");
+    const Case cases[] = {
+        {{"--info", locked}, "Could not open file " + locked + "\nPermission denied\n"},
+        {{"--render", png, locked}, "Could not open file " + locked + "\nPermission denied\n"},
+        {{"--info", lockedBz2}, "Error with file:  " + lockedBz2 + "\nCannot open file " + lockedBz2 + ": Permission denied\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
+        const TProgramRun run = RunProgram(c.arguments, dir.Path().string(), options);
+        EXPECT_EQ(run.Status, 1) << Describe(run);
+        EXPECT_EQ(run.Errors, c.errors);
+    }
+    EXPECT_FALSE(fs::exists(dir.File("locked.hdf4")));
+}
+
+TEST(Program, AFullDiskDuringTheDecompressionGivesItsCauseAndARetryWorks)
+{
+    TempDir dir;
+    const std::string plain = dir.File("full");
+    // Cells that do not repeat, so that the twin outgrows the limit early.
+    std::vector<std::uint8_t> cells;
+    std::uint32_t state = 1;
+    for (int i = 0; i < 400000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        AppendBigEndian16(cells, std::uint16_t(state >> 16));
+    }
+    WriteProduct(plain, SmallThreshold + 1, 2502, cells);
+    ASSERT_EQ(std::system(("bzip2 -1 '" + plain + "'").c_str()), 0);
+    const std::string compressed = plain + ".bz2";
+    TProgramOptions full;
+    full.FileSizeLimit = 200000;
+    const TProgramRun run = RunProgram({"--info", compressed}, dir.Path().string(), full);
+    EXPECT_EQ(run.Status, 1) << Describe(run);
+    EXPECT_EQ(run.Errors, "Error with file:  " + compressed + "\nStream write error: File too large\n");
+    EXPECT_FALSE(fs::exists(plain + ".hdf4"));
+
+    const TProgramRun retry = RunProgram({"--info", compressed}, dir.Path().string());
+    EXPECT_EQ(retry.Status, 0) << Describe(retry);
+    EXPECT_TRUE(fs::exists(plain + ".hdf4"));
+}

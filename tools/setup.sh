@@ -13,6 +13,7 @@ packages=(
   proj-bin gpsbabel
   xvfb xauth x11-apps imagemagick
   python3
+  clang libclang-rt-14-dev
 )
 
 bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"

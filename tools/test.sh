@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Quorin twice (Release, and with the address
-# and undefined-behaviour sanitizers) and runs every test in both builds.
+# and undefined-behaviour sanitizers) and runs every test in both builds, then
+# runs every fuzz target for a short bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh

@@ -54,7 +54,9 @@ TLineDataStream TLineDataStream::OpenFile(const std::string& fileName, std::size
     TLineDataStream stream;
     stream.FFile = std::move(file);
     stream.FSize = std::int64_t(status.st_size);
-    stream.FBytes.resize(std::max<std::size_t>(window, 1));
+    // A small file gets a window of its own size.
+    const std::uint64_t fileSize = std::uint64_t(std::max<off_t>(status.st_size, 0));
+    stream.FBytes.resize(std::size_t(std::clamp<std::uint64_t>(fileSize, 1, std::max<std::size_t>(window, 1))));
     return stream;
 }
 

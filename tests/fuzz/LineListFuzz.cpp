@@ -31,7 +31,10 @@ class TScratch {
 public:
     TScratch()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorin-fuzz-XXXXXX").string();
+        // In memory where the system offers it: one file is written per input.
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                                                      : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "quorin-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             Fail("cannot make a scratch folder");
         FPath = pattern;

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-apps imagemagick
   python3
   desktop-file-utils libxml2-utils man-db shared-mime-info file
+  clang libclang-rt-14-dev
 )
 
 bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"

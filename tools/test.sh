@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Quorin twice (Release, and with the address
-# and undefined-behaviour sanitizers) and runs every test in both builds;
-# the Release build is also installed into a temporary prefix and checked.
+# and undefined-behaviour sanitizers) and runs every test in both builds; the
+# Release build is also installed into a temporary prefix and checked; last,
+# every fuzz target runs for a short bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -17,3 +18,6 @@ bash tools/check-install.sh build
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORIN_SANITIZE=ON -DQUORIN_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# Every fuzz target, built with clang, runs briefly on its seed corpus.
+bash tools/fuzz.sh all 30

@@ -82,7 +82,8 @@ std::unique_ptr<TLineSegment> ReadPolygon(TLineDataStream& stream, std::int32_t 
     segment->SegmentType = 1;
     segment->Points.reset(new TLonLat[std::size_t(count)]);
     for (std::int32_t i = 0; i < count; ++i) {
-        std::uint8_t bytes[PointSize];
+        // Zero when the file was cut short after its length was taken.
+        std::uint8_t bytes[PointSize] = {};
         stream.Read(bytes, PointSize);
         std::uint32_t point[2] = {LittleEndianAt(bytes), LittleEndianAt(bytes + 4)};
         if (bigEndian)

@@ -1,12 +1,8 @@
 #include "ZelCartography.h"
 
-#include <QFile>
-#include <QString>
-
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <stdexcept>
 
 namespace quorin {
 
@@ -17,19 +13,7 @@ constexpr std::uint32_t ShorelineTag = 0;
 // "# -b" as a little-endian word.
 constexpr std::uint32_t TextLineTag = 0x622D2023;
 
-// Throws when the file cannot be read; the caller swallows it.
-TLineDataStream ReadWholeFile(const std::string& fileName)
-{
-    QFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot open line file");
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error("cannot read line file");
-    return TLineDataStream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-}
-
-std::uint32_t LittleEndianWord(const std::vector<std::uint8_t>& bytes)
+std::uint32_t LittleEndianWord(const std::uint8_t* bytes)
 {
     return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
         | std::uint32_t(bytes[3]) << 24;
@@ -64,10 +48,14 @@ void TCartogList::LoadFromFile(const std::string& fileName)
 
 void TCartogList::ReadLineFile(const std::string& fileName)
 {
-    TLineDataStream stream = ReadWholeFile(fileName);
-    if (stream.Size() < 4)
+    // Read through a window rather than whole: the binary readers go front to
+    // back, so a large shoreline file costs little more than its segments.
+    TLineDataStream stream = TLineDataStream::OpenFile(fileName);
+    std::uint8_t head[4] = {};
+    if (stream.Read(head, 4) < 4)
         return;
-    const std::uint32_t tag = LittleEndianWord(stream.Bytes());
+    stream.Rewind();
+    const std::uint32_t tag = LittleEndianWord(head);
     if (tag == ShorelineTag) {
         FileFormat = lfGshhs;
         LoadGshhs(stream);

@@ -31,7 +31,7 @@ QString DecodeText(const std::vector<std::uint8_t>& bytes)
 
 } // namespace
 
-std::vector<QString> TextFileLines(const TLineDataStream& stream)
+std::vector<QString> TextFileLines(TLineDataStream& stream)
 {
     const QString text = DecodeText(stream.Bytes());
     std::vector<QString> lines;

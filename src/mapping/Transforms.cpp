@@ -128,6 +128,9 @@ void SubtractOffset(std::int32_t& v, std::int32_t by)
     v = static_cast<std::int32_t>(static_cast<std::uint32_t>(v) - static_cast<std::uint32_t>(by));
 }
 
+bool Finite(float v) { return std::isfinite(v); }
+bool Finite(std::int32_t) { return true; }
+
 template <class T>
 bool OnRaster(const TMapping& m, T X, T Y)
 {
@@ -147,6 +150,10 @@ bool Forward(const TMapping& m, float Lon, float Lat, T& X, T& Y)
         result = false;
     if (result && m.FKind == pkMercatorZoomed)
         result = OnRaster(m, X, Y);
+    // Parameters written straight into the fields (a NaN rotation or scale)
+    // can still carry a NaN through a branch; it is never a position.
+    if (result && !(Finite(X) && Finite(Y)))
+        result = false;
     AddOffset(X, dx);
     SubtractOffset(Y, dy);
     return result;
@@ -173,7 +180,8 @@ bool TMapping::PixelToGeo(std::int32_t X, std::int32_t Y, float& Lon, float& Lat
         Lon = g.Lon;
     if (g.written >= 2)
         Lat = g.Lat;
-    return g.result && g.written >= 2;
+    // However the parameters were set, a position is never NaN or infinite.
+    return g.result && g.written >= 2 && std::isfinite(g.Lon) && std::isfinite(g.Lat);
 }
 
 namespace kinds {

@@ -117,24 +117,32 @@ void TMapping::SetWidth(std::int32_t Value)
 
 void TMapping::SetLatSpan(float Value)
 {
+    if (!std::isfinite(Value))
+        return;
     FLatSpan = Value;
     Recalculate();
 }
 
 void TMapping::SetLonSpan(float Value)
 {
+    if (!std::isfinite(Value))
+        return;
     FLonSpan = Value;
     Recalculate();
 }
 
 void TMapping::SetCentreLon(float Value)
 {
+    if (!std::isfinite(Value))
+        return;
     FCentreLon = Value;
     Recalculate();
 }
 
 void TMapping::SetCentreLat(float Value)
 {
+    if (!std::isfinite(Value))
+        return;
     FCentreLat = Value;
     // The polar and conic kinds have no equatorial view: a centre on the
     // equator is moved just off it, to the south for 0 itself.
@@ -151,12 +159,16 @@ void TMapping::SetCentreLat(float Value)
 
 void TMapping::SetStdParallel1(float Value)
 {
+    if (!std::isfinite(Value))
+        return;
     FStdParallel1 = std::fabs(Value);
     Recalculate();
 }
 
 void TMapping::SetStdParallel2(float Value)
 {
+    if (!std::isfinite(Value))
+        return;
     FStdParallel2 = std::fabs(Value);
     Recalculate();
 }

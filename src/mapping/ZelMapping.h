@@ -139,7 +139,8 @@ public:
     virtual bool PixelToGeo(std::int32_t X, std::int32_t Y, float& Lon, float& Lat);
 
     // The setters of the fitted kinds can throw EMathError when a latitude
-    // span is too small to fit.
+    // span is too small to fit. A non-finite angle or span is refused: the
+    // setter keeps the value it had and recalculates nothing.
     void SetHeight(std::int32_t Value);
     void SetWidth(std::int32_t Value);
     void SetLatSpan(float Value);

@@ -48,28 +48,25 @@ const TRawProductReader& TRawProductReader::Instance()
     return reader;
 }
 
-TReadResult TRawProductReader::Read(const std::string& path, const TReadOptions&) const
+TReadResult ReadRawProductBytes(const std::uint8_t* bytes, std::size_t size, std::uint64_t claimedSize,
+                                const std::string& name)
 {
-    const std::shared_ptr<TMemMapStream> stream = MapReadOnly(path);
-    const auto* memory = static_cast<const std::uint8_t*>(stream->Memory());
-    const std::uint64_t size = stream->MapSize();
-
     TReadResult result;
     auto model = std::make_shared<TProductModel>();
     result.Model = model;
-    model->FileName = path;
-    model->Format = Name();
+    model->FileName = name;
+    model->Format = TRawProductReader::Instance().Name();
     model->Variable = "chlor_a";
     model->LongName = "Chlorophyll Concentration";
     model->Units = "mg m^-3";
-    const ProductLayout::TCellEncoding encoding = ProductLayout::EncodingForName(path);
+    const ProductLayout::TCellEncoding encoding = ProductLayout::EncodingForName(name);
     model->CellType = encoding == ProductLayout::TCellEncoding::Float ? TCellType::Float32BE : TCellType::Index16BE;
 
     // A file too short to hold the marker cannot carry the right one.
-    const bool hasMarker = size >= ProductLayout::MarkerEnd;
-    const std::uint16_t marker = hasMarker ? ReadMarker(memory) : 0;
+    const bool hasMarker = claimedSize >= ProductLayout::MarkerEnd && size >= ProductLayout::MarkerEnd;
+    const std::uint16_t marker = hasMarker ? ReadMarker(bytes) : 0;
 
-    const ProductLayout::TGrid grid = ProductLayout::GridForSize(size);
+    const ProductLayout::TGrid grid = ProductLayout::GridForSize(claimedSize);
     model->Rows = grid.Rows;
     model->Columns = grid.Columns;
     model->ProductGrid = grid.ProductGrid;
@@ -77,22 +74,35 @@ TReadResult TRawProductReader::Read(const std::string& path, const TReadOptions&
     if (marker != ProductLayout::RasterOffset) {
         result.Notice = "Unexpected data format";
         result.NoticeReason = hasMarker ? "The word at byte 28 reads " + std::to_string(marker) + ", not 2502."
-                                        : "The file holds only " + std::to_string(size) + " bytes.";
+                                        : "The file holds only " + std::to_string(claimedSize) + " bytes.";
         return result;
     }
-    if (const TRasterNotice declared = CheckDeclaredRaster(memory, size, grid, encoding, path); !declared.Notice.empty()) {
+    if (const TRasterNotice declared = CheckDeclaredRaster(bytes, size, grid, encoding, name); !declared.Notice.empty()) {
         result.Notice = declared.Notice;
         result.NoticeReason = declared.Reason;
         return result;
     }
     if (model->Rows == 0)
         return result;
-    if (size < ProductLayout::RequiredSize(grid, encoding)) {
-        result.Notice = CutShortMessage(path, size, grid, encoding);
+    const std::uint64_t required = ProductLayout::RequiredSize(grid, encoding);
+    if (claimedSize < required) {
+        result.Notice = CutShortMessage(name, claimedSize, grid, encoding);
         return result;
     }
-    model->Cells = memory + marker;
-    model->CellOwner = stream;
+    if (size >= required)
+        model->Cells = bytes + marker;
+    return result;
+}
+
+TReadResult TRawProductReader::Read(const std::string& path, const TReadOptions&) const
+{
+    const std::shared_ptr<TMemMapStream> stream = MapReadOnly(path);
+    const auto* memory = static_cast<const std::uint8_t*>(stream->Memory());
+    const std::uint64_t size = stream->MapSize();
+
+    TReadResult result = ReadRawProductBytes(memory, static_cast<std::size_t>(size), size, path);
+    if (result.Model->Cells != nullptr)
+        result.Model->CellOwner = stream;
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -445,6 +446,85 @@ TEST(Graticule, ZoomedViewsDrawWhatTheyShow)
     }
 }
 
+// Where a sheet's 1000 x 500 pixels show a point, by the projection's own
+// textbook formula written here apart from the engine: the global
+// equirectangular layout, the full Mercator layout (the whole width for 360
+// degrees, the equator on the middle row) and the orthographic view about
+// 10 E, 45 N whose 120 degrees of latitude fill the height.
+struct TSheetPixel {
+    double x, y;
+};
+using TFormula = TSheetPixel (*)(double lon, double lat);
+
+constexpr double SheetWidth = 1000, SheetHeight = 500;
+constexpr double Radians = 3.14159265358979323846 / 180;
+
+TSheetPixel Equirectangular(double lon, double lat)
+{
+    return {(lon + 180) / 360 * SheetWidth, (90 - lat) / 180 * SheetHeight};
+}
+
+TSheetPixel MercatorFull(double lon, double lat)
+{
+    const double northing = std::log(std::tan(45 * Radians + lat * Radians / 2)); // radians of the equator
+    return {(lon + 180) / 360 * SheetWidth, SheetHeight / 2 - SheetWidth / (2 * 3.14159265358979323846) * northing};
+}
+
+TSheetPixel Orthographic(double lon, double lat)
+{
+    const double phi0 = 45 * Radians, phi = lat * Radians, dl = (lon - 10) * Radians;
+    // The lower and upper edges, 60 degrees either side of the centre on its
+    // meridian, lie sin 60 either side of it: the height spans 2 sin 60.
+    const double scale = SheetHeight / (2 * std::sin(60 * Radians)); // pixels per sphere radius
+    const double east = std::cos(phi) * std::sin(dl);
+    const double north = std::cos(phi0) * std::sin(phi) - std::sin(phi0) * std::cos(phi) * std::cos(dl);
+    return {SheetWidth / 2 + scale * east, SheetHeight / 2 - scale * north};
+}
+
+// A line pixel within `radius` of where the formula puts the point.
+bool LineNear(const TBitmap& b, TSheetPixel p, int radius)
+{
+    const auto cx = std::int32_t(std::lround(p.x)), cy = std::int32_t(std::lround(p.y));
+    for (std::int32_t y = cy - radius; y <= cy + radius; ++y)
+        for (std::int32_t x = cx - radius; x <= cx + radius; ++x)
+            if (x >= 0 && y >= 0 && x < b.Width() && y < b.Height() && b.Pixel(x, y) == LineColour)
+                return true;
+    return false;
+}
+
+struct TSheetCheck {
+    std::uint8_t kind;
+    TFormula formula;
+    // Points on the 30-degree meridians or the 15-degree parallels, away from
+    // their crossings, the labels and the special parallels ...
+    std::vector<std::pair<double, double>> onLines;
+    // ... and points in the middle of a graticule cell.
+    std::vector<std::pair<double, double>> inCells;
+};
+
+const TSheetCheck SheetChecks[] = {
+    {pkCylEquidistantFull, Equirectangular,
+     {{30, 20}, {30, 40}, {-90, -40}, {150, 55}, {10, 45}, {50, 45}, {-100, -30}, {-160, 60}},
+     {{15, 7.5}, {45, 37.5}, {-105, 52.5}, {-45, -37.5}, {165, -52.5}}},
+    {pkMercatorFull, MercatorFull,
+     {{30, 20}, {30, 40}, {-90, -40}, {10, 45}, {50, 45}, {-100, -30}, {-160, 60}},
+     {{15, 7.5}, {45, 37.5}, {-105, 52.5}, {-45, -37.5}}},
+    {pkOrthographic, Orthographic,
+     {{30, 50}, {30, 35}, {-30, 55}, {15, 60}, {-15, 60}, {25, 30}},
+     {{15, 52.5}, {-15, 37.5}, {45, 37.5}, {25, 52.5}}},
+};
+
+// Coasts, then the 30/15 degree graticule with the tropics and polar circles
+// dotted, as each sheet shows them.
+void DrawSheet(const TView& v, TCartogList& coasts, TMapping& m, TBitmap& b)
+{
+    SizeWhite(b, 1000, 500);
+    coasts.Mapping = &m;
+    b.Canvas().Pen.Color = CoastColour;
+    coasts.Draw(b, 0, 0);
+    m.DrawGraticule(&b, 30, 15, TextColour, LineColour, 0, 0, false, 0x1F, OutlineColour);
+}
+
 // One picture per kind, for a person to check that each looks like its
 // projection: shipped coastlines in grey, a 30/15 degree graticule, the
 // tropics and polar circles dotted.
@@ -456,14 +536,36 @@ TEST(Graticule, SheetPerKind)
     for (const TView& v : Views) {
         TMapping m = MappingFor(v);
         TBitmap b;
-        SizeWhite(b, 1000, 500);
-        coasts.Mapping = &m;
-        b.Canvas().Pen.Color = CoastColour;
-        coasts.Draw(b, 0, 0);
-        m.DrawGraticule(&b, 30, 15, TextColour, LineColour, 0, 0, false, 0x1F, OutlineColour);
+        DrawSheet(v, coasts, m, b);
         char name[32];
         std::snprintf(name, sizeof name, "graticule-kind-%02d.png", int(v.kind));
         EXPECT_TRUE(SaveBitmapPng(b, TestOutputPath(name))) << name;
+    }
+}
+
+// The sheets of three kinds hold their lines where the formulas above put
+// them, and nothing of the graticule's colour inside its cells.
+TEST(Graticule, SheetsMatchIndependentlyProjectedPoints)
+{
+    TCartogList coasts;
+    coasts.LoadFromFile(QUORIN_SOURCE_DIR "/data/Countries.dat");
+    ASSERT_GT(coasts.Count(), 0);
+    for (const TSheetCheck& c : SheetChecks) {
+        const TView& v = Views[c.kind];
+        ASSERT_EQ(v.kind, c.kind);
+        TMapping m = MappingFor(v);
+        TBitmap b;
+        DrawSheet(v, coasts, m, b);
+        for (const auto& [lon, lat] : c.onLines) {
+            const TSheetPixel p = c.formula(lon, lat);
+            EXPECT_TRUE(LineNear(b, p, 1)) << ProjectionNames[c.kind] << ": no line at " << lon << "," << lat
+                                           << " (pixel " << p.x << "," << p.y << ")";
+        }
+        for (const auto& [lon, lat] : c.inCells) {
+            const TSheetPixel p = c.formula(lon, lat);
+            EXPECT_FALSE(LineNear(b, p, 4)) << ProjectionNames[c.kind] << ": a line in the cell at " << lon << ","
+                                            << lat << " (pixel " << p.x << "," << p.y << ")";
+        }
     }
 }
 

@@ -296,6 +296,7 @@ TEST(NetCdfReader, DamagedFilesAreRefusedWithTheLibrarysReason)
         {"64-bit offset cut short", NC_64BIT_OFFSET, false, 100, "File cut short: damaged.nc holds ", true},
         {"CDF-5 cut short", NC_64BIT_DATA, true, 100, "File cut short: damaged.nc holds ", true},
         {"classic cut inside its header", 0, false, -40, "File cut short: damaged.nc holds 40 bytes, less than its header.", true},
+        {"netCDF-4 missing its last bytes", NC_NETCDF4, false, 100, "Cannot open damaged.nc: it is damaged or not a netCDF file", false},
         {"netCDF-4 cut short", NC_NETCDF4, false, -3000, "Cannot open damaged.nc: it is damaged or not a netCDF file", false},
     };
     TempDir dir;

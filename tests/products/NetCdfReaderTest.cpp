@@ -326,6 +326,31 @@ TEST(NetCdfReader, DamagedFilesAreRefusedWithTheLibrarysReason)
     }
 }
 
+TEST(NetCdfReader, ClassicHeaderWithImpossibleCountsIsRefusedBeforeTheLibraryReadsIt)
+{
+    // "CDF" 1, no records, then one list whose count no file of this size
+    // could hold; the library would size a table by it.
+    struct Case { const char* name; std::uint8_t tag; };
+    const Case cases[] = {{"dimensions", 0x0A}, {"global attributes", 0x0C}, {"variables", 0x0B}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> header = {'C', 'D', 'F', 1, 0, 0, 0, 0};
+        if (c.tag != 0x0A)
+            header.insert(header.end(), 8, 0); // no dimensions
+        if (c.tag == 0x0B)
+            header.insert(header.end(), 8, 0); // no attributes
+        header.insert(header.end(), {0, 0, 0, c.tag, 0x7F, 0xFF, 0xFF, 0xF0});
+        header.resize(256, 0);
+        const std::string path = dir.File("damaged.nc");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+        const Refusal refusal = RefusalOf(path);
+        EXPECT_EQ(refusal.Message, "Cannot open damaged.nc: it is damaged or not a netCDF file");
+        EXPECT_EQ(refusal.Reason, nc_strerror(NC_ENOTNC));
+        EXPECT_THROW(ReadNetCdfMemory(header.data(), header.size(), "damaged.nc", {}), EProductFile);
+    }
+}
+
 TEST(NetCdfReader, ReadsFromMemoryAsFromTheFile)
 {
     TempDir dir;

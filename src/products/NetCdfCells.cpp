@@ -280,6 +280,10 @@ std::shared_ptr<float[]> ReadCells(const TNetCdfFile& file, const TGridVariable&
                                    const std::string& fileName)
 {
     std::shared_ptr<float[]> cells = AllocateCells(grid, fileName);
+    // Every compressed chunk is read once (bands follow the chunk rows), so
+    // a chunk cache would only add tens of megabytes to the peak. Classic
+    // files have no cache and refuse the call.
+    nc_set_var_chunk_cache(file.Id(), grid.Id, 0, 0, 1.0f);
     ReadAnyType(file, grid, TCellPlacement(grid, placement), cells.get(), fileName);
     return cells;
 }

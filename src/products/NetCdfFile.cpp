@@ -66,13 +66,6 @@ std::string TNetCdfFile::FormatName() const
     }
 }
 
-bool TNetCdfFile::HasClassicLayout() const
-{
-    int format = 0;
-    nc_inq_format(FId, &format);
-    return format == NC_FORMAT_CLASSIC || format == NC_FORMAT_64BIT_OFFSET || format == NC_FORMAT_CDF5;
-}
-
 std::string TNetCdfFile::Text(int varid, const char* name) const
 {
     nc_type type = NC_NAT;

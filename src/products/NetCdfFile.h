@@ -25,9 +25,6 @@ public:
     int Id() const { return FId; }
     // "netCDF-4", "netCDF classic", ...
     std::string FormatName() const;
-    // Classic, 64-bit offset and CDF-5 files keep their data at offsets
-    // their header gives; netCDF-4 files are HDF5 inside.
-    bool HasClassicLayout() const;
 
     // A text attribute (char or string), "" when absent or not text.
     std::string Text(int varid, const char* name) const;

@@ -35,8 +35,19 @@ std::uint8_t GridNumber(std::size_t rows, std::size_t columns)
     return 0;
 }
 
-void CheckClassicSize(const TByteSource& bytes, const std::string& name)
+bool IsClassic(const TByteSource& bytes)
 {
+    char magic[3] = {};
+    return bytes.Read(0, magic, 3) && magic[0] == 'C' && magic[1] == 'D' && magic[2] == 'F';
+}
+
+// A classic header is checked before the library reads it: the library
+// sizes its tables by the header's counts without checking them, and a
+// damaged count makes it fail an allocation and crash.
+void CheckClassicLayout(const TByteSource& bytes, const std::string& name)
+{
+    if (!IsClassic(bytes))
+        return;
     const TClassicLayout layout = ReadClassicLayout(bytes);
     const std::string holds = "File cut short: " + FileNamePart(name) + " holds " + std::to_string(bytes.Size()) + " bytes";
     switch (layout.State) {
@@ -105,18 +116,16 @@ bool TNetCdfReader::Accepts(const std::uint8_t* head, std::size_t size) const
 TReadResult TNetCdfReader::Read(const std::string& path, const TReadOptions& options) const
 {
     const std::lock_guard<std::mutex> lock(LibraryLock());
+    CheckClassicLayout(TFileBytes(path), path);
     const TNetCdfFile file = TNetCdfFile::Open(path);
-    if (file.HasClassicLayout())
-        CheckClassicSize(TFileBytes(path), path);
     return ReadOpened(file, path, options);
 }
 
 TReadResult ReadNetCdfMemory(const void* data, std::size_t size, const std::string& name, const TReadOptions& options)
 {
     const std::lock_guard<std::mutex> lock(LibraryLock());
+    CheckClassicLayout(TMemoryBytes(data, size), name);
     const TNetCdfFile file = TNetCdfFile::OpenMemory(data, size, name);
-    if (file.HasClassicLayout())
-        CheckClassicSize(TMemoryBytes(data, size), name);
     return ReadOpened(file, name, options);
 }
 

@@ -516,7 +516,7 @@ const TSheetCheck SheetChecks[] = {
 
 // Coasts, then the 30/15 degree graticule with the tropics and polar circles
 // dotted, as each sheet shows them.
-void DrawSheet(const TView& v, TCartogList& coasts, TMapping& m, TBitmap& b)
+void DrawSheet(const TView&, TCartogList& coasts, TMapping& m, TBitmap& b)
 {
     SizeWhite(b, 1000, 500);
     coasts.Mapping = &m;

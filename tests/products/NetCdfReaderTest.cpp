@@ -296,6 +296,7 @@ TEST(NetCdfReader, DamagedFilesAreRefusedWithTheLibrarysReason)
         {"64-bit offset cut short", NC_64BIT_OFFSET, false, 100, "File cut short: damaged.nc holds ", true},
         {"CDF-5 cut short", NC_64BIT_DATA, true, 100, "File cut short: damaged.nc holds ", true},
         {"classic cut inside its header", 0, false, -40, "File cut short: damaged.nc holds 40 bytes, less than its header.", true},
+        {"netCDF-4 missing its last bytes", NC_NETCDF4, false, 100, "Cannot open damaged.nc: it is damaged or not a netCDF file", false},
         {"netCDF-4 cut short", NC_NETCDF4, false, -3000, "Cannot open damaged.nc: it is damaged or not a netCDF file", false},
     };
     TempDir dir;
@@ -322,6 +323,31 @@ TEST(NetCdfReader, DamagedFilesAreRefusedWithTheLibrarysReason)
         if (c.reasonIsTruncation) {
             EXPECT_EQ(refusal.Reason, truncated);
         }
+    }
+}
+
+TEST(NetCdfReader, ClassicHeaderWithImpossibleCountsIsRefusedBeforeTheLibraryReadsIt)
+{
+    // "CDF" 1, no records, then one list whose count no file of this size
+    // could hold; the library would size a table by it.
+    struct Case { const char* name; std::uint8_t tag; };
+    const Case cases[] = {{"dimensions", 0x0A}, {"global attributes", 0x0C}, {"variables", 0x0B}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> header = {'C', 'D', 'F', 1, 0, 0, 0, 0};
+        if (c.tag != 0x0A)
+            header.insert(header.end(), 8, 0); // no dimensions
+        if (c.tag == 0x0B)
+            header.insert(header.end(), 8, 0); // no attributes
+        header.insert(header.end(), {0, 0, 0, c.tag, 0x7F, 0xFF, 0xFF, 0xF0});
+        header.resize(256, 0);
+        const std::string path = dir.File("damaged.nc");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+        const Refusal refusal = RefusalOf(path);
+        EXPECT_EQ(refusal.Message, "Cannot open damaged.nc: it is damaged or not a netCDF file");
+        EXPECT_EQ(refusal.Reason, nc_strerror(NC_ENOTNC));
+        EXPECT_THROW(ReadNetCdfMemory(header.data(), header.size(), "damaged.nc", {}), EProductFile);
     }
 }
 

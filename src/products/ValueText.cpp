@@ -1,7 +1,10 @@
 #include "ValueText.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace quorin {
 
@@ -16,9 +19,10 @@ std::string SignificantText(double value, int digits)
     } else if (magnitude < 1e-4 || magnitude >= 1e9) {
         std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
     } else {
-        // Decimals so that `digits` significant digits show, none beyond the
-        // integer part of a large value.
-        const int exponent = int(std::floor(std::log10(magnitude)));
+        // The exponent after rounding to `digits` digits, so that a single
+        // just below a power of ten (0.0099999998) shows as 0.0100.
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+        const int exponent = std::atoi(std::strchr(text, 'e') + 1);
         const int decimals = std::max(0, digits - 1 - exponent);
         std::snprintf(text, sizeof text, "%.*f", decimals, value);
     }

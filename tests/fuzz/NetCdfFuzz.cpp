@@ -3,6 +3,10 @@
 // size check. A rejection is an exception of ours; anything else that goes
 // wrong (a crash, a leak, a model whose cells do not fit its grid) is a
 // finding.
+//
+// Only the classic formats are fuzzed: damaged HDF5 data can make the HDF5
+// library itself loop for ever inside a metadata query, which no caller can
+// stop, so inputs with the HDF5 signature are passed over.
 #include "NetCdfReader.h"
 #include "ProductError.h"
 #include "ProductModel.h"
@@ -11,12 +15,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 using namespace quorin;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const std::uint8_t Hdf5[8] = {0x89, 'H', 'D', 'F', 0x0d, 0x0a, 0x1a, 0x0a};
+    if (size >= 8 && std::memcmp(data, Hdf5, 8) == 0)
+        return 0;
     try {
         const TReadResult result = ReadNetCdfMemory(data, size, "fuzz.nc", {});
         const TProductModel& model = *result.Model;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the netCDF fuzz target's seeds with ncgen (Debian's netcdf-bin):
-# tiny L3m-like files in each format, with packed, ascending-latitude and
+# tiny L3m-like files in each classic format (the target passes HDF5 over), with packed, ascending-latitude and
 # 0..360-longitude variants, and one without any 2-D variable.
 set -euo pipefail
+bash "$(dirname "$0")/../../tools/install-missing.sh" netcdf-bin
 out="$(dirname "$0")/corpus/NetCdfFuzz"
 mkdir -p "$out"
 cdl() {
@@ -26,10 +27,10 @@ chl='float chlor_a(lat, lon) ; chlor_a:_FillValue = -32767.f ; chlor_a:units = "
 chl_data='chlor_a = 0.01, 0.1, 1, 10, -32767, 0.5, 0.2, 60, 0.03, 0.3, 3, 30 ;'
 packed='short sst(lat, lon) ; sst:scale_factor = 0.005f ; sst:add_offset = 0.f ; sst:_FillValue = -32767s ; sst:display_scale = "linear" ; sst:display_min = -2.f ; sst:display_max = 45.f ; sst:units = "degree_C" ;'
 packed_data='sst = 0, 100, 2000, 4000, -32767, 5, 6, 7, 8, 9, 10, 11 ;'
-for kind in nc4:netCDF-4 classic:classic 64bit:64-bit\ offset cdf5:64-bit\ data; do
+for kind in classic:classic 64bit:64-bit\ offset cdf5:64-bit\ data; do
   name=${kind%%:*}; format=${kind#*:}
   cdl "$chl" "60, 0, -60" "-135, -45, 45, 135" "$chl_data" | ncgen -k "$format" -o "$out/chlor_a-$name.nc"
 done
 cdl "$chl" "-60, 0, 60" "45, 135, 225, 315" "$chl_data" | ncgen -k classic -o "$out/ascending-0-360.nc"
-cdl "$packed" "60, 0, -60" "-135, -45, 45, 135" "$packed_data" | ncgen -k nc4 -o "$out/packed-sst.nc"
+cdl "$packed" "60, 0, -60" "-135, -45, 45, 135" "$packed_data" | ncgen -k classic -o "$out/packed-sst.nc"
 cdl 'float depth(lat) ;' "60, 0, -60" "-135, -45, 45, 135" 'depth = 1, 2, 3 ;' | ncgen -k classic -o "$out/no-grid.nc"

@@ -113,7 +113,7 @@ TEST(ValueText, ThreeSignificantDigits)
     struct Case { double value; const char* text; };
     const Case cases[] = {
         {0.0596, "0.0596"}, {0.01, "0.0100"}, {25.34, "25.3"}, {1234.4, "1234"}, {-1.5, "-1.50"},
-        {0, "0"}, {0.00001234, "1.23e-05"}, {59.998, "60.0"},
+        {0, "0"}, {0.00001234, "1.23e-05"}, {59.998, "60.0"}, {0.0099999998, "0.0100"}, {999.6, "1000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SignificantText(c.value), c.text) << c.value;

@@ -4,6 +4,7 @@
 #include "ColourScale.h"
 #include "DisplayScale.h"
 #include "Utils.h"
+#include "ViewPresets.h"
 #include "ZelCartography.h"
 #include "ZelMapping.h"
 
@@ -179,7 +180,8 @@ private:
     {
         float lon = 0, lat = 0;
         TNode node;
-        node.Located = FMapping.PixelToGeo(x, y, lon, lat) && std::isfinite(lon) && std::isfinite(lat);
+        node.Located = WithinWorldOnce(FMapping, x, y) && FMapping.PixelToGeo(x, y, lon, lat) && std::isfinite(lon) &&
+                       std::isfinite(lat);
         node.Lon = lon;
         node.Lat = lat;
         return node;
@@ -201,7 +203,7 @@ private:
     {
         float lon = 0, lat = 0;
         std::int32_t row = 0, column = 0;
-        if (FMapping.PixelToGeo(x, y, lon, lat) && FModel.CellAt(lat, lon, row, column))
+        if (WithinWorldOnce(FMapping, x, y) && FMapping.PixelToGeo(x, y, lon, lat) && FModel.CellAt(lat, lon, row, column))
             Put(x, y, CellColour(FModel, FColours, row, column));
         else
             Put(x, y, FBackground);

@@ -19,19 +19,19 @@ constexpr double LambertDefaultLat = 45;
 const std::vector<TPresetInfo>& ViewPresets()
 {
     static const std::vector<TPresetInfo> presets = {
-        {TViewPreset::Equirectangular, "Equirectangular", "equirectangular", pkCylEquidistantZoomed, 180},
-        {TViewPreset::Mercator, "Mercator", "mercator", pkMercatorFull, 0},
+        {TViewPreset::Equirectangular, "Equirectangular", "equirectangular", pkCylEquidistantZoomed, 180, 1},
+        {TViewPreset::Mercator, "Mercator", "mercator", pkMercatorFull, 0, 1},
         // A span of 180 degrees fits the whole visible hemisphere's disc to the height.
-        {TViewPreset::Globe, "Globe", "globe", pkOrthographic, 180},
+        {TViewPreset::Globe, "Globe", "globe", pkOrthographic, 180, 1},
         // From the pole down to 40 degrees of latitude above and below it.
-        {TViewPreset::PolarNorth, "Polar north", "polar-north", pkPolarStereographic, 100},
-        {TViewPreset::PolarSouth, "Polar south", "polar-south", pkPolarStereographic, 100},
-        {TViewPreset::LambertConic, "Lambert conic", "lambert", pkLambertConformalConic, 0},
-        {TViewPreset::VanDerGrinten, "Van der Grinten", "van-der-grinten", pkVanDerGrinten, 0},
-        {TViewPreset::AzimuthalEquidistant, "Azimuthal equidistant", "azimuthal", pkAzimuthalEquidistantWide, 120},
-        {TViewPreset::Gnomonic, "Gnomonic", "gnomonic", pkGnomonic, 90},
+        {TViewPreset::PolarNorth, "Polar north", "polar-north", pkPolarStereographic, 100, 1},
+        {TViewPreset::PolarSouth, "Polar south", "polar-south", pkPolarStereographic, 100, 1},
+        {TViewPreset::LambertConic, "Lambert conic", "lambert", pkLambertConformalConic, 0, 0.25f},
+        {TViewPreset::VanDerGrinten, "Van der Grinten", "van-der-grinten", pkVanDerGrinten, 0, 1},
+        {TViewPreset::AzimuthalEquidistant, "Azimuthal equidistant", "azimuthal", pkAzimuthalEquidistantWide, 120, 1},
+        {TViewPreset::Gnomonic, "Gnomonic", "gnomonic", pkGnomonic, 90, 1},
         // 360 degrees: the antipode lies on the disc's rim, so the whole world fits the height.
-        {TViewPreset::GreatCircle, "Great circle", "great-circle", pkGreatCircle, 360},
+        {TViewPreset::GreatCircle, "Great circle", "great-circle", pkGreatCircle, 360, 1},
     };
     return presets;
 }
@@ -75,6 +75,15 @@ bool TurnsAboutCentre(TViewPreset preset)
     }
 }
 
+bool WithinWorldOnce(const TMapping& mapping, std::int32_t x, std::int32_t y)
+{
+    if (mapping.FKind != pkGreatCircle || mapping.FWidth == 0)
+        return true;
+    const double px = (double(x) - mapping.FXOffset) / mapping.FWidth - 0.5;
+    const double py = (mapping.FHalfHeight - (double(y) + mapping.FYOffset)) / mapping.FWidth;
+    return std::hypot(px, py) <= 3.14159265358979323846 * mapping.FScale;
+}
+
 void NormaliseCentre(double& lon, double& lat)
 {
     if (!std::isfinite(lon))
@@ -95,10 +104,12 @@ void SetUpViewMapping(TMapping& mapping, const TViewSpec& spec, std::int32_t wid
     const double span = spec.LatSpan > 0 ? spec.LatSpan : info.LatSpan;
 
     mapping.SetKind(info.Kind);
-    mapping.SetXOffset(0);
-    mapping.SetYOffset(0);
-    mapping.SetHeight(height);
-    mapping.SetWidth(width);
+    const std::int32_t planeWidth = std::max(1, std::int32_t(std::lround(width * double(info.Fit))));
+    const std::int32_t planeHeight = std::max(1, std::int32_t(std::lround(height * double(info.Fit))));
+    mapping.SetXOffset((width - planeWidth) / 2);
+    mapping.SetYOffset(-((height - planeHeight) / 2));
+    mapping.SetHeight(planeHeight);
+    mapping.SetWidth(planeWidth);
     switch (spec.Preset) {
     case TViewPreset::PolarNorth:
     case TViewPreset::PolarSouth:
@@ -110,7 +121,7 @@ void SetUpViewMapping(TMapping& mapping, const TViewSpec& spec, std::int32_t wid
         break;
     case TViewPreset::Equirectangular:
         // The cylinder's own aspect: as many degrees across as the pixels give.
-        mapping.SetLonSpan(float(height > 0 ? span * width / height : 360.0));
+        mapping.SetLonSpan(float(span * planeWidth / planeHeight));
         break;
     default:
         break;

@@ -28,6 +28,9 @@ struct TPresetInfo {
     const char* Name;   // command-line name
     std::uint8_t Kind;  // the engine's kind of the reprojected view
     float LatSpan;      // default span; 0 where the kind takes none
+    // The share of the view's size that the kind's own plane is given, for
+    // kinds whose scale is fixed: the Lambert cone's plane is four views wide.
+    float Fit;
 };
 
 const std::vector<TPresetInfo>& ViewPresets();
@@ -52,8 +55,13 @@ struct TViewSpec {
 // Sets `mapping` up for the view at `width` x `height` pixels (the whole
 // view, of which a window may show a part). The equirectangular preset gives
 // the zoomed cylindrical kind over the centre and span, the others their
-// own kinds; offsets are reset to 0.
+// own kinds. The offsets centre a plane of the preset's fit in the view.
 void SetUpViewMapping(TMapping& mapping, const TViewSpec& spec, std::int32_t width, std::int32_t height);
+
+// The great-circle view's plane holds the world once within the antipode's
+// circle; the engine's inverse goes on round it again beyond. False for a
+// pixel beyond that circle, which the view leaves empty.
+bool WithinWorldOnce(const TMapping& mapping, std::int32_t x, std::int32_t y);
 
 // Keeps a centre on the globe: latitude within -90..90, longitude in
 // -180..180.

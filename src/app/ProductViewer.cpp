@@ -144,9 +144,11 @@ void TProductViewer::SetGraticule(bool visible)
 
 void TProductViewer::RepaintNative()
 {
-    if (FRaster.Empty())
+    // Before the first product the raster stays blank; the graticule comes
+    // with the product.
+    if (FRaster.Empty() || !FModel)
         return;
-    if (FModel && FModel->HasCells())
+    if (FModel->HasCells())
         PaintRows(*FModel, TCellColours{*FScale, FDisplay}, FRaster, 0, FModel->Rows);
     else {
         // No cells to paint: back to the blank raster of that size.

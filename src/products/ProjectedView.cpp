@@ -87,13 +87,13 @@ void PaintSeparableRows(const TProductModel& model, const TCellColours& colours,
 // maps' edges are smooth curves, which cannot pass between them).
 constexpr std::int32_t BlockSize = 16;
 constexpr std::int32_t NodeStep = BlockSize / 2;
-constexpr double LargestMissInCells = 0.25;
+constexpr double LargestMissInCells = 0.05;
 // What storing the engine's positions in single precision may add (a
 // longitude near 180 is good to 1.5e-5 degrees, a latitude to 8e-6).
 constexpr double SinglePrecisionMargin = 3e-5;
 // The miss is measured at one point; elsewhere in the block it may be
 // somewhat larger.
-constexpr double MissAllowance = 1.5;
+constexpr double MissAllowance = 4;
 
 struct TNode {
     double Lon = 0, Lat = 0;
@@ -209,7 +209,7 @@ private:
             Put(x, y, FBackground);
     }
 
-    static double Near(double lon, double reference)
+    static double NearLon(double lon, double reference)
     {
         while (lon - reference > 180)
             lon -= 360;
@@ -246,24 +246,32 @@ private:
         for (auto& row : n)
             for (TNode& node : row)
                 located += node.Located;
-        // Off the lattice, where the quadratic is least sure.
-        const std::int32_t probe = BlockSize / 4;
-        const TNode check = Engine(x0 + probe, y0 + probe);
-        if (located == 0 && !check.Located)
+        // Off the lattice, where the quadratic is least sure: the middle of
+        // each quarter of the block.
+        constexpr std::int32_t Near = BlockSize / 4, Far = BlockSize - BlockSize / 4;
+        constexpr std::int32_t Probes[4][2] = {{Near, Near}, {Far, Near}, {Near, Far}, {Far, Far}};
+        TNode checks[4];
+        int checked = 0;
+        for (int k = 0; k < 4; ++k)
+            checked += (checks[k] = Engine(x0 + Probes[k][0], y0 + Probes[k][1])).Located;
+        if (located == 0 && checked == 0)
             return Fill(x0, y0, x1, y1, false);
-        if (located < 9 || !check.Located)
+        if (located < 9 || checked < 4)
             return Fill(x0, y0, x1, y1, true);
         double spread = 0;
         for (auto& row : n)
             for (TNode& node : row) {
-                node.Lon = Near(node.Lon, n[0][0].Lon);
+                node.Lon = NearLon(node.Lon, n[0][0].Lon);
                 spread = std::max(spread, std::fabs(node.Lon - n[0][0].Lon));
             }
         if (spread >= 90)
             return Fill(x0, y0, x1, y1, true);
-        double lat = 0, lon = 0;
-        Interpolate(n, FWeights[std::size_t(probe)], FWeights[std::size_t(probe)], lat, lon);
-        const double miss = std::max(std::fabs(lat - check.Lat), std::fabs(lon - Near(check.Lon, lon)));
+        double miss = 0;
+        for (int k = 0; k < 4; ++k) {
+            double lat = 0, lon = 0;
+            Interpolate(n, FWeights[std::size_t(Probes[k][0])], FWeights[std::size_t(Probes[k][1])], lat, lon);
+            miss = std::max({miss, std::fabs(lat - checks[k].Lat), std::fabs(lon - NearLon(checks[k].Lon, lon))});
+        }
         if (!(miss <= LargestMissInCells * FCells.SmallerSide()))
             return Fill(x0, y0, x1, y1, true);
 

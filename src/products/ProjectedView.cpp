@@ -94,6 +94,9 @@ constexpr double SinglePrecisionMargin = 3e-5;
 // The miss is measured at one point; elsewhere in the block it may be
 // somewhat larger.
 constexpr double MissAllowance = 4;
+// Degrees within which double and extended precision may place a position
+// on different sides of a cell's edge.
+constexpr double EdgeMargin = 1e-9;
 
 struct TNode {
     double Lon = 0, Lat = 0;
@@ -202,11 +205,14 @@ private:
     void Exact(std::int32_t x, std::int32_t y)
     {
         float lon = 0, lat = 0;
-        std::int32_t row = 0, column = 0;
-        if (WithinWorldOnce(FMapping, x, y) && FMapping.PixelToGeo(x, y, lon, lat) && FModel.CellAt(lat, lon, row, column))
-            Put(x, y, CellColour(FModel, FColours, row, column));
-        else
-            Put(x, y, FBackground);
+        std::int32_t row = -1, column = 0;
+        if (WithinWorldOnce(FMapping, x, y) && FMapping.PixelToGeo(x, y, lon, lat)) {
+            // The double-precision search agrees with the model's own away
+            // from the cells' edges; on an edge the model decides.
+            if (!FCells.Locate(lat, lon, EdgeMargin, row, column) && !FModel.CellAt(lat, lon, row, column))
+                row = -1;
+        }
+        Put(x, y, row >= 0 ? CellColour(FModel, FColours, row, column) : FBackground);
     }
 
     static double NearLon(double lon, double reference)

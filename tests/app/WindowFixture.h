@@ -18,13 +18,31 @@
 
 // A shown window whose message boxes are recorded instead of shown.
 struct Window {
-    explicit Window(const QStringList& arguments = {}) : form((ClearSettings(), arguments), "/nonexistent/no-boundaries.dat")
+    // `keepSettings`: start from what an earlier window saved.
+    explicit Window(const QStringList& arguments = {}, bool keepSettings = false)
+        : form((keepSettings ? 0 : ClearSettings(), arguments), "/nonexistent/no-boundaries.dat")
     {
         form.ShowMessageBox = [this](const QString& text, const QString& reason) {
             messages << text;
             reasons << reason;
         };
+        form.AskOpenFile = [this](const QString& folder) {
+            openFolders << folder;
+            return openAnswer;
+        };
+        form.AskSaveFile = [this](const QString& suggestion) {
+            saveSuggestions << suggestion;
+            return saveAnswer;
+        };
+        form.ShowAboutBox = [this](const QString& title, const QString& text) { abouts << title + "\n" + text; };
         form.show();
+    }
+    // Shortcuts reach only the active window.
+    void Activate()
+    {
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.ImageDisplay->setFocus();
     }
     // Each window starts as on a first run.
     static int ClearSettings()
@@ -75,6 +93,16 @@ struct Window {
     int HorizontalScroll() const { return form.ScrollBoxDisplay->horizontalScrollBar()->value(); }
 
     quorin::TFormQuorin form;
+    // The pointer at a point of the scroll area's viewport.
+    void MoveMouseInArea(QPoint area)
+    {
+        const QPoint p = area - form.ImageDisplay->pos();
+        MoveMouse(p.x(), p.y());
+    }
+    QPoint Scroll() const { return {HorizontalScroll(), VerticalScroll()}; }
+
     QStringList messages;
     QStringList reasons;
+    QStringList openFolders, saveSuggestions, abouts;
+    QString openAnswer, saveAnswer;
 };

@@ -4,8 +4,15 @@
 #include "ProductError.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace quorin {
+
+namespace {
+// The netCDF library keeps global state without locks: reads take turns,
+// also when a cancelled load is still reading while its successor starts.
+std::mutex ReadTurn;
+} // namespace
 
 class TBackgroundLoad::TFeedback : public TLoadFeedback {
 public:
@@ -56,8 +63,10 @@ void TBackgroundLoad::Run()
     TFeedback feedback(*this);
     try {
         FResult.File = TProductViewer::ResolveProductFile(FFileName, feedback);
-        if (FResult.File.Problem.empty())
+        if (FResult.File.Problem.empty() && !FCancel) {
+            const std::lock_guard turn(ReadTurn);
             FResult.Product = TProductViewer::ReadAndPaint(FResult.File.Name, feedback, FOptions);
+        }
     } catch (const ELoadCancelled&) {
         FResult.Cancelled = true;
     } catch (...) {

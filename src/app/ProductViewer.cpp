@@ -162,12 +162,11 @@ void TProductViewer::RepaintNative()
 void TProductViewer::RenderView(TMapping& mapping, TBitmap& view)
 {
     const TCellColours colours{*FScale, FDisplay};
-    if (FModel)
-        PaintProjected(*FModel, colours, mapping, view);
-    else
-        PaintProjected(TProductModel{}, colours, mapping, view);
+    PaintProjected(FModel ? *FModel : TProductModel{}, colours, mapping, view);
     DrawViewOverlays(view, mapping, FCartogList.get(), FGraticule);
-    DrawViewLegend(view, FModel.get(), colours);
+    // The colour tables are built with the first product.
+    if (FModel)
+        DrawViewLegend(view, FModel.get(), colours);
 }
 
 void TProductViewer::DrawOverlays()

@@ -1,22 +1,103 @@
 #include "CommandLine.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
 namespace quorin {
 
 namespace {
 
+// A whole finite number, nothing after it.
+bool ParseNumber(const std::string& text, double& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(value);
+}
+
+bool ParsePair(const std::string& text, char separator, double& first, double& second)
+{
+    const auto at = text.find(separator);
+    return at != std::string::npos && ParseNumber(text.substr(0, at), first) && ParseNumber(text.substr(at + 1), second);
+}
+
+// The largest view --render draws on a side: a 16K picture.
+constexpr double LargestSide = 16384;
+
+// One view option and its value; false with the error set when it makes no
+// sense.
+bool TakeViewOption(const std::string& option, const std::string& value, TRenderView& view, std::string& error)
+{
+    double a = 0, b = 0;
+    if (option == "--projection") {
+        if (!PresetByName(value, view.Spec.Preset)) {
+            error = "unknown projection " + value + " (one of: " + PresetNames() + ")";
+            return false;
+        }
+        view.Reprojected = view.Reprojected || view.Spec.Preset != TViewPreset::Equirectangular;
+    } else if (option == "--centre") {
+        if (!ParsePair(value, ',', a, b) || b < -90 || b > 90) {
+            error = "--centre takes LON,LAT in degrees, the latitude within -90..90";
+            return false;
+        }
+        view.Spec.CentreLon = a;
+        view.Spec.CentreLat = b;
+        view.Reprojected = true;
+    } else if (option == "--span") {
+        if (!ParseNumber(value, a) || a < 1 || a > 360) {
+            error = "--span takes degrees from 1 to 360";
+            return false;
+        }
+        view.Spec.LatSpan = a;
+        view.Reprojected = true;
+    } else {
+        const auto x = value.find('x');
+        if (x == std::string::npos || !ParseNumber(value.substr(0, x), a) || !ParseNumber(value.substr(x + 1), b) ||
+            a < 1 || b < 1 || a > LargestSide || b > LargestSide || a != std::floor(a) || b != std::floor(b)) {
+            error = "--size takes WIDTHxHEIGHT in whole pixels, each from 1 to 16384";
+            return false;
+        }
+        view.Width = std::int32_t(a);
+        view.Height = std::int32_t(b);
+        view.Reprojected = true;
+    }
+    return true;
+}
+
+bool IsViewOption(const std::string& word)
+{
+    return word == "--projection" || word == "--centre" || word == "--span" || word == "--size";
+}
+
 // Takes the options out of the command's arguments and leaves the
 // positional ones.
-bool TakeOptions(std::vector<std::string>& rest, TCommandLine& line)
+bool TakeOptions(std::vector<std::string>& rest, TCommandLine& line, bool render)
 {
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         const std::string& word = rest[i];
+        if ((IsViewOption(word) || word == "--graticule") && !render) {
+            line.Error = word + " is an option of --render";
+            return false;
+        }
         if (word == "--variable") {
             if (i + 1 >= rest.size()) {
                 line.Error = "--variable needs a variable name";
                 return false;
             }
             line.Read.Variable = rest[++i];
+        } else if (word == "--graticule") {
+            line.View.Graticule = true;
+        } else if (IsViewOption(word)) {
+            if (i + 1 >= rest.size()) {
+                line.Error = word + " needs a value";
+                return false;
+            }
+            if (!TakeViewOption(word, rest[++i], line.View, line.Error))
+                return false;
         } else if (word.size() > 2 && word.rfind("--", 0) == 0) {
             line.Error = "unknown option " + word;
             return false;
@@ -49,7 +130,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         return line;
     }
     std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-    if (!TakeOptions(rest, line))
+    if (!TakeOptions(rest, line, command == "--render"))
         return line;
     if (command == "--render") {
         line.Mode = TCommandLine::TMode::Render;

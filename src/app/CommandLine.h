@@ -1,10 +1,24 @@
 #pragma once
 #include "ProductReader.h"
+#include "ViewPresets.h"
 
 #include <string>
 #include <vector>
 
 namespace quorin {
+
+// The view --render draws. Without any of its options, the product's own
+// grid at 1:1 as the window loads it.
+struct TRenderView {
+    TViewSpec Spec;             // --projection NAME, --centre LON,LAT, --span DEGREES
+    std::int32_t Width = 1920;  // --size WIDTHxHEIGHT
+    std::int32_t Height = 1080;
+    bool Graticule = false;     // --graticule
+    bool Reprojected = false;   // a projection, centre, span or size was asked for
+    // The native view: no projection but the equirectangular one, and no
+    // centre, span or size.
+    bool Native() const { return !Reprojected; }
+};
 
 // What the program was asked to do, parsed from its arguments.
 struct TCommandLine {
@@ -13,6 +27,7 @@ struct TCommandLine {
     std::string Output;  // --render's PNG
     std::string Product; // the product to open, render or describe
     TReadOptions Read;   // --variable NAME
+    TRenderView View;    // the view options of --render
     std::string Error;   // why the arguments make no sense; "" when they do
 };
 

@@ -1,15 +1,19 @@
 #include "ExceptionReport.h"
 
+#include "ProductError.h"
 #include "ProductViewer.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <exception>
 
 namespace quorin {
 
-std::function<void(const QString&)> ExceptionReport::Show = [](const QString& message) {
-    QMessageBox::critical(QApplication::activeWindow(), TProductViewer::BaseCaption, message);
+std::function<void(const QString&, const QString&)> ExceptionReport::Show = [](const QString& message,
+                                                                               const QString& reason) {
+    QMessageBox box(QMessageBox::Critical, TProductViewer::BaseCaption, message, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setInformativeText(reason);
+    box.exec();
 };
 
 void ExceptionReport::ReportCurrent()
@@ -17,9 +21,18 @@ void ExceptionReport::ReportCurrent()
     try {
         throw;
     } catch (const std::exception& e) {
-        Show(QString::fromUtf8(e.what()));
+        Show(QString::fromUtf8(e.what()), QString::fromStdString(ReasonOf(e)));
     } catch (...) {
-        Show("An unknown error occurred.");
+        Show("An unknown error occurred.", {});
+    }
+}
+
+void ExceptionReport::Report(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (...) {
+        ReportCurrent();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "PointerReadout.h"
 #include "ProductError.h"
 #include "ProductPainter.h"
+#include "ProjectedView.h"
 #include "ValueText.h"
 #include "ZelCartography.h"
 #include "ZelMapping.h"
@@ -57,53 +58,132 @@ TProductViewer::~TProductViewer()
 bool TProductViewer::LoadProduct(const std::string& fileName, TLoadFeedback& feedback, const TReadOptions& options)
 {
     WaitGuard wait(feedback);
-    std::string name = fileName;
-    if (IsCompressedName(name)) {
-        try {
-            name = ResolveCompressedTwin(name, feedback);
-        } catch (const ELoadCancelled&) {
-            throw;
-        } catch (const std::exception& error) {
-            // Raster, tables and caption stay as they were.
-            wait.End();
-            feedback.ShowProblem("Error with file:  " + name, error.what());
-            return false;
-        }
+    const TResolvedFile file = ResolveProductFile(fileName, feedback);
+    if (!file.Problem.empty()) {
+        // Raster, tables and caption stay as they were.
+        wait.End();
+        feedback.ShowProblem(file.Problem, file.Reason);
+        return false;
     }
+    const std::string& name = file.Name;
 
+    // A load that raises from here on leaves an empty raster.
     FScale->Build();
     FRaster.SetHeight(0);
     FRaster.SetWidth(0);
     FProductGrid = 0;
     FModel.reset();
-    TReadResult read = ReadProduct(name, options);
-    const TProductModel& model = *read.Model;
+    const std::unique_ptr<TLoadedProduct> loaded = ReadAndPaint(name, feedback, options);
+    Install(*loaded, feedback);
+    return true;
+}
+
+TResolvedFile TProductViewer::ResolveProductFile(const std::string& fileName, TLoadFeedback& feedback)
+{
+    if (!IsCompressedName(fileName))
+        return {fileName, {}, {}};
+    try {
+        return {ResolveCompressedTwin(fileName, feedback), {}, {}};
+    } catch (const ELoadCancelled&) {
+        throw;
+    } catch (const std::exception& error) {
+        return {{}, "Error with file:  " + fileName, error.what()};
+    }
+}
+
+std::unique_ptr<TLoadedProduct> TProductViewer::ReadAndPaint(const std::string& name, TLoadFeedback& feedback,
+                                                             const TReadOptions& options,
+                                                             const std::function<void(std::int32_t, std::int32_t)>& rowsPainted)
+{
+    // Rows painted between two questions whether to stop.
+    constexpr std::int32_t Band = 256;
+    auto loaded = std::make_unique<TLoadedProduct>();
+    loaded->Name = name;
+    loaded->Scale = std::make_unique<TColourScale>();
+    loaded->Scale->Build();
+    loaded->Read = ReadProduct(name, options);
+    const TProductModel& model = *loaded->Read.Model;
     if (model.Scale != TValueScale::Chlorophyll)
-        FDisplay.Build(model.Scale == TValueScale::Logarithmic, model.DisplayMin, model.DisplayMax);
+        loaded->Display.Build(model.Scale == TValueScale::Logarithmic, model.DisplayMin, model.DisplayMax);
+    loaded->Raster.SetPixelFormat(TPixelFormat::pf24bit);
+    loaded->Raster.SetHeight(model.Rows);
+    loaded->Raster.SetWidth(model.Columns);
+    const TCellColours colours{*loaded->Scale, loaded->Display};
+    for (std::int32_t row = 0; row < model.Rows; row += Band) {
+        if (feedback.Cancelled())
+            throw ELoadCancelled();
+        const std::int32_t end = std::min(model.Rows, row + Band);
+        PaintRows(model, colours, loaded->Raster, row, end);
+        if (rowsPainted)
+            rowsPainted(row, end);
+    }
+    return loaded;
+}
+
+void TProductViewer::Install(TLoadedProduct& loaded, TLoadFeedback& feedback)
+{
+    const TProductModel& model = *loaded.Read.Model;
+    FScale = std::move(loaded.Scale);
+    FDisplay = loaded.Display;
+    FRaster.SwapPixels(loaded.Raster);
     FProductGrid = model.ProductGrid;
-    PaintNative(model, TCellColours{*FScale, FDisplay}, FRaster);
-    if (DropCellsCutShort(read)) {
-        // What was painted came partly from zeros: shown as a product cut short.
-        FRaster.SetHeight(0);
-        FRaster.SetWidth(0);
-        PaintNative(model, TCellColours{*FScale, FDisplay}, FRaster);
+    if (DropCellsCutShort(loaded.Read)) {
+        // What was painted came partly from zeros: shown as a product cut
+        // short, the raster blank at its size.
+        FRaster.SetSize(0, 0);
+        FRaster.SetSize(model.Columns, model.Rows);
     }
     FMapping->SetHeight(FRaster.Height());
     FMapping->SetWidth(FRaster.Width());
-    FModel = read.Model;
-    if (!read.Notice.empty())
-        feedback.ShowProblem(read.Notice, read.NoticeReason);
-    wait.End();
+    FModel = loaded.Read.Model;
+    if (!loaded.Read.Notice.empty())
+        feedback.ShowProblem(loaded.Read.Notice, loaded.Read.NoticeReason);
 
     DrawOverlays();
-    FCaption = std::string(BaseCaption) + " - " + FileNamePart(name);
-    return true;
+    FCaption = std::string(BaseCaption) + " - " + FileNamePart(loaded.Name);
+}
+
+void TProductViewer::SetGraticule(bool visible)
+{
+    if (visible == FGraticule)
+        return;
+    FGraticule = visible;
+    RepaintNative();
+}
+
+void TProductViewer::RepaintNative()
+{
+    // Before the first product the raster stays blank; the graticule comes
+    // with the product.
+    if (FRaster.Empty() || !FModel)
+        return;
+    if (FModel->HasCells())
+        PaintRows(*FModel, TCellColours{*FScale, FDisplay}, FRaster, 0, FModel->Rows);
+    else {
+        // No cells to paint: back to the blank raster of that size.
+        const std::int32_t width = FRaster.Width(), height = FRaster.Height();
+        FRaster.SetSize(0, 0);
+        FRaster.SetSize(width, height);
+    }
+    DrawOverlays();
+}
+
+void TProductViewer::RenderView(TMapping& mapping, TBitmap& view)
+{
+    const TCellColours colours{*FScale, FDisplay};
+    PaintProjected(FModel ? *FModel : TProductModel{}, colours, mapping, view);
+    DrawViewOverlays(view, mapping, FCartogList.get(), FGraticule);
+    // The colour tables are built with the first product.
+    if (FModel)
+        DrawViewLegend(view, FModel.get(), colours);
 }
 
 void TProductViewer::DrawOverlays()
 {
     FRaster.Canvas().Pen.Color = clGray;
     FCartogList->Draw(FRaster, 0, 0);
+    if (FGraticule)
+        DrawViewGraticule(FRaster, *FMapping);
     if (!FModel || FModel->Scale == TValueScale::Chlorophyll)
         FScale->DrawColourScale(FRaster);
     else

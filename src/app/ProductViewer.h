@@ -6,6 +6,7 @@
 #include "ProductReader.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,24 @@ namespace quorin {
 class TCartogList;
 class TLoadFeedback;
 class TMapping;
+struct TViewSpec;
+
+// The file a load reads, or why there is none.
+struct TResolvedFile {
+    std::string Name;
+    std::string Problem; // "Error with file:  " + the path, when the decompression failed
+    std::string Reason;
+};
+
+// A product read and painted away from the viewer (on a worker thread), ready
+// to take the viewer's place in one step.
+struct TLoadedProduct {
+    std::string Name; // the file read (the twin of a .bz2)
+    TReadResult Read;
+    std::unique_ptr<TColourScale> Scale;
+    TDisplayScale Display;
+    TBitmap Raster; // the cells at 1:1, without boundaries or legend
+};
 
 // The viewer without its window: the product model, the raster it is drawn
 // into, the colour scales, the mapping that gives the raster's pixels a
@@ -38,6 +57,32 @@ public:
     // exceptions from opening or reading the file reach the caller.
     bool LoadProduct(const std::string& fileName, TLoadFeedback& feedback, const TReadOptions& options = {});
 
+    // The steps of a load, for loads that run on another thread.
+    // The file to read for `fileName`: a .bz2's twin, decompressed first when
+    // needed, or the message for a failed decompression; ELoadCancelled when
+    // the feedback asked to stop. Touches nothing of a viewer.
+    static TResolvedFile ResolveProductFile(const std::string& fileName, TLoadFeedback& feedback);
+    // Reads `name` and paints its cells, band by band, asking the feedback
+    // between bands whether to stop (ELoadCancelled). `rowsPainted`, when
+    // given, hears of each band as it is done, so that a view can show the
+    // product filling in. Touches nothing of a viewer.
+    static std::unique_ptr<TLoadedProduct> ReadAndPaint(const std::string& name, TLoadFeedback& feedback,
+                                                        const TReadOptions& options = {},
+                                                        const std::function<void(std::int32_t, std::int32_t)>& rowsPainted = {});
+    // Shows a product read by ReadAndPaint: its raster replaces the viewer's,
+    // boundaries and legend are drawn, the caption names it. On the GUI thread.
+    void Install(TLoadedProduct& loaded, TLoadFeedback& feedback);
+
+    // Draws the graticule into the native raster too (it is repainted from
+    // the model).
+    void SetGraticule(bool visible);
+    bool Graticule() const { return FGraticule; }
+
+    // Draws the product as `mapping` sees it into `view` (already sized; the
+    // mapping's size is the whole view's and its offsets place `view` in
+    // it): cells, boundaries, the graticule when set, and the legend.
+    void RenderView(TMapping& mapping, TBitmap& view);
+
     // The status texts for the pixel under the pointer; false when the pixel
     // has no position (no product decoded yet).
     bool PositionText(std::int32_t x, std::int32_t y, std::string& text) const;
@@ -59,6 +104,7 @@ public:
 
 private:
     void DrawOverlays();
+    void RepaintNative();
 
     TBitmap FRaster;
     std::unique_ptr<TColourScale> FScale;
@@ -68,6 +114,7 @@ private:
     TProductModelPtr FModel;
     std::uint8_t FProductGrid = 0;
     std::string FCaption = BaseCaption;
+    bool FGraticule = false;
 };
 
 } // namespace quorin

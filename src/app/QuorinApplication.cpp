@@ -4,7 +4,12 @@
 
 namespace quorin {
 
-QuorinApplication::QuorinApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+QuorinApplication::QuorinApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Where the settings are kept: ~/.config/Quorin/Quorin.conf on Linux.
+    setOrganizationName("Quorin");
+    setApplicationName("Quorin");
+}
 
 bool QuorinApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -1,22 +1,31 @@
 #include "QuorinForm.h"
 
+#include "BackgroundLoad.h"
 #include "ExceptionReport.h"
 #include "RasterView.h"
 #include "ScrollBox.h"
 #include "Utils.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
+
+#ifndef QUORIN_ABOUT_VERSION
+#define QUORIN_ABOUT_VERSION "unknown"
+#endif
 
 namespace quorin {
 
@@ -25,6 +34,7 @@ constexpr int ClientWidth = 592;
 constexpr int ClientHeight = 406;
 constexpr QPoint LabelDecompressPos{216, 152};
 constexpr const char* InitialConcentrationText = " Concentration values";
+constexpr const char* ProductFilters = "Ocean colour products (*.nc *.bz2 *.BZ2 *.hdf4 *L3m*);;All files (*)";
 
 QStringList LocalFiles(const QMimeData* data)
 {
@@ -41,42 +51,139 @@ QStringList LocalFiles(const QMimeData* data)
 TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& boundaryFile)
     : FViewer(boundaryFile), FArguments(arguments)
 {
-    ShowMessageBox = [this](const QString& text) { QMessageBox::information(this, TProductViewer::BaseCaption, text); };
+    ShowMessageBox = [this](const QString& text, const QString& reason) {
+        QMessageBox box(QMessageBox::Warning, TProductViewer::BaseCaption, text, QMessageBox::Ok, this);
+        box.setInformativeText(reason);
+        box.exec();
+    };
+    ShowAboutBox = [this](const QString& title, const QString& text) { QMessageBox::about(this, title, text); };
+    AskOpenFile = [this](const QString& folder) {
+        return QFileDialog::getOpenFileName(this, "Open Product", folder, ProductFilters);
+    };
+    AskSaveFile = [this](const QString& suggestion) {
+        return QFileDialog::getSaveFileName(this, "Save View As", suggestion, "PNG pictures (*.png)");
+    };
     setWindowTitle(TProductViewer::BaseCaption);
-    CreateMenu();
+    CreateActions();
+    CreateMenus();
     CreateDisplay();
     CreateStatusBar();
     setAcceptDrops(true);
     move(0, 0);
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    ReadSettings();
+    ShowView();
+    UpdateActions();
 
     TimerStartup.setSingleShot(true);
     TimerStartup.setInterval(StartupDelayMs);
     connect(&TimerStartup, &QTimer::timeout, this, [this] { TimerStartupTimer(); });
 }
 
-TFormQuorin::~TFormQuorin() = default;
+TFormQuorin::~TFormQuorin()
+{
+    // Their threads end before the window they report to.
+    FLoad.reset();
+    FRetired.clear();
+}
 
-void TFormQuorin::CreateMenu()
+void TFormQuorin::CreateActions()
+{
+    MenuFileOpen = new QAction("&Open...", this);
+    MenuFileOpen->setShortcut(QKeySequence::Open);
+    connect(MenuFileOpen, &QAction::triggered, this, [this] { OpenFile(); });
+
+    MenuFileSaveView = new QAction("&Save View As...", this);
+    MenuFileSaveView->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(MenuFileSaveView, &QAction::triggered, this, [this] { SaveViewAs(); });
+
+    MenuFileExit = new QAction("E&xit", this);
+    MenuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(MenuFileExit, &QAction::triggered, this, &QWidget::close);
+
+    MenuViewFit = new QAction("&Fit to Window", this);
+    MenuViewFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(MenuViewFit, &QAction::triggered, this, [this] { FitToWindow(); });
+
+    MenuViewActual = new QAction("&Actual Pixels", this);
+    MenuViewActual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    connect(MenuViewActual, &QAction::triggered, this, [this] { SetZoom({1, 1}); });
+
+    MenuViewZoomIn = new QAction("Zoom &In", this);
+    MenuViewZoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(MenuViewZoomIn, &QAction::triggered, this, [this] { SetZoom(ZoomedIn(FZoom)); });
+
+    MenuViewZoomOut = new QAction("Zoom &Out", this);
+    MenuViewZoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    connect(MenuViewZoomOut, &QAction::triggered, this, [this] { SetZoom(ZoomedOut(FZoom)); });
+
+    MenuViewGraticule = new QAction("&Graticule", this);
+    MenuViewGraticule->setShortcut(QKeySequence(Qt::Key_G));
+    MenuViewGraticule->setCheckable(true);
+    connect(MenuViewGraticule, &QAction::toggled, this, [this](bool on) {
+        FViewer.SetGraticule(on);
+        ImageDisplay->Invalidate();
+        UpdateReadout();
+    });
+
+    ProjectionGroup = new QActionGroup(this);
+    for (const TPresetInfo& info : ViewPresets()) {
+        QAction* action = ProjectionGroup->addAction(info.Title);
+        action->setCheckable(true);
+        action->setData(int(info.Preset));
+        connect(action, &QAction::triggered, this, [this, preset = info.Preset] { SetPreset(preset); });
+    }
+
+    MenuHelpAbout = new QAction("&About Quorin", this);
+    connect(MenuHelpAbout, &QAction::triggered, this, [this] { ShowAboutBox("About Quorin", AboutText()); });
+
+    // Esc stops a load; it has no menu entry, as the Cancel button beside the
+    // label is the visible way.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { CancelLoad(); });
+}
+
+void TFormQuorin::CreateMenus()
 {
     File1 = menuBar()->addMenu("&File");
+    File1->addAction(MenuFileOpen);
+    MenuRecent = File1->addMenu("Open &Recent");
+    File1->addAction(MenuFileSaveView);
     File1->addSeparator();
-    MenuFileExit = File1->addAction("E&xit");
-    connect(MenuFileExit, &QAction::triggered, this, &QWidget::close);
+    File1->addAction(MenuFileExit);
+
+    View1 = menuBar()->addMenu("&View");
+    View1->addAction(MenuViewFit);
+    View1->addAction(MenuViewActual);
+    View1->addAction(MenuViewZoomIn);
+    View1->addAction(MenuViewZoomOut);
+    View1->addSeparator();
+    View1->addAction(MenuViewGraticule);
+    MenuProjection = View1->addMenu("&Projection");
+    MenuProjection->addActions(ProjectionGroup->actions());
+
+    Help1 = menuBar()->addMenu("&Help");
+    Help1->addAction(MenuHelpAbout);
 }
 
 void TFormQuorin::CreateDisplay()
 {
     auto* scrollBox = new ScrollBox(this);
     scrollBox->OnResize = [this] { ScrollBoxDisplayResize(); };
+    scrollBox->OnKey = [this](int key) { return ScrollKey(key); };
     ScrollBoxDisplay = scrollBox;
     ScrollBoxDisplay->setWidgetResizable(false);
     ScrollBoxDisplay->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ImageDisplay = new RasterView(FViewer.Raster());
-    ImageDisplay->OnMouseMove = [this](int x, int y) { ImageDisplayMouseMove(x, y); };
+    ImageDisplay->OnMouseMove = [this](QPoint p) { ImageDisplayMouseMove(p); };
     ImageDisplay->OnMouseLeave = [this] { ImageDisplayMouseLeave(); };
+    ImageDisplay->OnDrag = [this](QPoint delta) { Drag(delta); };
+    ImageDisplay->OnDoubleClick = [this](QPoint p) { CentreOn(p); };
+    ImageDisplay->OnZoomWheel = [this](int steps, QPoint p) { ZoomWheel(steps, p); };
     ScrollBoxDisplay->setWidget(ImageDisplay);
     setCentralWidget(ScrollBoxDisplay);
+    for (QScrollBar* bar : {ScrollBoxDisplay->horizontalScrollBar(), ScrollBoxDisplay->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateReadout(); });
 
     LabelDecompress = new QLabel("Decompressing ...", ScrollBoxDisplay->viewport());
     QFont font = LabelDecompress->font();
@@ -85,6 +192,10 @@ void TFormQuorin::CreateDisplay()
     LabelDecompress->adjustSize();
     LabelDecompress->move(LabelDecompressPos);
     LabelDecompress->hide();
+    ButtonCancel = new QPushButton("Cancel", ScrollBoxDisplay->viewport());
+    ButtonCancel->setCursor(Qt::ArrowCursor);
+    connect(ButtonCancel, &QPushButton::clicked, this, [this] { CancelLoad(); });
+    ButtonCancel->hide();
 }
 
 void TFormQuorin::CreateStatusBar()
@@ -94,23 +205,71 @@ void TFormQuorin::CreateStatusBar()
     const QString widest = QString::fromStdString("    " + LatLonText(-89, -179, 2));
     StatusPanel0->setFixedWidth(statusBar()->fontMetrics().horizontalAdvance(widest));
     StatusPanel1 = new QLabel(InitialConcentrationText);
+    StatusPanel1->setMinimumWidth(statusBar()->fontMetrics().horizontalAdvance("  Chlorophyll concentration 0.010 mg/cu.m  "));
+    StatusPanel2 = new QLabel;
     statusBar()->addWidget(StatusPanel0);
-    statusBar()->addWidget(StatusPanel1, 1);
+    statusBar()->addWidget(StatusPanel1);
+    statusBar()->addWidget(StatusPanel2, 1);
 }
 
-bool TFormQuorin::LoadProduct(const QString& fileName)
+// Every action's state, from the one place that knows the view.
+void TFormQuorin::UpdateActions()
 {
-    // The raster may have changed size even when the load raised: the image
-    // and the caption follow it on every way out.
-    struct SyncView {
-        TFormQuorin& form;
-        ~SyncView()
-        {
-            form.ImageDisplay->SyncSize();
-            form.setWindowTitle(QString::fromStdString(form.FViewer.Caption()));
-        }
-    } sync{*this};
-    return FViewer.LoadProduct(fileName.toStdString(), *this);
+    const bool projected = ImageDisplay->Projected();
+    MenuFileSaveView->setEnabled(FViewer.Model() != nullptr || projected);
+    MenuViewZoomIn->setEnabled(CanZoomIn(FZoom));
+    MenuViewZoomOut->setEnabled(CanZoomOut(FZoom));
+    MenuViewActual->setEnabled(!projected && !FZoom.IsActualPixels());
+    MenuViewGraticule->setChecked(FViewer.Graticule());
+    for (QAction* action : ProjectionGroup->actions())
+        action->setChecked(action->data().toInt() == int(FSpec.Preset));
+    UpdateRecentMenu();
+}
+
+void TFormQuorin::UpdateRecentMenu()
+{
+    MenuRecent->clear();
+    for (const QString& file : FRecent) {
+        QAction* action = MenuRecent->addAction(QFileInfo(file).fileName());
+        action->setData(file);
+        action->setToolTip(file);
+        connect(action, &QAction::triggered, this, [this, file] { LoadProduct(file); });
+    }
+    MenuRecent->setEnabled(!FRecent.isEmpty());
+}
+
+void TFormQuorin::OpenFile()
+{
+    const QString file = AskOpenFile(FLastFolder);
+    if (file.isEmpty())
+        return;
+    FLastFolder = QFileInfo(file).absolutePath();
+    LoadProduct(file);
+}
+
+void TFormQuorin::SaveViewAs()
+{
+    QString suggestion = FLastFolder.isEmpty() ? QString() : FLastFolder + "/";
+    if (const auto& model = FViewer.Model())
+        suggestion += QFileInfo(QString::fromStdString(model->FileName)).completeBaseName();
+    suggestion += ".png";
+    QString file = AskSaveFile(suggestion);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += ".png";
+    if (!SaveView(file))
+        ShowMessageBox("Cannot write " + file, {});
+}
+
+QString TFormQuorin::AboutText()
+{
+    return QString("<h3>Quorin %1</h3>"
+                   "<p>A viewer for Level-3 mapped ocean-colour products.</p>"
+                   "<p>Coasts and national borders: GSHHG, the Global Self-consistent, Hierarchical, "
+                   "High-resolution Geography Database (version 2.3.7, low resolution), distributed under the "
+                   "GNU Lesser General Public License (LGPL), version 3 or later.</p>")
+        .arg(QUORIN_ABOUT_VERSION);
 }
 
 void TFormQuorin::showEvent(QShowEvent* event)
@@ -118,8 +277,15 @@ void TFormQuorin::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!FShownOnce) {
         FShownOnce = true;
+        ImageDisplay->setFocus();
         TimerStartup.start();
     }
+}
+
+void TFormQuorin::closeEvent(QCloseEvent* event)
+{
+    WriteSettings();
+    QMainWindow::closeEvent(event);
 }
 
 void TFormQuorin::TimerStartupTimer()
@@ -130,11 +296,10 @@ void TFormQuorin::TimerStartupTimer()
     const QFileInfo file(FArguments.first());
     if (!file.exists() || file.isDir())
         return;
-    // A load that raises is reported and the window keeps its size.
-    ExceptionReport::Guard([this] {
-        LoadProduct(FArguments.first());
-        showMaximized();
-    });
+    // Maximised once the product is shown; a load that fails is reported and
+    // the window keeps its size.
+    FMaximiseAfterLoad = true;
+    LoadProduct(FArguments.first());
 }
 
 void TFormQuorin::dragEnterEvent(QDragEnterEvent* event)
@@ -155,52 +320,7 @@ void TFormQuorin::dropEvent(QDropEvent* event)
 void TFormQuorin::DropFiles(const QStringList& files)
 {
     if (files.size() == 1)
-        ExceptionReport::Guard([&] { LoadProduct(files.first()); });
-}
-
-// The default view: a little below the top, centred across; the scroll bars
-// clamp both positions to their ranges.
-void TFormQuorin::ScrollBoxDisplayResize()
-{
-    ScrollBoxDisplay->verticalScrollBar()->setValue(FViewer.ProductGrid() == 1 ? 225 : 100);
-    ScrollBoxDisplay->horizontalScrollBar()->setValue((FViewer.Raster().Width() - ScrollBoxDisplay->width()) / 2);
-}
-
-void TFormQuorin::ImageDisplayMouseMove(int x, int y)
-{
-    std::string position;
-    if (!FViewer.PositionText(x, y, position))
-        return;
-    StatusPanel0->setText(QString::fromStdString(position));
-    StatusPanel1->setText(QString::fromStdString(FViewer.ConcentrationText(x, y)));
-}
-
-void TFormQuorin::ImageDisplayMouseLeave()
-{
-    StatusPanel0->clear();
-}
-
-void TFormQuorin::BeginWait()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void TFormQuorin::EndWait()
-{
-    QApplication::restoreOverrideCursor();
-}
-
-void TFormQuorin::ShowDecompressing(bool visible)
-{
-    LabelDecompress->setVisible(visible);
-    // No events are handled until the load ends: paint the label now.
-    if (visible)
-        LabelDecompress->repaint();
-}
-
-void TFormQuorin::ShowMessage(const std::string& text)
-{
-    ShowMessageBox(QString::fromStdString(text));
+        LoadProduct(files.first());
 }
 
 } // namespace quorin

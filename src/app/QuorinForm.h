@@ -1,23 +1,34 @@
 #pragma once
 #include "LoadFeedback.h"
 #include "ProductViewer.h"
+#include "ViewPresets.h"
+#include "ZelMapping.h"
+#include "ZoomLevels.h"
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class QAction;
+class QActionGroup;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QScrollArea;
 
 namespace quorin {
 
 class RasterView;
+class TBackgroundLoad;
 
-// The main window: it wires the menu, the scrolling image, the status bar,
-// the start-up timer and file drops to the viewer below it.
+// The main window: it wires the menus, the scrolling view, the status bar,
+// the start-up timer, file drops and loads running on their own thread to
+// the viewer below it.
 class TFormQuorin : public QMainWindow, private TLoadFeedback {
 public:
     // `arguments` are the program's command-line arguments without the
@@ -25,47 +36,133 @@ public:
     explicit TFormQuorin(const QStringList& arguments, const std::string& boundaryFile = {});
     ~TFormQuorin() override;
 
+    // Starts loading a product on its own thread, cancelling a load that is
+    // still running; the view changes when it has been read.
     bool LoadProduct(const QString& fileName);
+    bool Loading() const { return FLoad != nullptr; }
+    void CancelLoad();
 
-    // Message boxes go through here, so that tests can read them.
-    std::function<void(const QString&)> ShowMessageBox;
+    // Message boxes go through here, so that tests can read them: the
+    // message, and the reason behind it (may be empty).
+    std::function<void(const QString& text, const QString& reason)> ShowMessageBox;
+    std::function<void(const QString& title, const QString& text)> ShowAboutBox;
+    // The file dialogs; an empty answer is a cancel.
+    std::function<QString(const QString& folder)> AskOpenFile;
+    std::function<QString(const QString& suggestion)> AskSaveFile;
 
     TProductViewer& Viewer() { return FViewer; }
     QScrollArea* ScrollBoxDisplay = nullptr;
     RasterView* ImageDisplay = nullptr;
     QLabel* LabelDecompress = nullptr;
+    QPushButton* ButtonCancel = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
+    QLabel* StatusPanel2 = nullptr;
     QMenu* File1 = nullptr;
+    QMenu* MenuRecent = nullptr;
+    QMenu* View1 = nullptr;
+    QMenu* MenuProjection = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* MenuFileOpen = nullptr;
+    QAction* MenuFileSaveView = nullptr;
     QAction* MenuFileExit = nullptr;
+    QAction* MenuViewFit = nullptr;
+    QAction* MenuViewActual = nullptr;
+    QAction* MenuViewZoomIn = nullptr;
+    QAction* MenuViewZoomOut = nullptr;
+    QAction* MenuViewGraticule = nullptr;
+    QAction* MenuHelpAbout = nullptr;
+    QActionGroup* ProjectionGroup = nullptr;
     QTimer TimerStartup;
 
     static constexpr int StartupDelayMs = 300;
+    static constexpr int RecentCount = 8;
+
+    // The view.
+    TViewPreset Preset() const { return FSpec.Preset; }
+    void SetPreset(TViewPreset preset);
+    const TViewSpec& ViewSpec() const { return FSpec; }
+    TZoom Zoom() const { return FZoom; }
+    void SetZoom(TZoom zoom, std::optional<QPoint> about = {});
+    void FitToWindow();
+    // The mapping of the whole reprojected view (no offsets for the
+    // visible part); kind 0 in the native view.
+    const TMapping& ViewMapping() const { return FViewMapping; }
+    // Turns a globe-like view so that the point at `widget` comes to the
+    // centre.
+    void CentreOn(QPoint widget);
+    // Writes what the view shows now as a PNG; false when it cannot.
+    bool SaveView(const QString& fileName);
+    QStringList RecentFiles() const { return FRecent; }
+    static QString AboutText();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void CreateMenu();
+    // QuorinForm.cpp: the window's parts and its actions.
+    void CreateActions();
+    void CreateMenus();
     void CreateDisplay();
     void CreateStatusBar();
+    void UpdateActions();
+    void UpdateRecentMenu();
+    void OpenFile();
+    void SaveViewAs();
     void TimerStartupTimer();
     void DropFiles(const QStringList& files);
-    void ScrollBoxDisplayResize();
-    void ImageDisplayMouseMove(int x, int y);
-    void ImageDisplayMouseLeave();
 
-    // What a load tells the person.
+    // FormView.cpp: zoom, panning, the reprojected view and the read-out.
+    void ScrollBoxDisplayResize();
+    bool ScrollKey(int key);
+    void Drag(QPoint delta);
+    void ZoomWheel(int steps, QPoint widget);
+    void ShowView();
+    QSize ProjectedSize() const;
+    void SetUpViewMapping();
+    void RenderPart(const QRect& part, TBitmap& picture);
+    void ImageDisplayMouseMove(QPoint widget);
+    void ImageDisplayMouseLeave();
+    void UpdateReadout();
+    void ClearReadout();
+    QPoint ScrollPosition() const;
+    void ScrollTo(QPoint position);
+
+    // FormLoading.cpp: loads on their own thread and what they tell.
+    void LoadFinished(unsigned id);
+    void ShowBusy(bool busy);
+    void ShowProgress(int percent);
+    void AddRecent(const QString& fileName);
     void BeginWait() override;
     void EndWait() override;
     void ShowDecompressing(bool visible) override;
     void ShowMessage(const std::string& text) override;
+    void ShowProblem(const std::string& text, const std::string& reason) override;
+
+    // FormSettings.cpp: what is kept from one run to the next.
+    void ReadSettings();
+    void WriteSettings() const;
 
     TProductViewer FViewer;
     QStringList FArguments;
     bool FShownOnce = false;
+
+    std::unique_ptr<TBackgroundLoad> FLoad;
+    unsigned FLoadId = 0;
+    // Cancelled loads whose threads have not ended yet.
+    std::vector<std::pair<unsigned, std::unique_ptr<TBackgroundLoad>>> FRetired;
+    bool FMaximiseAfterLoad = false;
+
+    TViewSpec FSpec;
+    TZoom FZoom;
+    QSize FProjectedBase; // the view's size at Fit to Window
+    TMapping FViewMapping;
+    std::optional<QPoint> FPointer; // over the view, in the scroll area's viewport
+    QString FLastFolder;
+    QStringList FRecent;
 };
 
 } // namespace quorin

@@ -6,46 +6,195 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QtMath>
+#include <cstring>
+#include <vector>
 
 namespace quorin {
 
-RasterView::RasterView(TBitmap& bitmap, QWidget* parent) : QWidget(parent), FBitmap(bitmap)
+namespace {
+
+QImage ImageOf(TBitmap& bitmap, const QRect& part)
+{
+    uchar* first = bitmap.ScanLine(part.top()) + 3 * std::size_t(part.left());
+    return QImage(first, part.width(), part.height(), qsizetype(bitmap.Stride()), QImage::Format_BGR888);
+}
+
+} // namespace
+
+RasterView::RasterView(TBitmap& bitmap, QWidget* parent)
+    : QWidget(parent), FBitmap(bitmap), FPicture(std::make_unique<TBitmap>())
 {
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
     SyncSize();
 }
 
 void RasterView::SyncSize()
 {
-    setFixedSize(FBitmap.Width(), FBitmap.Height());
+    if (!Projected())
+        setFixedSize(FZoom.ScreenLength(FBitmap.Width()), FZoom.ScreenLength(FBitmap.Height()));
     update();
+}
+
+void RasterView::SetZoom(TZoom zoom)
+{
+    FZoom = zoom;
+    SyncSize();
+}
+
+void RasterView::ShowProjected(QSize size, std::function<void(const QRect&, TBitmap&)> render)
+{
+    FRender = std::move(render);
+    setFixedSize(size);
+    Invalidate();
+}
+
+void RasterView::ShowNative()
+{
+    FRender = nullptr;
+    FPicture->SetSize(0, 0);
+    FPictureRect = {};
+    SyncSize();
+}
+
+void RasterView::Invalidate()
+{
+    FPictureValid = false;
+    update();
+}
+
+QRect RasterView::VisiblePart() const
+{
+    const QWidget* area = parentWidget();
+    QRect part = rect();
+    if (area)
+        part &= QRect(-pos(), area->size());
+    return part;
+}
+
+void RasterView::EnsurePicture()
+{
+    if (!Projected())
+        return;
+    const QRect part = VisiblePart();
+    if (FPictureValid && part == FPictureRect)
+        return;
+    FPictureRect = part;
+    FPictureValid = true;
+    FPicture->SetSize(part.width(), part.height());
+    if (!part.isEmpty())
+        FRender(part, *FPicture);
 }
 
 void RasterView::paintEvent(QPaintEvent* event)
 {
-    const QRect exposed = event->rect().intersected(QRect(0, 0, FBitmap.Width(), FBitmap.Height()));
+    if (!Projected())
+        return PaintNative(event);
+    EnsurePicture();
+    QPainter painter(this);
+    const QRect exposed = event->rect() & FPictureRect;
+    if (exposed.isEmpty() || FPicture->Empty())
+        return;
+    painter.drawImage(exposed.topLeft(), ImageOf(*FPicture, exposed.translated(-FPictureRect.topLeft())));
+}
+
+void RasterView::PaintNative(QPaintEvent* event)
+{
+    const QRect exposed = event->rect() & rect();
     if (exposed.isEmpty() || FBitmap.Empty())
         return;
-    // An image over just the exposed rows and columns of the bitmap's memory.
-    uchar* first = FBitmap.ScanLine(exposed.top()) + 3 * std::size_t(exposed.left());
-    const QImage part(first, exposed.width(), exposed.height(), qsizetype(FBitmap.Stride()), QImage::Format_BGR888);
     QPainter painter(this);
-    painter.drawImage(exposed.topLeft(), part);
+    if (FZoom.IsActualPixels()) {
+        // An image over just the exposed rows and columns of the bitmap's memory.
+        const QRect part = exposed & QRect(0, 0, FBitmap.Width(), FBitmap.Height());
+        if (!part.isEmpty())
+            painter.drawImage(part.topLeft(), ImageOf(FBitmap, part));
+        return;
+    }
+    // Each exposed screen pixel shows the image pixel that the read-out
+    // names for it.
+    QImage scaled(exposed.size(), QImage::Format_BGR888);
+    scaled.fill(Qt::white);
+    std::vector<int> columns(std::size_t(exposed.width()), -1);
+    for (int x = 0; x < exposed.width(); ++x) {
+        const int column = FZoom.ImagePixel(exposed.left() + x);
+        if (column >= 0 && column < FBitmap.Width())
+            columns[std::size_t(x)] = column;
+    }
+    for (int y = 0; y < exposed.height(); ++y) {
+        const int row = FZoom.ImagePixel(exposed.top() + y);
+        if (row < 0 || row >= FBitmap.Height())
+            continue;
+        const std::uint8_t* source = FBitmap.ScanLine(row);
+        uchar* target = scaled.scanLine(y);
+        for (int x = 0; x < exposed.width(); ++x, target += 3)
+            if (const int column = columns[std::size_t(x)]; column >= 0)
+                std::memcpy(target, source + 3 * std::size_t(column), 3);
+    }
+    painter.drawImage(exposed.topLeft(), scaled);
 }
 
 void RasterView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (FDragging && (event->buttons() & Qt::LeftButton)) {
+        const QPoint global = event->globalPosition().toPoint();
+        const QPoint delta = global - FDragFrom;
+        FDragFrom = global;
+        if (OnDrag && !delta.isNull())
+            OnDrag(delta);
+    }
     if (OnMouseMove) {
         const QPointF p = event->position();
-        OnMouseMove(qFloor(p.x()), qFloor(p.y()));
+        OnMouseMove(QPoint(qFloor(p.x()), qFloor(p.y())));
     }
+}
+
+void RasterView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        FDragging = true;
+        FDragFrom = event->globalPosition().toPoint();
+    }
+}
+
+void RasterView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        FDragging = false;
+}
+
+void RasterView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && OnDoubleClick) {
+        const QPointF p = event->position();
+        OnDoubleClick(QPoint(qFloor(p.x()), qFloor(p.y())));
+    }
+}
+
+void RasterView::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier) || !OnZoomWheel) {
+        event->ignore(); // the scroll area scrolls
+        return;
+    }
+    // One step per notch of 120; finer wheels add up to one.
+    FWheelRemainder += event->angleDelta().y();
+    const int steps = FWheelRemainder / 120;
+    FWheelRemainder -= steps * 120;
+    if (steps != 0) {
+        const QPointF p = event->position();
+        OnZoomWheel(steps, QPoint(qFloor(p.x()), qFloor(p.y())));
+    }
+    event->accept();
 }
 
 void RasterView::leaveEvent(QEvent*)
 {
+    FDragging = false;
     if (OnMouseLeave)
         OnMouseLeave();
 }

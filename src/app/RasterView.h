@@ -1,4 +1,8 @@
 #pragma once
+#include "ZoomLevels.h"
+
+#include <QPoint>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 
@@ -6,25 +10,61 @@ namespace quorin {
 
 class TBitmap;
 
-// Shows a bitmap at 1:1 from its top left corner. Only the exposed part is
-// painted, straight from the bitmap's memory.
+// Shows the product. In the native view a bitmap, scaled by the zoom for
+// display only, painted straight from the bitmap's memory. In a reprojected
+// view the widget stands for the whole view and shows a picture of just its
+// visible part, which the owner draws whenever that part changes.
 class RasterView : public QWidget {
 public:
     explicit RasterView(TBitmap& bitmap, QWidget* parent = nullptr);
 
-    // Follows the bitmap's size after it changed.
+    // Follows the bitmap's size (times the zoom) after it changed.
     void SyncSize();
+    void SetZoom(TZoom zoom);
+    TZoom Zoom() const { return FZoom; }
 
-    std::function<void(int x, int y)> OnMouseMove;
+    // A reprojected view of `size` pixels, whose visible part `Render`
+    // draws into `picture` (sized to the part) given the part's rectangle.
+    void ShowProjected(QSize size, std::function<void(const QRect& part, TBitmap& picture)> render);
+    void ShowNative();
+    bool Projected() const { return bool(FRender); }
+    // The reprojected picture must be drawn again (the view changed).
+    void Invalidate();
+    // The picture of the visible part and where it lies in the widget.
+    const TBitmap& Picture() const { return *FPicture; }
+    QRect PictureRect() const { return FPictureRect; }
+    // Draws the reprojected picture now if the visible part changed.
+    void EnsurePicture();
+    // The part of the widget the scroll area shows.
+    QRect VisiblePart() const;
+
+    std::function<void(QPoint)> OnMouseMove; // widget coordinates
     std::function<void()> OnMouseLeave;
+    std::function<void(QPoint delta)> OnDrag; // screen pixels the pointer moved with the left button held
+    std::function<void(QPoint)> OnDoubleClick;
+    std::function<void(int steps, QPoint)> OnZoomWheel; // Ctrl+wheel: steps up (+) or down (-)
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    void PaintNative(QPaintEvent* event);
+
     TBitmap& FBitmap;
+    TZoom FZoom;
+    std::function<void(const QRect&, TBitmap&)> FRender;
+    std::unique_ptr<TBitmap> FPicture;
+    QRect FPictureRect;
+    bool FPictureValid = false;
+    bool FDragging = false;
+    QPoint FDragFrom; // global position
+    int FWheelRemainder = 0;
 };
 
 } // namespace quorin

@@ -1,4 +1,5 @@
 #pragma once
+#include "CommandLine.h"
 #include "ProductReader.h"
 
 #include <iosfwd>
@@ -7,8 +8,10 @@
 namespace quorin {
 
 // Loads a product as the window would and writes the resulting raster as a
-// PNG, without a window or a display. Messages go to `errors`; returns the
-// process exit status: 0 on success.
-int RenderProduct(const std::string& outputPng, const std::string& product, std::ostream& errors, const TReadOptions& options = {});
+// PNG, without a window or a display; with view options, the reprojected view
+// instead. Messages go to `errors`; returns the process exit status: 0 on
+// success.
+int RenderProduct(const std::string& outputPng, const std::string& product, std::ostream& errors,
+                  const TReadOptions& options = {}, const TRenderView& view = {});
 
 } // namespace quorin

@@ -20,7 +20,8 @@ namespace {
 constexpr const char* Usage =
     "Usage:\n"
     "  quorin [PRODUCT]                 open the viewer, loading PRODUCT if given\n"
-    "  quorin --render OUT.png PRODUCT  draw PRODUCT as the viewer shows it (raster,\n"
+    "  quorin --render OUT.png [VIEW OPTIONS] PRODUCT\n"
+    "                                   draw PRODUCT as the viewer shows it (raster,\n"
     "                                   boundary lines and legend) into OUT.png,\n"
     "                                   without a window or display\n"
     "  quorin --info PRODUCT            describe PRODUCT: format, variable and units,\n"
@@ -32,6 +33,20 @@ constexpr const char* Usage =
     "Options of --render and --info:\n"
     "  --variable NAME                  show the variable NAME of a netCDF product\n"
     "                                   (default: chlor_a, else the first 2-D one)\n"
+    "\n"
+    "Options of --render (without any, the product's own grid at 1:1):\n"
+    "  --projection NAME                the view's projection, one of:\n"
+    "                                   equirectangular, mercator, globe,\n"
+    "                                   polar-north, polar-south, lambert,\n"
+    "                                   van-der-grinten, azimuthal, gnomonic,\n"
+    "                                   great-circle\n"
+    "  --centre LON,LAT                 the view's centre in degrees (default 0,0)\n"
+    "  --span DEGREES                   degrees of latitude across the view's\n"
+    "                                   height (equirectangular, globe, polar,\n"
+    "                                   azimuthal, gnomonic, great-circle)\n"
+    "  --size WIDTHxHEIGHT              the picture's size (default 1920x1080)\n"
+    "  --graticule                      draw meridians and parallels every 30\n"
+    "                                   degrees, tropics and polar circles dotted\n"
     "\n"
     "PRODUCT is a Level-3 mapped product: a netCDF file (.nc), a raw L3m file, or\n"
     "either compressed as .bz2, which is decompressed once into a \".hdf4\" twin\n"
@@ -59,7 +74,7 @@ int Render(const quorin::TCommandLine& line)
 {
     qInstallMessageHandler(QuietQtMessages);
     quorin::TextRenderer::EnsureApplication(); // offscreen: no display needed
-    return quorin::RenderProduct(line.Output, line.Product, std::cerr, line.Read);
+    return quorin::RenderProduct(line.Output, line.Product, std::cerr, line.Read, line.View);
 }
 
 int RunWindow(int argc, char** argv)

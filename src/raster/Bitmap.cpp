@@ -50,6 +50,17 @@ void TBitmap::Reallocate(std::int32_t width, std::int32_t height)
     FStride = stride;
 }
 
+void TBitmap::SwapPixels(TBitmap& other)
+{
+    std::swap(FPixelFormat, other.FPixelFormat);
+    std::swap(FWidth, other.FWidth);
+    std::swap(FHeight, other.FHeight);
+    std::swap(FStride, other.FStride);
+    std::swap(FBits, other.FBits);
+    Modified();
+    other.Modified();
+}
+
 std::uint8_t* TBitmap::ScanLine(std::int32_t row)
 {
     if (row < 0 || row >= FHeight || !FBits)

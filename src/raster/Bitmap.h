@@ -44,6 +44,11 @@ public:
 
     TCanvas& Canvas() { return *FCanvas; }
 
+    // Exchanges the pixels (and so the sizes) with another bitmap; each keeps
+    // its own canvas and observers. Lets a bitmap drawn elsewhere take the
+    // place of a shown one in one step.
+    void SwapPixels(TBitmap& other);
+
     // Tells whoever shows the bitmap that its pixels changed.
     void Modified();
     std::function<void()> OnChange;

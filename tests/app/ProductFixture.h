@@ -63,3 +63,21 @@ public:
 constexpr std::uint64_t SmallThreshold = 18664902;
 constexpr std::uint64_t LargeThreshold = 74652102;
 constexpr std::uint64_t FloatSmallGridSize = 2502ull + 2160ull * 4320ull * 4ull;
+
+// A 9 km product whose neighbouring cells all differ: index cells that step
+// through the colour scale by column and by row.
+inline std::uint16_t PatternIndex(int row, int column)
+{
+    return std::uint16_t(1000 + (row * 97 + column * 31) % 60000);
+}
+
+inline void WritePatternProduct(const std::string& path)
+{
+    constexpr int Rows = 2160, Columns = 4320;
+    std::vector<std::uint8_t> cells;
+    cells.reserve(std::size_t(Rows) * Columns * 2);
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Columns; ++c)
+            AppendBigEndian16(cells, PatternIndex(r, c));
+    WriteProduct(path, SmallThreshold + 1, 2502, cells);
+}

@@ -1,4 +1,5 @@
 #include "ProductFixture.h"
+#include "WindowFixture.h"
 #include "ExceptionReport.h"
 #include "QuorinForm.h"
 #include "RasterView.h"
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTest>
 #include <QUrl>
 #include <fstream>
@@ -20,52 +22,6 @@
 using namespace quorin;
 
 namespace {
-
-// A shown window whose message boxes are recorded instead of shown.
-struct Window {
-    explicit Window(const QStringList& arguments = {}) : form(arguments, "/nonexistent/no-boundaries.dat")
-    {
-        form.ShowMessageBox = [this](const QString& text) { messages << text; };
-        form.show();
-    }
-    // The start-up timer runs from the first show; a loaded machine may be
-    // slow, so wait for it to have fired rather than for a fixed time.
-    void WaitForStartup()
-    {
-        QTest::qWait(TFormQuorin::StartupDelayMs);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !form.TimerStartup.isActive(); }, 10000));
-        QTest::qWait(50);
-    }
-
-    void MoveMouse(int x, int y)
-    {
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), form.ImageDisplay->mapToGlobal(QPointF(x, y)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.ImageDisplay, &move);
-    }
-
-    void Drop(const QStringList& files)
-    {
-        QMimeData data;
-        QList<QUrl> urls;
-        for (const QString& f : files)
-            urls << QUrl::fromLocalFile(f);
-        data.setUrls(urls);
-        // A drop reaches only the widget that accepted the drag's entry.
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&form, &enter);
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&form, &drop);
-    }
-
-    QString Panel0() const { return form.StatusPanel0->text(); }
-    QString Panel1() const { return form.StatusPanel1->text(); }
-    int VerticalScroll() const { return form.ScrollBoxDisplay->verticalScrollBar()->value(); }
-    int HorizontalScroll() const { return form.ScrollBoxDisplay->horizontalScrollBar()->value(); }
-
-    TFormQuorin form;
-    QStringList messages;
-};
 
 std::string SmallGridProduct(const TempDir& dir, const std::string& name = "product-9km.hdf")
 {
@@ -112,6 +68,8 @@ TEST(MainWindow, AStartupProductIsLoadedThenTheWindowIsMaximised)
         Window w({QString::fromStdString(path)});
         EXPECT_EQ(w.form.windowTitle(), "Quorin") << "nothing before the timer";
         w.WaitForStartup();
+        w.WaitForLoad();
+        QTest::qWait(50);
         EXPECT_EQ(w.form.windowTitle(), "Quorin - startup.hdf");
         EXPECT_TRUE(w.form.isMaximized());
         QTest::qWait(50);
@@ -129,7 +87,7 @@ TEST(MainWindow, DropsOfOneFileLoadItAndOfSeveralDoNothing)
     Window w;
     w.Drop({QString::fromStdString(first), QString::fromStdString(second)});
     EXPECT_EQ(w.form.windowTitle(), "Quorin");
-    w.Drop({QString::fromStdString(second)});
+    w.DropAndWait({QString::fromStdString(second)});
     EXPECT_EQ(w.form.windowTitle(), "Quorin - second.hdf");
     EXPECT_EQ(w.form.ImageDisplay->size(), QSize(4320, 2160));
 }
@@ -139,18 +97,20 @@ TEST(MainWindow, ExceptionsFromALoadAreReportedAndTheWindowGoesOn)
     TempDir dir;
     QStringList reports;
     const auto saved = ExceptionReport::Show;
-    ExceptionReport::Show = [&](const QString& message) { reports << message; };
+    ExceptionReport::Show = [&](const QString& message, const QString&) { reports << message; };
     Window w;
-    w.Drop({QString::fromStdString(dir.Path().string())});
+    const std::string good = SmallGridProduct(dir);
+    w.DropAndWait({QString::fromStdString(good)});
+    w.DropAndWait({QString::fromStdString(dir.Path().string())});
     ExceptionReport::Show = saved;
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].contains("is a folder")) << reports[0].toStdString();
-    EXPECT_EQ(w.form.windowTitle(), "Quorin");
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor is gone";
-    EXPECT_EQ(w.form.ImageDisplay->size(), QSize(0, 0)) << "the image follows the emptied raster";
-    const std::string good = SmallGridProduct(dir);
-    w.Drop({QString::fromStdString(good)});
-    EXPECT_EQ(w.form.windowTitle(), "Quorin - product-9km.hdf");
+    EXPECT_EQ(w.form.windowTitle(), "Quorin - product-9km.hdf") << "the product shown stays";
+    EXPECT_EQ(w.form.ImageDisplay->size(), QSize(4320, 2160)) << "and so does its picture";
+    EXPECT_EQ(w.form.ImageDisplay->cursor().shape(), Qt::CrossCursor) << "the wait cursor is gone";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    w.DropAndWait({QString::fromStdString(SmallGridProduct(dir, "other-9km.hdf"))});
+    EXPECT_EQ(w.form.windowTitle(), "Quorin - other-9km.hdf");
 }
 
 TEST(MainWindow, AStartupLoadThatRaisesIsReportedAndTheWindowKeepsItsSize)
@@ -160,11 +120,19 @@ TEST(MainWindow, AStartupLoadThatRaisesIsReportedAndTheWindowKeepsItsSize)
     std::ofstream(empty).close();
     QStringList reports;
     const auto saved = ExceptionReport::Show;
-    ExceptionReport::Show = [&](const QString& message) { reports << message; };
+    QStringList reasons;
+    ExceptionReport::Show = [&](const QString& message, const QString& reason) {
+        reports << message;
+        reasons << reason;
+    };
     Window w({QString::fromStdString(empty)});
     w.WaitForStartup();
+    w.WaitForLoad();
+    QTest::qWait(50);
     ExceptionReport::Show = saved;
     EXPECT_EQ(reports, QStringList{"Couldn't create map"});
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_FALSE(reasons[0].isEmpty()) << "the reason goes with the message";
     EXPECT_FALSE(w.form.isMaximized());
     EXPECT_EQ(w.form.windowTitle(), "Quorin");
 }
@@ -179,7 +147,7 @@ TEST(Application, ReportsAnExceptionThatEscapesAHandler)
 {
     QStringList reports;
     const auto saved = ExceptionReport::Show;
-    ExceptionReport::Show = [&](const QString& message) { reports << message; };
+    ExceptionReport::Show = [&](const QString& message, const QString&) { reports << message; };
     Throwing target;
     QEvent event(QEvent::User);
     EXPECT_FALSE(QCoreApplication::sendEvent(&target, &event));
@@ -193,7 +161,7 @@ TEST(MainWindow, MessagesOfALoadAreShown)
     const std::string path = dir.File("marker.hdf");
     WriteProduct(path, SmallThreshold + 1, 2501);
     Window w;
-    w.Drop({QString::fromStdString(path)});
+    w.DropAndWait({QString::fromStdString(path)});
     EXPECT_EQ(w.messages, QStringList{"Unexpected data format"});
 }
 
@@ -205,7 +173,7 @@ TEST(PointerReadout, FollowsTheMouseOverTheImage)
     EXPECT_EQ(w.Panel0(), "") << "no position before a product";
     EXPECT_EQ(w.Panel1(), " Concentration values");
 
-    w.Drop({QString::fromStdString(SmallGridProduct(dir))});
+    w.DropAndWait({QString::fromStdString(SmallGridProduct(dir))});
     TBitmap& raster = w.form.Viewer().Raster();
     raster.SetPixel(10, 10, RGBColour(255, 51, 85));
     raster.SetPixel(11, 10, RGBColour(255, 85, 51));
@@ -233,14 +201,15 @@ TEST(PointerReadout, FollowsTheMouseOverTheImage)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(w.form.ImageDisplay, &leave);
     EXPECT_EQ(w.Panel0(), "");
-    EXPECT_EQ(w.Panel1(), "  Chlorophyll concentration 0.010 mg/cu.m") << "leaving keeps the concentration";
+    EXPECT_EQ(w.Panel1(), "") << "leaving clears every panel";
+    EXPECT_EQ(w.form.StatusPanel2->text(), "");
 }
 
 TEST(MainWindow, EveryResizeResetsTheScrollPositions)
 {
     TempDir dir;
     Window w;
-    w.Drop({QString::fromStdString(SmallGridProduct(dir))});
+    w.DropAndWait({QString::fromStdString(SmallGridProduct(dir))});
     w.form.ScrollBoxDisplay->verticalScrollBar()->setValue(700);
     w.form.ScrollBoxDisplay->horizontalScrollBar()->setValue(5);
     w.form.resize(700, 500);
@@ -249,12 +218,17 @@ TEST(MainWindow, EveryResizeResetsTheScrollPositions)
     EXPECT_EQ(w.HorizontalScroll(), (4320 - w.form.ScrollBoxDisplay->width()) / 2);
 }
 
-TEST(MainWindow, HasAFileMenuWithExit)
+TEST(MainWindow, HasAFileMenuEndingWithASeparatorAndExit)
 {
     Window w;
     EXPECT_EQ(w.form.File1->title(), "&File");
-    ASSERT_EQ(w.form.File1->actions().size(), 2);
-    EXPECT_TRUE(w.form.File1->actions()[0]->isSeparator());
+    const QList<QAction*> actions = w.form.File1->actions();
+    ASSERT_EQ(actions.size(), 5);
+    EXPECT_EQ(actions[0], w.form.MenuFileOpen);
+    EXPECT_EQ(actions[1], w.form.MenuRecent->menuAction());
+    EXPECT_EQ(actions[2], w.form.MenuFileSaveView);
+    EXPECT_TRUE(actions[3]->isSeparator());
+    EXPECT_EQ(actions[4], w.form.MenuFileExit);
     EXPECT_EQ(w.form.MenuFileExit->text(), "E&xit");
     w.form.MenuFileExit->trigger();
     EXPECT_FALSE(w.form.isVisible());

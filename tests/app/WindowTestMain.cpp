@@ -1,13 +1,21 @@
 // Entry of the window tests: the program's own application object, on the
-// offscreen platform, so that its exception report is under test too.
+// offscreen platform, so that its exception report is under test too. The
+// settings live in a folder of the run's own, never the user's.
 #include "QuorinApplication.h"
 
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     quorin::QuorinApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -79,3 +79,24 @@ TEST(Bitmap, ChangesAreReported)
     b.Modified();
     EXPECT_EQ(calls, 3);
 }
+
+TEST(Bitmap, SwappingPixelsExchangesSizesAndContentsButNotCanvases)
+{
+    TBitmap a, b;
+    a.SetSize(3, 2);
+    a.SetPixel(2, 1, 0x123456);
+    b.SetSize(5, 4);
+    b.SetPixel(4, 3, 0x654321);
+    TCanvas* canvasA = &a.Canvas();
+    int changes = 0;
+    a.OnChange = [&] { ++changes; };
+    a.SwapPixels(b);
+    EXPECT_EQ(a.Width(), 5);
+    EXPECT_EQ(a.Height(), 4);
+    EXPECT_EQ(a.Pixel(4, 3), TColor(0x654321));
+    EXPECT_EQ(b.Width(), 3);
+    EXPECT_EQ(b.Pixel(2, 1), TColor(0x123456));
+    EXPECT_EQ(&a.Canvas(), canvasA);
+    EXPECT_EQ(&a.Canvas().Bitmap(), &a) << "the canvas still draws on its own bitmap";
+    EXPECT_EQ(changes, 1) << "whoever shows it hears of the change";
+}

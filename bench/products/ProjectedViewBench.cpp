@@ -1,0 +1,89 @@
+// Redrawing a 1920 x 1080 reprojected view of a 4 km float product (the
+// largest grid): cells only, and cells with boundaries, graticule and legend
+// as the window draws them. One benchmark per preset.
+#include "Bitmap.h"
+#include "ColourScale.h"
+#include "DisplayScale.h"
+#include "ProjectedView.h"
+#include "TextRenderer.h"
+#include "ViewPresets.h"
+#include "ZelMapping.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace quorin;
+
+namespace {
+constexpr int Rows = 4320, Columns = 8640;
+constexpr int ViewWidth = 1920, ViewHeight = 1080;
+
+struct Fixture {
+    Fixture()
+    {
+        scale->Build();
+        std::uint32_t state = 12345;
+        cells.resize(std::size_t(Rows) * Columns);
+        for (float& v : cells) {
+            state = state * 1664525u + 1013904223u;
+            v = (state >> 30) == 0 ? NAN : std::pow(10.0f, float(state >> 8) / float(1 << 24) * 3.7f - 2);
+        }
+        model.Rows = Rows;
+        model.Columns = Columns;
+        model.CellType = TCellType::Float32;
+        model.Cells = reinterpret_cast<const std::uint8_t*>(cells.data());
+    }
+    std::unique_ptr<TColourScale> scale = std::make_unique<TColourScale>();
+    TDisplayScale display;
+    std::vector<float> cells;
+    TProductModel model;
+};
+
+Fixture& Shared()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void Redraw(benchmark::State& state, TViewPreset preset, bool layers)
+{
+    Fixture& f = Shared();
+    const TCellColours colours{*f.scale, f.display};
+    TMapping mapping;
+    SetUpViewMapping(mapping, TViewSpec{preset, -30, 30, 0}, ViewWidth, ViewHeight);
+    TBitmap view;
+    view.SetSize(ViewWidth, ViewHeight);
+    for (auto _ : state) {
+        PaintProjected(f.model, colours, mapping, view);
+        if (layers) {
+            DrawViewOverlays(view, mapping, nullptr, true);
+            DrawViewLegend(view, &f.model, colours);
+        }
+        benchmark::DoNotOptimize(view.Bits());
+    }
+}
+
+void RegisterAll()
+{
+    for (const TPresetInfo& info : ViewPresets()) {
+        benchmark::RegisterBenchmark((std::string("Cells/") + info.Name).c_str(),
+                                     [p = info.Preset](benchmark::State& s) { Redraw(s, p, false); })
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("CellsGraticuleLegend/globe", [](benchmark::State& s) { Redraw(s, TViewPreset::Globe, true); })
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TextRenderer::EnsureApplication(); // the graticule and legend texts
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,81 @@
+#include "BackgroundLoad.h"
+
+#include "LoadFeedback.h"
+#include "ProductError.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace quorin {
+
+namespace {
+// The netCDF library keeps global state without locks: reads take turns,
+// also when a cancelled load is still reading while its successor starts.
+std::mutex ReadTurn;
+} // namespace
+
+class TBackgroundLoad::TFeedback : public TLoadFeedback {
+public:
+    explicit TFeedback(TBackgroundLoad& load) : FLoad(load) {}
+    void ShowDecompressing(bool visible) override
+    {
+        if (FLoad.FEvents.Decompressing)
+            FLoad.FEvents.Decompressing(visible);
+    }
+    void Progress(double fraction) override
+    {
+        const int percent = int(std::floor(std::fmin(std::fmax(fraction, 0.0), 1.0) * 100));
+        if (percent != FPercent && FLoad.FEvents.Progress)
+            FLoad.FEvents.Progress(percent);
+        FPercent = percent;
+    }
+    bool Cancelled() const override { return FLoad.FCancel; }
+    // Messages travel in the result, to be shown when the load ends.
+    void ShowMessage(const std::string&) override {}
+
+private:
+    TBackgroundLoad& FLoad;
+    int FPercent = -1;
+};
+
+TBackgroundLoad::TBackgroundLoad(std::string fileName, TReadOptions options, TEvents events)
+    : FFileName(std::move(fileName)), FOptions(std::move(options)), FEvents(std::move(events))
+{
+    FThread = std::thread([this] { Run(); });
+}
+
+TBackgroundLoad::~TBackgroundLoad()
+{
+    Cancel();
+    if (FThread.joinable())
+        FThread.join();
+}
+
+TBackgroundLoad::TResult& TBackgroundLoad::Result()
+{
+    if (FThread.joinable())
+        FThread.join();
+    return FResult;
+}
+
+void TBackgroundLoad::Run()
+{
+    TFeedback feedback(*this);
+    try {
+        FResult.File = TProductViewer::ResolveProductFile(FFileName, feedback);
+        if (FResult.File.Problem.empty() && !FCancel) {
+            const std::lock_guard turn(ReadTurn);
+            FResult.Product = TProductViewer::ReadAndPaint(FResult.File.Name, feedback, FOptions);
+        }
+    } catch (const ELoadCancelled&) {
+        FResult.Cancelled = true;
+    } catch (...) {
+        FResult.Error = std::current_exception();
+    }
+    if (FCancel)
+        FResult.Cancelled = true;
+    if (FEvents.Finished)
+        FEvents.Finished();
+}
+
+} // namespace quorin

@@ -1,0 +1,57 @@
+#pragma once
+#include "ProductViewer.h"
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace quorin {
+
+// One product load on a thread of its own: the decompression of a .bz2,
+// the reading and the painting of the cells, so that the window stays
+// responsive. What it tells arrives through the events, on the worker
+// thread: the receiver passes them on to its own thread. Cancel() stops the
+// load at its next question (the decompression removes its temporary file).
+class TBackgroundLoad {
+public:
+    struct TEvents {
+        std::function<void(bool visible)> Decompressing;
+        std::function<void(int percent)> Progress; // only when the percentage changes
+        std::function<void()> Finished;           // the last event; Result() is ready
+    };
+
+    struct TResult {
+        TResolvedFile File;                       // the file read, or why there is none
+        std::unique_ptr<TLoadedProduct> Product;  // when all went well
+        std::exception_ptr Error;                 // what the read raised
+        bool Cancelled = false;
+    };
+
+    TBackgroundLoad(std::string fileName, TReadOptions options, TEvents events);
+    // Cancels the load and waits for its thread.
+    ~TBackgroundLoad();
+    TBackgroundLoad(const TBackgroundLoad&) = delete;
+    TBackgroundLoad& operator=(const TBackgroundLoad&) = delete;
+
+    void Cancel() { FCancel = true; }
+    bool CancelRequested() const { return FCancel; }
+    const std::string& FileName() const { return FFileName; }
+    // After Finished: waits for the thread to end and hands the result over.
+    TResult& Result();
+
+private:
+    class TFeedback;
+    void Run();
+
+    std::string FFileName;
+    TReadOptions FOptions;
+    TEvents FEvents;
+    std::atomic<bool> FCancel{false};
+    TResult FResult;
+    std::thread FThread;
+};
+
+} // namespace quorin

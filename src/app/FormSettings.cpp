@@ -1,0 +1,47 @@
+// What the window keeps from one run to the next, in the settings store of
+// the application's organisation and name.
+#include "QuorinForm.h"
+
+#include <QSettings>
+
+namespace quorin {
+
+namespace {
+constexpr const char* GeometryKey = "window/geometry";
+constexpr const char* LastFolderKey = "files/lastFolder";
+constexpr const char* RecentKey = "files/recent";
+constexpr const char* GraticuleKey = "view/graticule";
+constexpr const char* ProjectionKey = "view/projection";
+constexpr const char* CentreLonKey = "view/centreLon";
+constexpr const char* CentreLatKey = "view/centreLat";
+} // namespace
+
+void TFormQuorin::ReadSettings()
+{
+    const QSettings settings;
+    if (settings.contains(GeometryKey))
+        restoreGeometry(settings.value(GeometryKey).toByteArray());
+    FLastFolder = settings.value(LastFolderKey).toString();
+    FRecent = settings.value(RecentKey).toStringList().mid(0, RecentCount);
+    FViewer.SetGraticule(settings.value(GraticuleKey, false).toBool());
+    TViewPreset preset = TViewPreset::Equirectangular;
+    if (PresetByName(settings.value(ProjectionKey).toString().toStdString(), preset))
+        FSpec.Preset = preset;
+    FSpec.CentreLon = settings.value(CentreLonKey, 0.0).toDouble();
+    FSpec.CentreLat = settings.value(CentreLatKey, 0.0).toDouble();
+    NormaliseCentre(FSpec.CentreLon, FSpec.CentreLat);
+}
+
+void TFormQuorin::WriteSettings() const
+{
+    QSettings settings;
+    settings.setValue(GeometryKey, saveGeometry());
+    settings.setValue(LastFolderKey, FLastFolder);
+    settings.setValue(RecentKey, FRecent);
+    settings.setValue(GraticuleKey, FViewer.Graticule());
+    settings.setValue(ProjectionKey, QString(PresetInfo(FSpec.Preset).Name));
+    settings.setValue(CentreLonKey, FSpec.CentreLon);
+    settings.setValue(CentreLatKey, FSpec.CentreLat);
+}
+
+} // namespace quorin

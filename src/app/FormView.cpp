@@ -1,0 +1,273 @@
+// The view: zoom, panning, the reprojected views and the pointer read-out.
+#include "QuorinForm.h"
+
+#include "Bitmap.h"
+#include "PointerReadout.h"
+#include "RasterView.h"
+#include "ValueText.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <cmath>
+
+namespace quorin {
+
+namespace {
+constexpr int LargeGridTop = 225;
+constexpr int SmallGridTop = 100;
+// Degrees an arrow key turns a globe.
+constexpr double TurnStep = 5;
+constexpr double DegreesToRadians = 3.14159265358979323846 / 180;
+} // namespace
+
+QPoint TFormQuorin::ScrollPosition() const
+{
+    return {ScrollBoxDisplay->horizontalScrollBar()->value(), ScrollBoxDisplay->verticalScrollBar()->value()};
+}
+
+void TFormQuorin::ScrollTo(QPoint position)
+{
+    ScrollBoxDisplay->horizontalScrollBar()->setValue(position.x());
+    ScrollBoxDisplay->verticalScrollBar()->setValue(position.y());
+}
+
+// The default view: a little below the top, centred across; the scroll bars
+// clamp both positions to their ranges. A reprojected view is drawn afresh
+// for the new size.
+void TFormQuorin::ScrollBoxDisplayResize()
+{
+    if (ImageDisplay->Projected()) {
+        FProjectedBase = ScrollBoxDisplay->viewport()->size();
+        ShowView();
+        const QSize view = ImageDisplay->size(), area = ScrollBoxDisplay->viewport()->size();
+        ScrollTo({(view.width() - area.width()) / 2, (view.height() - area.height()) / 2});
+        return;
+    }
+    const int top = FViewer.ProductGrid() == 1 ? LargeGridTop : SmallGridTop;
+    ScrollBoxDisplay->verticalScrollBar()->setValue(int(std::lround(FZoom.ScreenOf(top))));
+    ScrollBoxDisplay->horizontalScrollBar()->setValue((ImageDisplay->width() - ScrollBoxDisplay->width()) / 2);
+}
+
+void TFormQuorin::SetPreset(TViewPreset preset)
+{
+    FSpec.Preset = preset;
+    FZoom = {1, 1};
+    FProjectedBase = ScrollBoxDisplay->viewport()->size();
+    ShowView();
+    if (!ImageDisplay->Projected())
+        ScrollBoxDisplayResize();
+}
+
+QSize TFormQuorin::ProjectedSize() const
+{
+    return QSize(std::max(1, FZoom.ScreenLength(FProjectedBase.width())),
+                 std::max(1, FZoom.ScreenLength(FProjectedBase.height())));
+}
+
+void TFormQuorin::SetUpViewMapping()
+{
+    const QSize size = ProjectedSize();
+    quorin::SetUpViewMapping(FViewMapping, FSpec, size.width(), size.height());
+}
+
+void TFormQuorin::ShowView()
+{
+    if (FSpec.Preset == TViewPreset::Equirectangular) {
+        FViewMapping = TMapping();
+        ScrollBoxDisplay->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        ImageDisplay->ShowNative();
+        ImageDisplay->SetZoom(FZoom);
+    } else {
+        if (FProjectedBase.isEmpty())
+            FProjectedBase = ScrollBoxDisplay->viewport()->size();
+        SetUpViewMapping();
+        ScrollBoxDisplay->setAlignment(Qt::AlignCenter);
+        ImageDisplay->ShowProjected(ProjectedSize(), [this](const QRect& part, TBitmap& picture) { RenderPart(part, picture); });
+    }
+    UpdateReadout();
+    UpdateActions();
+}
+
+void TFormQuorin::RenderPart(const QRect& part, TBitmap& picture)
+{
+    TMapping mapping = FViewMapping;
+    mapping.SetXOffset(FViewMapping.GetXOffset() - part.x());
+    mapping.SetYOffset(FViewMapping.GetYOffset() + part.y());
+    FViewer.RenderView(mapping, picture);
+}
+
+void TFormQuorin::SetZoom(TZoom zoom, std::optional<QPoint> about)
+{
+    const QSize area = ScrollBoxDisplay->viewport()->size();
+    const QPoint anchor = about ? *about : QPoint(area.width() / 2, area.height() / 2);
+    // The point of the picture under the anchor stays under it.
+    const QPoint widget = anchor - ImageDisplay->pos();
+    const double x = FZoom.ImageOf(widget.x()), y = FZoom.ImageOf(widget.y());
+    FZoom = zoom;
+    ShowView();
+    ScrollTo(QPoint(int(std::lround(FZoom.ScreenOf(x))), int(std::lround(FZoom.ScreenOf(y)))) - anchor);
+    UpdateReadout();
+}
+
+void TFormQuorin::FitToWindow()
+{
+    if (ImageDisplay->Projected()) {
+        FProjectedBase = ScrollBoxDisplay->viewport()->size();
+        FZoom = {1, 1};
+        ShowView();
+        return;
+    }
+    const QSize area = ScrollBoxDisplay->maximumViewportSize();
+    SetZoom(FitZoom(FViewer.Raster().Width(), FViewer.Raster().Height(), area.width(), area.height()));
+}
+
+void TFormQuorin::ZoomWheel(int steps, QPoint widget)
+{
+    TZoom zoom = FZoom;
+    for (int i = 0; i < std::abs(steps); ++i)
+        zoom = steps > 0 ? ZoomedIn(zoom) : ZoomedOut(zoom);
+    if (!(zoom == FZoom))
+        SetZoom(zoom, widget + ImageDisplay->pos());
+}
+
+bool TFormQuorin::ScrollKey(int key)
+{
+    if (ImageDisplay->Projected() && TurnsAboutCentre(FSpec.Preset)) {
+        double east = 0, north = 0;
+        switch (key) {
+        case Qt::Key_Left: east = -TurnStep; break;
+        case Qt::Key_Right: east = TurnStep; break;
+        case Qt::Key_Up: north = TurnStep; break;
+        case Qt::Key_Down: north = -TurnStep; break;
+        default: break;
+        }
+        if (east != 0 || north != 0) {
+            FSpec.CentreLon += east;
+            FSpec.CentreLat = std::clamp(FSpec.CentreLat + north, -90.0, 90.0);
+            NormaliseCentre(FSpec.CentreLon, FSpec.CentreLat);
+            SetUpViewMapping();
+            ImageDisplay->Invalidate();
+            UpdateReadout();
+            return true;
+        }
+    }
+    QScrollBar* across = ScrollBoxDisplay->horizontalScrollBar();
+    QScrollBar* down = ScrollBoxDisplay->verticalScrollBar();
+    switch (key) {
+    case Qt::Key_Left: across->setValue(across->value() - across->singleStep()); return true;
+    case Qt::Key_Right: across->setValue(across->value() + across->singleStep()); return true;
+    case Qt::Key_Up: down->setValue(down->value() - down->singleStep()); return true;
+    case Qt::Key_Down: down->setValue(down->value() + down->singleStep()); return true;
+    case Qt::Key_PageUp: down->setValue(down->value() - down->pageStep()); return true;
+    case Qt::Key_PageDown: down->setValue(down->value() + down->pageStep()); return true;
+    case Qt::Key_Home: ScrollTo({across->minimum(), down->minimum()}); return true;
+    case Qt::Key_End: ScrollTo({across->maximum(), down->maximum()}); return true;
+    default: return false;
+    }
+}
+
+void TFormQuorin::Drag(QPoint delta)
+{
+    if (ImageDisplay->Projected() && TurnsAboutCentre(FSpec.Preset)) {
+        // The globe follows the pointer: its radius in pixels is the
+        // plane's scale times its width, so a degree near the centre takes
+        // that many pixels times pi / 180.
+        const double perDegree = double(FViewMapping.FScale) * FViewMapping.FWidth * DegreesToRadians;
+        if (!(perDegree > 0))
+            return;
+        FSpec.CentreLon -= delta.x() / perDegree;
+        FSpec.CentreLat = std::clamp(FSpec.CentreLat + delta.y() / perDegree, -90.0, 90.0);
+        NormaliseCentre(FSpec.CentreLon, FSpec.CentreLat);
+        SetUpViewMapping();
+        ImageDisplay->Invalidate();
+        UpdateReadout();
+        return;
+    }
+    ScrollTo(ScrollPosition() - delta);
+}
+
+void TFormQuorin::CentreOn(QPoint widget)
+{
+    if (!ImageDisplay->Projected() || !TurnsAboutCentre(FSpec.Preset))
+        return;
+    TMapping mapping = FViewMapping;
+    float lon = 0, lat = 0;
+    if (!WithinWorldOnce(mapping, widget.x(), widget.y()) || !mapping.PixelToGeo(widget.x(), widget.y(), lon, lat))
+        return;
+    FSpec.CentreLon = lon;
+    FSpec.CentreLat = lat;
+    SetUpViewMapping();
+    ImageDisplay->Invalidate();
+    UpdateReadout();
+}
+
+void TFormQuorin::ImageDisplayMouseMove(QPoint widget)
+{
+    FPointer = widget + ImageDisplay->pos();
+    UpdateReadout();
+}
+
+void TFormQuorin::ImageDisplayMouseLeave()
+{
+    FPointer.reset();
+    ClearReadout();
+}
+
+void TFormQuorin::ClearReadout()
+{
+    StatusPanel0->clear();
+    StatusPanel1->clear();
+    StatusPanel2->clear();
+}
+
+// The texts for the point under the pointer, after the pointer, the scroll
+// position, the zoom or the view changed.
+void TFormQuorin::UpdateReadout()
+{
+    if (!FPointer)
+        return;
+    const QPoint widget = *FPointer - ImageDisplay->pos();
+    if (!ImageDisplay->rect().contains(widget)) {
+        ClearReadout();
+        return;
+    }
+    if (!ImageDisplay->Projected()) {
+        const std::int32_t x = FZoom.ImagePixel(widget.x()), y = FZoom.ImagePixel(widget.y());
+        std::string position;
+        if (!FViewer.PositionText(x, y, position))
+            return; // no product decoded yet: the texts stay
+        StatusPanel0->setText(QString::fromStdString(position));
+        StatusPanel1->setText(QString::fromStdString(FViewer.ConcentrationText(x, y)));
+        StatusPanel2->setText(QString::fromStdString(FViewer.ValueText(x, y)));
+        return;
+    }
+    TMapping mapping = FViewMapping;
+    float lon = 0, lat = 0;
+    if (!WithinWorldOnce(mapping, widget.x(), widget.y()) || !mapping.PixelToGeo(widget.x(), widget.y(), lon, lat)) {
+        ClearReadout(); // off the map
+        return;
+    }
+    StatusPanel0->setText(QString::fromStdString(PositionText(lat, lon)));
+    ImageDisplay->EnsurePicture();
+    const QPoint inPicture = widget - ImageDisplay->PictureRect().topLeft();
+    StatusPanel1->setText(QString::fromStdString(
+        ConcentrationText(ImageDisplay->Picture(), FViewer.Scale(), inPicture.x(), inPicture.y())));
+    std::string value;
+    std::int32_t row = 0, column = 0;
+    if (const auto& model = FViewer.Model(); model && model->CellAt(lat, lon, row, column))
+        value = CellValueText(*model, model->ValueAt(row, column));
+    StatusPanel2->setText(QString::fromStdString(value));
+}
+
+bool TFormQuorin::SaveView(const QString& fileName)
+{
+    ImageDisplay->EnsurePicture();
+    const QRect part = ImageDisplay->VisiblePart();
+    if (part.isEmpty())
+        return false;
+    return ImageDisplay->grab(part).toImage().convertToFormat(QImage::Format_RGB888).save(fileName, "PNG");
+}
+
+} // namespace quorin

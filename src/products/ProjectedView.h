@@ -1,0 +1,40 @@
+#pragma once
+#include "Colour.h"
+#include "ColourScale.h"
+#include "ProductModel.h"
+#include "ProductPainter.h"
+
+#include <cstdint>
+
+namespace quorin {
+
+class TBitmap;
+class TCartogList;
+class TMapping;
+
+// The background of a reprojected view where a pixel has no position.
+constexpr TColor ViewBackground = 0x000000;
+
+// Colours every pixel of `view` (already sized) through `mapping`: the
+// mapping's PixelToGeo gives the pixel's position, the model the cell there,
+// the colours its colour; pixels without a position, or off the grid, get
+// `background`. The mapping's size is that of the whole view and its offsets
+// place `view` within it. Rows are shared out over `threads` threads.
+void PaintProjected(const TProductModel& model, const TCellColours& colours, const TMapping& mapping, TBitmap& view,
+                    TColor background = ViewBackground, unsigned threads = 2);
+
+// The colour of one cell, as the native view paints it.
+TColourEntry CellColour(const TProductModel& model, const TCellColours& colours, std::int32_t row, std::int32_t column);
+
+// The boundary lines (grey) and, when asked, the graticule drawn through
+// `mapping` onto `view`. The list's own mapping is restored afterwards.
+void DrawViewOverlays(TBitmap& view, TMapping& mapping, TCartogList* lines, bool graticule);
+
+// The engine's graticule in the viewer's colours: meridians and parallels
+// every 30 degrees, the tropics and polar circles dotted.
+void DrawViewGraticule(TBitmap& view, TMapping& mapping);
+
+// The legend of the model's scale at the bottom of `view`.
+void DrawViewLegend(TBitmap& view, const TProductModel* model, const TCellColours& colours);
+
+} // namespace quorin

@@ -1,0 +1,205 @@
+// The window's menus: every action and its shortcut, opening and the recent
+// files, saving the view, the about box, which actions can act, and the
+// settings kept from one run to the next.
+#include "Bitmap.h"
+#include "ProductFixture.h"
+#include "TempDir.h"
+#include "WindowFixture.h"
+
+#include <QActionGroup>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <cstring>
+
+using namespace quorin;
+
+namespace {
+
+std::string SmallProduct(const TempDir& dir, const std::string& name)
+{
+    const std::string path = dir.File(name);
+    WriteProduct(path, SmallThreshold + 1);
+    return path;
+}
+
+QStringList Titles(const QList<QAction*>& actions)
+{
+    QStringList titles;
+    for (const QAction* action : actions)
+        titles << (action->isSeparator() ? "-" : action->text());
+    return titles;
+}
+
+} // namespace
+
+TEST(WindowActions, MenusHoldTheActionsInOrder)
+{
+    Window w;
+    EXPECT_EQ(Titles(w.form.menuBar()->actions()), (QStringList{"&File", "&View", "&Help"}));
+    EXPECT_EQ(Titles(w.form.File1->actions()), (QStringList{"&Open...", "Open &Recent", "&Save View As...", "-", "E&xit"}));
+    EXPECT_EQ(Titles(w.form.View1->actions()),
+              (QStringList{"&Fit to Window", "&Actual Pixels", "Zoom &In", "Zoom &Out", "-", "&Graticule", "&Projection"}));
+    EXPECT_EQ(Titles(w.form.MenuProjection->actions()),
+              (QStringList{"Equirectangular", "Mercator", "Globe", "Polar north", "Polar south", "Lambert conic",
+                           "Van der Grinten", "Azimuthal equidistant", "Gnomonic", "Great circle"}));
+    EXPECT_EQ(Titles(w.form.Help1->actions()), QStringList{"&About Quorin"});
+}
+
+TEST(WindowActions, EveryShortcutDoesItsWork)
+{
+    TempDir dir;
+    Window w;
+    w.DropAndWait({QString::fromStdString(SmallProduct(dir, "keys-9km.hdf"))});
+    w.Activate();
+    struct Case {
+        const char* name;
+        QKeyCombination key;
+        std::function<void()> before;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"Ctrl+1 actual pixels", Qt::CTRL | Qt::Key_1, [&] { w.form.SetZoom({1, 2}); },
+         [&] { return w.form.Zoom() == TZoom{1, 1}; }},
+        {"Ctrl+= zoom in", Qt::CTRL | Qt::Key_Equal, [&] { w.form.SetZoom({1, 1}); },
+         [&] { return w.form.Zoom() == TZoom{3, 2}; }},
+        {"Ctrl++ zoom in", Qt::CTRL | Qt::Key_Plus, [&] { w.form.SetZoom({1, 1}); },
+         [&] { return w.form.Zoom() == TZoom{3, 2}; }},
+        {"Ctrl+- zoom out", Qt::CTRL | Qt::Key_Minus, [&] { w.form.SetZoom({1, 1}); },
+         [&] { return w.form.Zoom() == TZoom{2, 3}; }},
+        {"Ctrl+0 fit", Qt::CTRL | Qt::Key_0, [&] { w.form.SetZoom({4, 1}); },
+         [&] { return w.form.ImageDisplay->width() <= w.form.ScrollBoxDisplay->maximumViewportSize().width(); }},
+        {"G graticule", QKeyCombination(Qt::Key_G), [] {}, [&] { return w.form.Viewer().Graticule(); }},
+        {"Ctrl+O open", Qt::CTRL | Qt::Key_O, [] {}, [&] { return w.openFolders.size() == 1; }},
+        {"Ctrl+S save view", Qt::CTRL | Qt::Key_S, [] {}, [&] { return w.saveSuggestions.size() == 1; }},
+        {"Ctrl+Q exit", Qt::CTRL | Qt::Key_Q, [] {}, [&] { return !w.form.isVisible(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        QTest::keyClick(w.form.ImageDisplay, c.key.key(), c.key.keyboardModifiers());
+        EXPECT_TRUE(c.done());
+    }
+}
+
+TEST(WindowActions, OpenStartsInTheLastFolderAndKeepsEightRecentFiles)
+{
+    TempDir dir;
+    Window w;
+    EXPECT_FALSE(w.form.MenuRecent->isEnabled()) << "nothing to reopen yet";
+    std::vector<std::string> paths;
+    for (int k = 0; k < 9; ++k) {
+        paths.push_back(SmallProduct(dir, "recent" + std::to_string(k) + "-9km.hdf"));
+        w.openAnswer = QString::fromStdString(paths.back());
+        w.form.MenuFileOpen->trigger();
+        w.WaitForLoad();
+    }
+    ASSERT_EQ(w.openFolders.size(), 9);
+    EXPECT_EQ(w.openFolders[1], QString::fromStdString(dir.Path().string())) << "the folder of the file opened before";
+    EXPECT_EQ(w.form.windowTitle(), "Quorin - recent8-9km.hdf");
+    const QStringList recent = w.form.RecentFiles();
+    ASSERT_EQ(recent.size(), TFormQuorin::RecentCount);
+    EXPECT_EQ(recent.first(), QString::fromStdString(paths[8]));
+    EXPECT_EQ(recent.last(), QString::fromStdString(paths[1]));
+    ASSERT_EQ(w.form.MenuRecent->actions().size(), 8);
+    w.form.MenuRecent->actions()[3]->trigger();
+    w.WaitForLoad();
+    EXPECT_EQ(w.form.windowTitle(), "Quorin - recent5-9km.hdf");
+    EXPECT_EQ(w.form.RecentFiles().first(), QString::fromStdString(paths[5])) << "moved to the top";
+
+    w.openAnswer.clear();
+    w.form.MenuFileOpen->trigger();
+    EXPECT_FALSE(w.form.Loading()) << "a cancelled dialog opens nothing";
+}
+
+TEST(WindowActions, SaveViewWritesExactlyWhatTheViewShows)
+{
+    TempDir dir;
+    Window w;
+    const std::string product = dir.File("save-9km.hdf");
+    WritePatternProduct(product);
+    w.DropAndWait({QString::fromStdString(product)});
+    struct Case {
+        const char* name;
+        TViewPreset preset;
+        TZoom zoom;
+    };
+    for (const Case& c : {Case{"native at 1/3", TViewPreset::Equirectangular, {1, 3}},
+                          Case{"native at 1", TViewPreset::Equirectangular, {1, 1}}, Case{"globe", TViewPreset::Globe, {1, 1}}}) {
+        SCOPED_TRACE(c.name);
+        w.form.SetPreset(c.preset);
+        w.form.SetZoom(c.zoom);
+        w.saveAnswer = QString::fromStdString(dir.File(std::string("view-") + std::to_string(int(c.preset))));
+        w.form.MenuFileSaveView->trigger();
+        const QImage saved(w.saveAnswer + ".png");
+        ASSERT_FALSE(saved.isNull()) << "the .png extension is added";
+        const QRect part = w.form.ImageDisplay->VisiblePart();
+        EXPECT_EQ(saved.size(), part.size());
+        const QImage shown = w.form.ImageDisplay->grab(part).toImage().convertToFormat(QImage::Format_RGB888);
+        EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB888), shown);
+        if (c.preset == TViewPreset::Globe) {
+            // The picture of the view, legend and all.
+            const TBitmap& picture = w.form.ImageDisplay->Picture();
+            for (int y = 0; y < picture.Height(); y += 5)
+                for (int x = 0; x < picture.Width(); x += 5) {
+                    const QColor colour = saved.pixelColor(x, y);
+                    ASSERT_EQ(RGBColour(colour.red(), colour.green(), colour.blue()), picture.Pixel(x, y)) << x << "," << y;
+                }
+        }
+    }
+}
+
+TEST(WindowActions, AboutNamesTheVersionAndTheDatasLicence)
+{
+    Window w;
+    w.form.MenuHelpAbout->trigger();
+    ASSERT_EQ(w.abouts.size(), 1);
+    EXPECT_TRUE(w.abouts[0].startsWith("About Quorin\n"));
+    EXPECT_TRUE(w.abouts[0].contains("Quorin " QUORIN_TEST_VERSION)) << w.abouts[0].toStdString();
+    EXPECT_TRUE(w.abouts[0].contains("GSHHG"));
+    EXPECT_TRUE(w.abouts[0].contains("GNU Lesser General Public License (LGPL)"));
+}
+
+TEST(WindowActions, ActionsThatCannotActAreDisabled)
+{
+    TempDir dir;
+    Window w;
+    EXPECT_FALSE(w.form.MenuFileSaveView->isEnabled()) << "no product, nothing to save";
+    EXPECT_FALSE(w.form.MenuViewActual->isEnabled()) << "already 1:1";
+    w.DropAndWait({QString::fromStdString(SmallProduct(dir, "states-9km.hdf"))});
+    EXPECT_TRUE(w.form.MenuFileSaveView->isEnabled());
+    w.form.SetZoom(ZoomSteps[0]);
+    EXPECT_FALSE(w.form.MenuViewZoomOut->isEnabled());
+    EXPECT_TRUE(w.form.MenuViewActual->isEnabled());
+    w.form.SetZoom(std::end(ZoomSteps)[-1]);
+    EXPECT_FALSE(w.form.MenuViewZoomIn->isEnabled());
+    EXPECT_TRUE(w.form.MenuViewZoomOut->isEnabled());
+    w.form.SetPreset(TViewPreset::Globe);
+    EXPECT_FALSE(w.form.MenuViewActual->isEnabled()) << "a reprojected view has no pixels of its own";
+    EXPECT_TRUE(w.form.ProjectionGroup->actions()[2]->isChecked());
+}
+
+TEST(WindowActions, SettingsAreRestoredAtTheNextStart)
+{
+    TempDir dir;
+    const std::string product = SmallProduct(dir, "kept-9km.hdf");
+    {
+        Window first;
+        first.DropAndWait({QString::fromStdString(product)});
+        first.form.MenuViewGraticule->trigger();
+        first.form.ProjectionGroup->actions()[4]->trigger(); // polar south
+        first.form.move(30, 40);
+        first.form.resize(700, 520);
+        QTest::qWait(20);
+        first.form.close();
+    }
+    Window second({}, true);
+    EXPECT_TRUE(second.form.Viewer().Graticule());
+    EXPECT_TRUE(second.form.MenuViewGraticule->isChecked());
+    EXPECT_EQ(second.form.Preset(), TViewPreset::PolarSouth);
+    EXPECT_TRUE(second.form.ProjectionGroup->actions()[4]->isChecked());
+    EXPECT_EQ(second.form.RecentFiles(), QStringList{QString::fromStdString(product)});
+    EXPECT_EQ(second.form.size(), QSize(700, 520));
+    second.form.MenuFileOpen->trigger();
+    EXPECT_EQ(second.openFolders, QStringList{QString::fromStdString(dir.Path().string())});
+}

@@ -1,0 +1,101 @@
+// Loads on their own thread: the window shows the decompression's progress,
+// stops the load on Esc or Cancel, replaces a running load by a second one,
+// shows the wait cursor, and reports a failure with its reason.
+#include "ProductFixture.h"
+#include "TempDir.h"
+#include "WindowFixture.h"
+
+#include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace quorin;
+
+namespace {
+
+// A .bz2 product large enough that its decompression takes a while.
+std::string CompressedPattern(const TempDir& dir, const std::string& name)
+{
+    const std::string path = dir.File(name);
+    WritePatternProduct(path);
+    EXPECT_EQ(std::system(("bzip2 -1 -f '" + path + "'").c_str()), 0);
+    return path + ".bz2";
+}
+
+// Files of the folder besides the given ones.
+std::vector<std::string> Others(const TempDir& dir, const std::vector<std::string>& known)
+{
+    std::vector<std::string> others;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        const std::string path = entry.path().string();
+        if (std::find(known.begin(), known.end(), path) == known.end())
+            others.push_back(entry.path().filename().string());
+    }
+    return others;
+}
+
+} // namespace
+
+TEST(WindowLoad, EscapeDuringADecompressionStopsItAndLeavesNoFileBehind)
+{
+    TempDir dir;
+    const std::string compressed = CompressedPattern(dir, "slow-9km");
+    Window w;
+    w.Activate();
+    w.form.LoadProduct(QString::fromStdString(compressed));
+    EXPECT_TRUE(w.form.Loading());
+    EXPECT_EQ(w.form.cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(w.form.ImageDisplay->cursor().shape(), Qt::WaitCursor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.form.LabelDecompress->isVisible() || !w.form.Loading(); }, 30000));
+    ASSERT_TRUE(w.form.Loading()) << "the decompression ended before it was seen";
+    EXPECT_TRUE(w.form.ButtonCancel->isVisible());
+    EXPECT_TRUE(w.form.LabelDecompress->text().startsWith("Decompressing ... "));
+    EXPECT_TRUE(w.form.LabelDecompress->text().endsWith("%")) << w.form.LabelDecompress->text().toStdString();
+    QTest::keyClick(w.form.ImageDisplay, Qt::Key_Escape);
+    w.WaitForLoad();
+    EXPECT_EQ(Others(dir, {compressed}), std::vector<std::string>{}) << "no twin, no temporary file";
+    EXPECT_EQ(w.form.windowTitle(), "Quorin");
+    EXPECT_TRUE(w.form.LabelDecompress->isHidden());
+    EXPECT_TRUE(w.form.ButtonCancel->isHidden());
+    EXPECT_EQ(w.form.ImageDisplay->cursor().shape(), Qt::CrossCursor);
+    EXPECT_TRUE(w.messages.isEmpty()) << "a cancel is no failure";
+}
+
+TEST(WindowLoad, TheCancelButtonStopsTheLoadAndASecondOpenReplacesTheFirst)
+{
+    TempDir dir;
+    const std::string compressed = CompressedPattern(dir, "first-9km");
+    const std::string second = dir.File("second-9km.hdf");
+    WriteProduct(second, SmallThreshold + 1);
+    Window w;
+    w.form.LoadProduct(QString::fromStdString(compressed));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.form.ButtonCancel->isVisible() || !w.form.Loading(); }, 30000));
+    w.form.ButtonCancel->click();
+    w.WaitForLoad();
+    EXPECT_EQ(w.form.windowTitle(), "Quorin");
+
+    w.form.LoadProduct(QString::fromStdString(compressed));
+    w.form.LoadProduct(QString::fromStdString(second));
+    w.WaitForLoad();
+    EXPECT_EQ(w.form.windowTitle(), "Quorin - second-9km.hdf");
+    // The first load's thread stops at its next question.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Others(dir, {compressed, second}).empty(); }, 30000))
+        << "the cancelled decompression left a file";
+}
+
+TEST(WindowLoad, AFailedDecompressionShowsTheMessageWithItsReason)
+{
+    TempDir dir;
+    const std::string bad = dir.File("bad-9km.bz2");
+    {
+        std::ofstream out(bad, std::ios::binary);
+        out << "BZh9 this is not bzip2 data at all";
+    }
+    Window w;
+    w.DropAndWait({QString::fromStdString(bad)});
+    ASSERT_EQ(w.messages.size(), 1);
+    EXPECT_EQ(w.messages[0], QString::fromStdString("Error with file:  " + bad));
+    EXPECT_FALSE(w.reasons[0].isEmpty()) << "the library's words go with it";
+    EXPECT_EQ(Others(dir, {bad}), std::vector<std::string>{});
+}

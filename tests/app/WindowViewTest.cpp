@@ -1,0 +1,268 @@
+// The view of the window: zoom and panning of the product's own grid, the
+// read-out at every zoom and scroll position, and the reprojected views.
+#include "Bitmap.h"
+#include "PointerReadout.h"
+#include "ProductFixture.h"
+#include "ProjectedView.h"
+#include "TempDir.h"
+#include "ValueText.h"
+#include "WindowFixture.h"
+#include "ZelMapping.h"
+
+#include <QWheelEvent>
+#include <cstring>
+
+using namespace quorin;
+
+namespace {
+
+// The position text of a pixel of the 9 km grid.
+QString PositionOf(int x, int y)
+{
+    TMapping mapping;
+    mapping.SetKind(pkCylEquidistantFull);
+    mapping.SetHeight(2160);
+    mapping.SetWidth(4320);
+    float lon = 0, lat = 0;
+    EXPECT_TRUE(mapping.PixelToGeo(x, y, lon, lat));
+    return QString::fromStdString(PositionText(lat, lon));
+}
+
+struct PatternWindow : Window {
+    PatternWindow()
+    {
+        product = dir.File("pattern-9km.hdf");
+        WritePatternProduct(product);
+        DropAndWait({QString::fromStdString(product)});
+    }
+    TempDir dir;
+    std::string product;
+};
+
+void Wheel(Window& w, QPoint widget, int delta)
+{
+    QWheelEvent wheel(QPointF(widget), w.form.ImageDisplay->mapToGlobal(QPointF(widget)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w.form.ImageDisplay, &wheel);
+}
+
+void Press(Window& w, QEvent::Type type, QPoint widget, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(widget), w.form.ImageDisplay->mapToGlobal(QPointF(widget)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w.form.ImageDisplay, &event);
+}
+
+} // namespace
+
+TEST(WindowView, ThePixelUnderThePointerAtEveryZoom)
+{
+    PatternWindow w;
+    struct Case {
+        TZoom zoom;
+        QPoint scroll;
+    };
+    const Case cases[] = {{{1, 8}, {0, 0}}, {{1, 3}, {40, 10}}, {{1, 1}, {1234, 567}}, {{4, 1}, {5001, 3003}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.zoom.Num) + "/" + std::to_string(c.zoom.Den));
+        w.form.SetZoom(c.zoom);
+        EXPECT_EQ(w.form.ImageDisplay->size(), QSize(c.zoom.ScreenLength(4320), c.zoom.ScreenLength(2160)));
+        w.form.ScrollBoxDisplay->horizontalScrollBar()->setValue(c.scroll.x());
+        w.form.ScrollBoxDisplay->verticalScrollBar()->setValue(c.scroll.y());
+        const QPoint area(101, 57);
+        w.MoveMouseInArea(area);
+        const QPoint widget = area - w.form.ImageDisplay->pos();
+        const int x = c.zoom.ImagePixel(widget.x()), y = c.zoom.ImagePixel(widget.y());
+        EXPECT_EQ(w.Panel0(), PositionOf(x, y));
+        EXPECT_EQ(w.form.StatusPanel2->text().toStdString(), w.form.Viewer().ValueText(x, y));
+        EXPECT_EQ(w.form.StatusPanel2->text().toStdString(),
+                  CellValueText(*w.form.Viewer().Model(), w.form.Viewer().Model()->ValueAt(y, x)));
+    }
+}
+
+TEST(WindowView, TheReadoutFollowsScrollingAndZooming)
+{
+    PatternWindow w;
+    w.form.SetZoom({1, 1});
+    w.form.ScrollBoxDisplay->horizontalScrollBar()->setValue(1000);
+    w.form.ScrollBoxDisplay->verticalScrollBar()->setValue(500);
+    const QPoint area(60, 40);
+    w.MoveMouseInArea(area);
+    EXPECT_EQ(w.Panel0(), PositionOf(1060, 540));
+
+    // The pointer stays; the picture moves under it.
+    w.form.ScrollBoxDisplay->horizontalScrollBar()->setValue(1100);
+    EXPECT_EQ(w.Panel0(), PositionOf(1160, 540));
+    w.form.ScrollBoxDisplay->verticalScrollBar()->setValue(450);
+    EXPECT_EQ(w.Panel0(), PositionOf(1160, 490));
+
+    // Ctrl+wheel zooms about the pointer: the same pixel stays under it.
+    Wheel(w, area - w.form.ImageDisplay->pos(), 120);
+    EXPECT_EQ(w.form.Zoom(), (TZoom{3, 2}));
+    EXPECT_EQ(w.Panel0(), PositionOf(1160, 490));
+    Wheel(w, area - w.form.ImageDisplay->pos(), 240);
+    EXPECT_EQ(w.form.Zoom(), (TZoom{3, 1}));
+    EXPECT_EQ(w.Panel0(), PositionOf(1160, 490));
+
+    // Zoom Out keeps the middle of the view; the text follows the pixel that
+    // is now under the pointer.
+    w.form.MenuViewZoomOut->trigger();
+    EXPECT_EQ(w.form.Zoom(), (TZoom{2, 1}));
+    const QPoint widget = area - w.form.ImageDisplay->pos();
+    EXPECT_EQ(w.Panel0(), PositionOf(widget.x() / 2, widget.y() / 2));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(w.form.ImageDisplay, &leave);
+    EXPECT_EQ(w.Panel0(), "");
+    EXPECT_EQ(w.Panel1(), "");
+    EXPECT_EQ(w.form.StatusPanel2->text(), "");
+}
+
+TEST(WindowView, DraggingAndKeysPan)
+{
+    PatternWindow w;
+    w.form.ScrollBoxDisplay->horizontalScrollBar()->setValue(2000);
+    w.form.ScrollBoxDisplay->verticalScrollBar()->setValue(1000);
+    Press(w, QEvent::MouseButtonPress, {200, 200}, Qt::LeftButton);
+    Press(w, QEvent::MouseMove, {170, 210}, Qt::LeftButton);
+    Press(w, QEvent::MouseButtonRelease, {170, 210}, Qt::NoButton);
+    EXPECT_EQ(w.Scroll(), QPoint(2030, 990)) << "the picture follows the pointer";
+
+    QScrollBar* across = w.form.ScrollBoxDisplay->horizontalScrollBar();
+    QScrollBar* down = w.form.ScrollBoxDisplay->verticalScrollBar();
+    struct Case {
+        Qt::Key key;
+        QPoint expected;
+    };
+    const QPoint start(2030, 990);
+    const Case cases[] = {
+        {Qt::Key_Right, start + QPoint(across->singleStep(), 0)},
+        {Qt::Key_Left, start - QPoint(across->singleStep(), 0)},
+        {Qt::Key_Down, start + QPoint(0, down->singleStep())},
+        {Qt::Key_Up, start - QPoint(0, down->singleStep())},
+        {Qt::Key_PageDown, start + QPoint(0, down->pageStep())},
+        {Qt::Key_PageUp, start - QPoint(0, down->pageStep())},
+        {Qt::Key_Home, QPoint(0, 0)},
+        {Qt::Key_End, QPoint(across->maximum(), down->maximum())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        w.form.ScrollBoxDisplay->horizontalScrollBar()->setValue(start.x());
+        w.form.ScrollBoxDisplay->verticalScrollBar()->setValue(start.y());
+        QTest::keyClick(w.form.ImageDisplay, c.key);
+        EXPECT_EQ(w.Scroll(), c.expected);
+    }
+}
+
+TEST(WindowView, FitShowsTheWholeGridAndActualPixelsGoesBack)
+{
+    PatternWindow w;
+    w.form.MenuViewFit->trigger();
+    const QSize area = w.form.ScrollBoxDisplay->maximumViewportSize();
+    EXPECT_LE(w.form.ImageDisplay->width(), area.width());
+    EXPECT_LE(w.form.ImageDisplay->height(), area.height());
+    EXPECT_TRUE(w.form.ImageDisplay->width() >= area.width() - 1 || w.form.ImageDisplay->height() >= area.height() - 1);
+    EXPECT_EQ(w.form.Viewer().Raster().Width(), 4320) << "the raster itself is not scaled";
+    w.form.MenuViewActual->trigger();
+    EXPECT_EQ(w.form.ImageDisplay->size(), QSize(4320, 2160));
+    EXPECT_FALSE(w.form.MenuViewActual->isEnabled());
+}
+
+TEST(WindowView, TheZoomedPictureShowsTheNamedPixels)
+{
+    PatternWindow w;
+    w.form.SetZoom({1, 3});
+    w.form.ScrollBoxDisplay->horizontalScrollBar()->setValue(0);
+    w.form.ScrollBoxDisplay->verticalScrollBar()->setValue(0);
+    const QImage shown = w.form.ImageDisplay->grab(QRect(0, 0, 50, 40)).toImage().convertToFormat(QImage::Format_RGB888);
+    const TBitmap& raster = w.form.Viewer().Raster();
+    for (int y = 0; y < 40; y += 3)
+        for (int x = 0; x < 50; x += 7) {
+            const TColor want = raster.Pixel(x * 3, y * 3);
+            ASSERT_EQ(RGBColour(shown.pixelColor(x, y).red(), shown.pixelColor(x, y).green(), shown.pixelColor(x, y).blue()), want)
+                << x << "," << y;
+        }
+}
+
+TEST(WindowView, AReprojectedViewShowsTheModelsCellsThroughTheEngine)
+{
+    PatternWindow w;
+    w.form.resize(700, 500);
+    QTest::qWait(20);
+    for (const TViewPreset preset : {TViewPreset::Globe, TViewPreset::PolarSouth, TViewPreset::Mercator}) {
+        SCOPED_TRACE(PresetInfo(preset).Name);
+        w.form.SetPreset(preset);
+        EXPECT_TRUE(w.form.ImageDisplay->Projected());
+        w.form.ImageDisplay->EnsurePicture();
+        const TBitmap& picture = w.form.ImageDisplay->Picture();
+        const QRect part = w.form.ImageDisplay->PictureRect();
+        ASSERT_FALSE(part.isEmpty());
+        TMapping mapping = w.form.ViewMapping();
+        const TProductModel& model = *w.form.Viewer().Model();
+        const TCellColours colours{w.form.Viewer().Scale(), w.form.Viewer().Display()};
+        int compared = 0;
+        // Above the legend, which is drawn into the bottom of the view.
+        for (int y = 0; y < picture.Height() - 110; y += 9)
+            for (int x = 0; x < picture.Width(); x += 11) {
+                const int vx = x + part.x(), vy = y + part.y();
+                float lon = 0, lat = 0;
+                std::int32_t row = 0, column = 0;
+                TColourEntry want{0, 0, 0};
+                if (mapping.PixelToGeo(vx, vy, lon, lat) && model.CellAt(lat, lon, row, column))
+                    want = CellColour(model, colours, row, column);
+                ASSERT_EQ(std::memcmp(picture.ScanLine(y) + 3 * x, &want, 3), 0) << x << "," << y;
+                ++compared;
+            }
+        EXPECT_GT(compared, 1000);
+
+        // The read-out over a pixel of the map: its position and its cell.
+        const QPoint widget(part.x() + part.width() / 2 + 13, part.y() + part.height() / 2 - 21);
+        w.MoveMouse(widget.x(), widget.y());
+        float lon = 0, lat = 0;
+        std::int32_t row = 0, column = 0;
+        ASSERT_TRUE(mapping.PixelToGeo(widget.x(), widget.y(), lon, lat));
+        ASSERT_TRUE(model.CellAt(lat, lon, row, column));
+        EXPECT_EQ(w.Panel0().toStdString(), PositionText(lat, lon));
+        EXPECT_EQ(w.form.StatusPanel2->text().toStdString(), CellValueText(model, model.ValueAt(row, column)));
+        EXPECT_FALSE(w.Panel1().isEmpty()) << "the pixel's colour stands for a concentration";
+    }
+    w.form.SetPreset(TViewPreset::Equirectangular);
+    EXPECT_FALSE(w.form.ImageDisplay->Projected());
+    EXPECT_EQ(w.form.ImageDisplay->size(), QSize(4320, 2160));
+}
+
+TEST(WindowView, AGlobeTurnsWhenDraggedAndCentresOnADoubleClick)
+{
+    PatternWindow w;
+    w.form.SetPreset(TViewPreset::Globe);
+    const QPoint middle = w.form.ImageDisplay->rect().center();
+    const double lon0 = w.form.ViewSpec().CentreLon, lat0 = w.form.ViewSpec().CentreLat;
+    Press(w, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    Press(w, QEvent::MouseMove, middle + QPoint(40, 30), Qt::LeftButton);
+    Press(w, QEvent::MouseButtonRelease, middle + QPoint(40, 30), Qt::NoButton);
+    EXPECT_LT(w.form.ViewSpec().CentreLon, lon0) << "dragged east, the globe shows what lies west";
+    EXPECT_GT(w.form.ViewSpec().CentreLat, lat0) << "dragged down, what lies north";
+    EXPECT_EQ(w.Scroll(), QPoint(0, 0)) << "turning is no scrolling";
+
+    const QPoint target = middle + QPoint(-50, 35);
+    TMapping mapping = w.form.ViewMapping();
+    float lon = 0, lat = 0;
+    ASSERT_TRUE(mapping.PixelToGeo(target.x(), target.y(), lon, lat));
+    QTest::mouseDClick(w.form.ImageDisplay, Qt::LeftButton, Qt::NoModifier, target);
+    EXPECT_FLOAT_EQ(float(w.form.ViewSpec().CentreLon), lon);
+    EXPECT_FLOAT_EQ(float(w.form.ViewSpec().CentreLat), lat);
+}
+
+TEST(WindowView, TheGraticuleComesAndGoesWithoutChangingTheCells)
+{
+    PatternWindow w;
+    const TBitmap& raster = w.form.Viewer().Raster();
+    const auto bytes = [&] { return std::vector<std::uint8_t>(raster.Bits(), raster.Bits() + raster.Stride() * raster.Height()); };
+    const std::vector<std::uint8_t> before = bytes();
+    w.form.MenuViewGraticule->trigger();
+    EXPECT_TRUE(w.form.Viewer().Graticule());
+    EXPECT_NE(bytes(), before);
+    EXPECT_EQ(raster.Pixel(2160, 1080 - 1), raster.Pixel(2160, 1080 - 1)) << "same raster";
+    w.form.MenuViewGraticule->trigger();
+    EXPECT_EQ(bytes(), before);
+}

@@ -1,0 +1,154 @@
+// Reprojected views: every pixel has the colour of the model's cell at the
+// position the engine gives for it, in every preset, however the renderer
+// gets there.
+#include "Bitmap.h"
+#include "BuiltColourScale.h"
+#include "DisplayScale.h"
+#include "ProjectedView.h"
+#include "ViewPresets.h"
+#include "ZelMapping.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace quorin;
+
+namespace {
+
+// A global model of float cells, `perDegree` to a degree, every cell a
+// different colour from its neighbours.
+struct PatternModel {
+    explicit PatternModel(int perDegree)
+    {
+        model.Rows = 180 * perDegree;
+        model.Columns = 360 * perDegree;
+        model.CellType = TCellType::Float32;
+        cells.resize(std::size_t(model.Rows) * model.Columns);
+        for (int r = 0; r < model.Rows; ++r)
+            for (int c = 0; c < model.Columns; ++c)
+                cells[std::size_t(r) * model.Columns + c] =
+                    (r * 7 + c * 3) % 11 == 0 ? NAN : std::pow(10.0f, float((r * 13 + c * 29) % 370) / 100 - 2);
+        model.Cells = reinterpret_cast<const std::uint8_t*>(cells.data());
+    }
+    std::vector<float> cells;
+    TProductModel model;
+};
+
+TColourEntry Expected(const TProductModel& model, const TCellColours& colours, TMapping& mapping, int x, int y)
+{
+    float lon = 0, lat = 0;
+    std::int32_t row = 0, column = 0;
+    if (WithinWorldOnce(mapping, x, y) && mapping.PixelToGeo(x, y, lon, lat) && model.CellAt(lat, lon, row, column))
+        return CellColour(model, colours, row, column);
+    return {0, 0, 0};
+}
+
+// Pixels whose colour differs from the engine's cell, with the first one.
+int Mismatches(const TProductModel& model, TMapping& mapping, const TBitmap& view, std::string& first)
+{
+    const TDisplayScale display;
+    const TCellColours colours{BuiltColourScale(), display};
+    int count = 0;
+    for (int y = 0; y < view.Height(); ++y)
+        for (int x = 0; x < view.Width(); ++x) {
+            const TColourEntry want = Expected(model, colours, mapping, x, y);
+            if (std::memcmp(view.ScanLine(y) + 3 * x, &want, 3) != 0 && count++ == 0)
+                first = std::to_string(x) + "," + std::to_string(y);
+        }
+    return count;
+}
+
+} // namespace
+
+TEST(ProjectedView, EveryPixelHasTheColourOfTheEnginesCell)
+{
+    const TDisplayScale display;
+    const TCellColours colours{BuiltColourScale(), display};
+    for (const int perDegree : {1, 12}) {
+        const PatternModel pattern(perDegree);
+        for (const TPresetInfo& info : ViewPresets()) {
+            SCOPED_TRACE(std::string(info.Name) + " at " + std::to_string(perDegree) + " cells a degree");
+            TMapping mapping;
+            SetUpViewMapping(mapping, TViewSpec{info.Preset, -30, 35, 0}, 331, 203);
+            TBitmap view;
+            view.SetSize(331, 203);
+            PaintProjected(pattern.model, colours, mapping, view);
+            std::string first;
+            EXPECT_EQ(Mismatches(pattern.model, mapping, view, first), 0) << "first at " << first;
+        }
+    }
+}
+
+TEST(ProjectedView, APartOfALargerViewIsThatPartOfTheWhole)
+{
+    const PatternModel pattern(4);
+    const TDisplayScale display;
+    const TCellColours colours{BuiltColourScale(), display};
+    TMapping whole;
+    SetUpViewMapping(whole, TViewSpec{TViewPreset::Globe, 10, -20, 0}, 400, 300);
+    TBitmap full, part;
+    full.SetSize(400, 300);
+    part.SetSize(150, 90);
+    PaintProjected(pattern.model, colours, whole, full);
+    // The part from (200, 120): the offsets move the view under it.
+    TMapping shifted = whole;
+    shifted.SetXOffset(whole.GetXOffset() - 200);
+    shifted.SetYOffset(whole.GetYOffset() + 120);
+    PaintProjected(pattern.model, colours, shifted, part, ViewBackground, 1);
+    for (int y = 0; y < part.Height(); ++y)
+        ASSERT_EQ(std::memcmp(part.ScanLine(y), full.ScanLine(y + 120) + 3 * 200, 3 * 150), 0) << "row " << y;
+}
+
+TEST(ProjectedView, WithoutCellsTheViewIsBackground)
+{
+    const TDisplayScale display;
+    const TCellColours colours{BuiltColourScale(), display};
+    TMapping mapping;
+    SetUpViewMapping(mapping, TViewSpec{TViewPreset::Globe, 0, 0, 0}, 40, 30);
+    TBitmap view;
+    view.SetSize(40, 30);
+    PaintProjected(TProductModel{}, colours, mapping, view, 0x102030);
+    EXPECT_EQ(view.Pixel(20, 15), TColor(0x102030));
+}
+
+TEST(ViewPresets, NamesAndSettings)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t kind;
+        float centreLat; // after setting up over (10, 20)
+    };
+    const Case cases[] = {
+        {"equirectangular", pkCylEquidistantZoomed, 20}, {"mercator", pkMercatorFull, 20},
+        {"globe", pkOrthographic, 20},                    {"polar-north", pkPolarStereographic, 90},
+        {"polar-south", pkPolarStereographic, -90},       {"lambert", pkLambertConformalConic, 20},
+        {"van-der-grinten", pkVanDerGrinten, 20},         {"azimuthal", pkAzimuthalEquidistantWide, 20},
+        {"gnomonic", pkGnomonic, 20},                     {"great-circle", pkGreatCircle, 20},
+    };
+    ASSERT_EQ(std::size(cases), ViewPresets().size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TViewPreset preset{};
+        ASSERT_TRUE(PresetByName(c.name, preset));
+        TMapping mapping;
+        SetUpViewMapping(mapping, TViewSpec{preset, 10, 20, 0}, 300, 200);
+        EXPECT_EQ(mapping.FKind, c.kind);
+        EXPECT_FLOAT_EQ(mapping.FCentreLat, c.centreLat);
+        EXPECT_FLOAT_EQ(mapping.FCentreLon, preset == TViewPreset::Mercator ? 10 : 10);
+        float lon = 0, lat = 0;
+        EXPECT_TRUE(mapping.PixelToGeo(150, 100, lon, lat)) << "the view's middle has a position";
+    }
+    TViewPreset preset{};
+    EXPECT_FALSE(PresetByName("Globe", preset));
+    EXPECT_NE(PresetNames().find("great-circle"), std::string::npos);
+}
+
+TEST(ViewPresets, TheLambertConeStaysOffTheEquator)
+{
+    TMapping mapping;
+    SetUpViewMapping(mapping, TViewSpec{TViewPreset::LambertConic, 0, -3, 0}, 300, 200);
+    EXPECT_FLOAT_EQ(mapping.FCentreLat, -45);
+}

@@ -28,8 +28,8 @@ struct RecordingWindow {
     explicit RecordingWindow(const QStringList& arguments = {}) : form(arguments, "/nonexistent/no-boundaries.dat")
     {
         saved = ExceptionReport::Show;
-        ExceptionReport::Show = [this](const QString& message) { reports << message; };
-        form.ShowMessageBox = [this](const QString& text) { messages << text; };
+        ExceptionReport::Show = [this](const QString& message, const QString&) { reports << message; };
+        form.ShowMessageBox = [this](const QString& text, const QString&) { messages << text; };
         form.show();
     }
     ~RecordingWindow() { ExceptionReport::Show = saved; }
@@ -38,8 +38,11 @@ struct RecordingWindow {
     {
         QTest::qWait(TFormQuorin::StartupDelayMs);
         EXPECT_TRUE(QTest::qWaitFor([this] { return !form.TimerStartup.isActive(); }, 10000));
-        QTest::qWait(50);
+        WaitForLoad();
     }
+
+    // Loads run on a thread of their own: a refusal arrives when it ends.
+    void WaitForLoad() { EXPECT_TRUE(QTest::qWaitFor([this] { return !form.Loading(); }, 10000)); }
 
     void Drop(const QString& file)
     {
@@ -49,12 +52,13 @@ struct RecordingWindow {
         QCoreApplication::sendEvent(&form, &enter);
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&form, &drop);
+        WaitForLoad();
     }
 
     TFormQuorin form;
     QStringList messages;
     QStringList reports;
-    std::function<void(const QString&)> saved;
+    std::function<void(const QString&, const QString&)> saved;
 };
 
 class WindowNotRegular : public ::testing::Test {

@@ -116,7 +116,7 @@ std::string CompressionError(const std::function<void()>& statement)
     return "<no EBZCompressionError>";
 }
 
-class BZ2FileTest : public ::testing::Test {
+class BZ2Fixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -136,9 +136,28 @@ protected:
     TempDir FDir;
 };
 
+// Every case runs through both routes, which must agree.
+class BZ2FileTest : public BZ2Fixture, public ::testing::WithParamInterface<TBZ2Route> {
+protected:
+    TBZ2Options Options() const
+    {
+        TBZ2Options options;
+        options.Route = GetParam();
+        return options;
+    }
+    bool Decompress(const std::string& input) const { return DecompressBZ2File(input, Options()); }
+};
+
+using BZ2StreamTest = BZ2Fixture;
+
 } // namespace
 
-TEST_F(BZ2FileTest, ValidFilesDecompressWithTheInputsTime)
+INSTANTIATE_TEST_SUITE_P(Routes, BZ2FileTest, ::testing::Values(TBZ2Route::Sequential, TBZ2Route::Parallel),
+                         [](const auto& info) {
+                             return info.param == TBZ2Route::Sequential ? "Sequential" : "Parallel";
+                         });
+
+TEST_P(BZ2FileTest, ValidFilesDecompressWithTheInputsTime)
 {
     struct Case {
         const char* name;
@@ -164,7 +183,7 @@ TEST_F(BZ2FileTest, ValidFilesDecompressWithTheInputsTime)
         ASSERT_EQ(StreamCount(packed), c.streams);
         const std::string input = Input(packed);
 
-        EXPECT_TRUE(DecompressBZ2File(input));
+        EXPECT_TRUE(Decompress(input));
         const std::string output = FDir.File("product");
         EXPECT_EQ(ReadBytes(output), data);
         const timespec time = ModificationTime(output);
@@ -175,7 +194,7 @@ TEST_F(BZ2FileTest, ValidFilesDecompressWithTheInputsTime)
     }
 }
 
-TEST_F(BZ2FileTest, EmptyDataGivesAnEmptyOutputAndFalse)
+TEST_P(BZ2FileTest, EmptyDataGivesAnEmptyOutputAndFalse)
 {
     const std::pair<const char*, Bytes> cases[] = {
         {"empty content", Compressed(FDir, {}, "bzip2")},
@@ -184,14 +203,14 @@ TEST_F(BZ2FileTest, EmptyDataGivesAnEmptyOutputAndFalse)
     for (const auto& [name, packed] : cases) {
         SCOPED_TRACE(name);
         const std::string output = FDir.File("product");
-        EXPECT_FALSE(DecompressBZ2File(Input(packed)));
+        EXPECT_FALSE(Decompress(Input(packed)));
         ASSERT_TRUE(fs::exists(output));
         EXPECT_EQ(fs::file_size(output), 0u);
         fs::remove(output);
     }
 }
 
-TEST_F(BZ2FileTest, BadDataRaisesAndKeepsThePartialOutput)
+TEST_P(BZ2FileTest, BadDataRaisesAndKeepsThePartialOutput)
 {
     const Bytes data = SampleData(350000, 11);
     const Bytes blocks = Compressed(FDir, data, "bzip2 -1");
@@ -227,7 +246,7 @@ TEST_F(BZ2FileTest, BadDataRaisesAndKeepsThePartialOutput)
         SCOPED_TRACE(c.name);
         const std::string input = Input(c.packed);
         const std::string output = FDir.File("product");
-        EXPECT_EQ(CompressionError([&] { DecompressBZ2File(input); }), c.error);
+        EXPECT_EQ(CompressionError([&] { Decompress(input); }), c.error);
         ASSERT_TRUE(fs::exists(output));
         const Bytes written = ReadBytes(output);
         EXPECT_TRUE(IsPrefix(written, c.expected));
@@ -250,7 +269,7 @@ TEST_F(BZ2FileTest, BadDataRaisesAndKeepsThePartialOutput)
 // must end with an out-of-memory error, not a report of damaged data, and the
 // output must stay. The child is a fresh run of this test, so that no memory
 // freed by earlier tests is at hand.
-TEST_F(BZ2FileTest, NoMemoryForTheLibraryIsAnOutOfMemoryError)
+TEST_P(BZ2FileTest, NoMemoryForTheLibraryIsAnOutOfMemoryError)
 {
 #ifdef QUORIN_SANITIZED
     GTEST_SKIP() << "sanitizers reserve address space of their own";
@@ -271,7 +290,7 @@ TEST_F(BZ2FileTest, NoMemoryForTheLibraryIsAnOutOfMemoryError)
             std::_Exit(4);
         int code = 3;
         try {
-            DecompressBZ2File(input);
+            Decompress(input);
         } catch (const std::bad_alloc&) {
             code = 0;
         } catch (const EBZip2Error&) {
@@ -292,25 +311,25 @@ TEST_F(BZ2FileTest, NoMemoryForTheLibraryIsAnOutOfMemoryError)
     GTEST_FLAG_SET(death_test_style, style);
 }
 
-TEST_F(BZ2FileTest, NoRegularFileMeansFalseAndNothingCreated)
+TEST_P(BZ2FileTest, NoRegularFileMeansFalseAndNothingCreated)
 {
     fs::create_directory(FDir.File("folder.bz2"));
-    EXPECT_FALSE(DecompressBZ2File(FDir.File("missing.bz2")));
-    EXPECT_FALSE(DecompressBZ2File(FDir.File("folder.bz2")));
+    EXPECT_FALSE(Decompress(FDir.File("missing.bz2")));
+    EXPECT_FALSE(Decompress(FDir.File("folder.bz2")));
     EXPECT_FALSE(fs::exists(FDir.File("missing")));
     EXPECT_FALSE(fs::exists(FDir.File("folder")));
 }
 
-TEST_F(BZ2FileTest, OutputThatCannotBeCreatedLeavesTheInputAlone)
+TEST_P(BZ2FileTest, OutputThatCannotBeCreatedLeavesTheInputAlone)
 {
     const Bytes packed = Compressed(FDir, SampleData(1000, 3), "bzip2");
     const std::string input = Input(packed);
     fs::create_directory(FDir.File("product"));
-    EXPECT_THROW(DecompressBZ2File(input), EFCreateError);
+    EXPECT_THROW(Decompress(input), EFCreateError);
     EXPECT_EQ(ReadBytes(input), packed);
 }
 
-TEST_F(BZ2FileTest, OutputInAFolderWithoutWriteAccessIsNotCreated)
+TEST_P(BZ2FileTest, OutputInAFolderWithoutWriteAccessIsNotCreated)
 {
     const Bytes packed = Compressed(FDir, SampleData(1000, 3), "bzip2");
     const std::string input = Input(packed);
@@ -321,31 +340,31 @@ TEST_F(BZ2FileTest, OutputInAFolderWithoutWriteAccessIsNotCreated)
         fs::permissions(FDir.Path(), fs::perms::owner_all);
         GTEST_SKIP() << "this process writes into read-only folders";
     }
-    EXPECT_THROW(DecompressBZ2File(input), EFCreateError);
+    EXPECT_THROW(Decompress(input), EFCreateError);
     fs::permissions(FDir.Path(), fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(FDir.File("product")));
     EXPECT_EQ(ReadBytes(input), packed);
 }
 
-TEST_F(BZ2FileTest, OutputThatWouldBeTheInputIsRefused)
+TEST_P(BZ2FileTest, OutputThatWouldBeTheInputIsRefused)
 {
     const Bytes packed = Compressed(FDir, SampleData(1000, 5), "bzip2");
     const std::string bare = Input(packed, "product");
-    EXPECT_THROW(DecompressBZ2File(bare), EFCreateError);
+    EXPECT_THROW(Decompress(bare), EFCreateError);
     EXPECT_EQ(ReadBytes(bare), packed);
 
     // A link named like the output that leads to the input is the same file.
     const std::string input = Input(packed, "linked.bz2");
     fs::create_symlink(input, FDir.File("linked"));
-    EXPECT_THROW(DecompressBZ2File(input), EFCreateError);
+    EXPECT_THROW(Decompress(input), EFCreateError);
     EXPECT_EQ(ReadBytes(input), packed);
 }
 
-TEST_F(BZ2FileTest, ExistingOutputIsReplaced)
+TEST_P(BZ2FileTest, ExistingOutputIsReplaced)
 {
     const Bytes data = SampleData(3000, 9);
     WriteBytes(FDir.File("product"), SampleData(9000, 1));
-    EXPECT_TRUE(DecompressBZ2File(Input(Compressed(FDir, data, "bzip2"))));
+    EXPECT_TRUE(Decompress(Input(Compressed(FDir, data, "bzip2"))));
     EXPECT_EQ(ReadBytes(FDir.File("product")), data);
 }
 
@@ -362,7 +381,7 @@ TEST(BZ2OutputPath, CutsTheLastExtensionOfTheName)
         EXPECT_EQ(BZ2OutputPath(input), output) << input;
 }
 
-TEST_F(BZ2FileTest, StreamReportsProgressAndResumesWhereItStopped)
+TEST_F(BZ2StreamTest, StreamReportsProgressAndResumesWhereItStopped)
 {
     const Bytes data = SampleData(200000, 13);
     const std::string input = Input(Compressed(FDir, data, "bzip2 -1"));

@@ -1,3 +1,4 @@
+#include "BZ2Markers.h"
 #include "BZ2files.h"
 #include "BZip2.h"
 #include "FileBytes.h"
@@ -86,6 +87,84 @@ int StreamCount(const Bytes& packed)
     return count;
 }
 
+std::vector<TBZ2Marker> Markers(const Bytes& packed)
+{
+    std::vector<TBZ2Marker> markers;
+    ScanMarkers(packed.data(), packed.size(), 0, packed.size(), 0, markers);
+    return markers;
+}
+
+Bytes FlipBit(Bytes bytes, std::uint64_t bit)
+{
+    bytes[std::size_t(bit / 8)] ^= std::uint8_t(0x80u >> (bit % 8));
+    return bytes;
+}
+
+// The stored checksum that follows the marker.
+std::uint64_t ChecksumBit(const TBZ2Marker& marker)
+{
+    return marker.Bit + kMagicBits;
+}
+
+// A block's checksum: CRC-32 taken most significant bit first.
+class TBlockCrc {
+public:
+    TBlockCrc()
+    {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i << 24;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
+            FTable[i] = c;
+        }
+    }
+    void Add(std::uint8_t byte) { FState = (FState << 8) ^ FTable[(FState >> 24) ^ byte]; }
+    std::uint32_t Value() const { return ~FState; }
+
+private:
+    std::uint32_t FTable[256];
+    std::uint32_t FState = 0xFFFFFFFFu;
+};
+
+// 800000 bytes that bzip2 -9 packs into one block whose header holds the
+// block marker's bit pattern 22 bits into the checksum (bit 102 of the file):
+// the checksum ends in 0011000101, the rotation that starts the data ranks
+// 706866th (its first byte, 0x80, occurs nowhere else, so the rank is the
+// count of smaller bytes), and the sixteen-byte ranges in use are 0, 3, 4,
+// 6, 8, 9 and 12. No byte repeats four times in a row, so the block sorting
+// sees the data as it is.
+Bytes DataWithAFalseMarker()
+{
+    constexpr std::size_t size = 800000, smaller = 706866;
+    const std::uint8_t low[] = {0x00, 0x30, 0x40, 0x60}, high[] = {0x81, 0x90, 0xC0};
+    Bytes bytes(size);
+    bytes[0] = 0x80;
+    std::uint32_t state = 99;
+    const auto pick = [&](std::size_t i, const std::uint8_t* bases, std::size_t count) {
+        for (;;) {
+            state = state * 1664525u + 1013904223u;
+            const std::uint8_t base = bases[(state >> 16) % count];
+            const std::uint8_t byte = std::uint8_t(base + (state >> 24) % (base == 0x81 ? 15 : 16));
+            if (i < 3 || byte != bytes[i - 1] || byte != bytes[i - 2] || byte != bytes[i - 3])
+                return byte;
+        }
+    };
+    for (std::size_t i = 1; i < size; ++i)
+        bytes[i] = i < size - smaller ? pick(i, high, 3) : pick(i, low, 4);
+    TBlockCrc head;
+    for (std::size_t i = 0; i + 2 < size; ++i)
+        head.Add(bytes[i]);
+    for (;;) {
+        TBlockCrc crc = head;
+        bytes[size - 2] = pick(size - 2, low, 4);
+        bytes[size - 1] = pick(size - 1, low, 4);
+        crc.Add(bytes[size - 2]);
+        crc.Add(bytes[size - 1]);
+        if ((crc.Value() & 0x3FF) == 0x0C5)
+            return bytes;
+    }
+}
+
 bool IsPrefix(const Bytes& part, const Bytes& whole)
 {
     return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
@@ -164,9 +243,16 @@ TEST_P(BZ2FileTest, ValidFilesDecompressWithTheInputsTime)
         std::function<Bytes(const Bytes&)> pack;
         std::size_t size;
         int streams;
+        const Bytes* data = nullptr; // else SampleData of the size
+        std::uint64_t falseMarker = 0; // a bit where the data imitates a block marker
     };
+    const Bytes imitating = DataWithAFalseMarker();
     const Case cases[] = {
         {"one stream", [&](const Bytes& d) { return Compressed(FDir, d, "bzip2 -9"); }, 50000, 1},
+        {"a block marker's pattern inside a block", [&](const Bytes& d) { return Compressed(FDir, d, "bzip2 -9"); },
+         0, 1, &imitating, 102},
+        {"many blocks", [&](const Bytes& d) { return Compressed(FDir, d, "bzip2 -1"); }, 2000000, 1},
+        {"many pbzip2 streams", [&](const Bytes& d) { return Compressed(FDir, d, "pbzip2 -b1 -p2"); }, 2000000, 20},
         {"several blocks", [&](const Bytes& d) { return Compressed(FDir, d, "bzip2 -1"); }, 350000, 1},
         {"pbzip2 streams", [&](const Bytes& d) { return Compressed(FDir, d, "pbzip2 -b1 -p2"); }, 350000, 4},
         {"two bzip2 streams joined",
@@ -178,9 +264,14 @@ TEST_P(BZ2FileTest, ValidFilesDecompressWithTheInputsTime)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes data = SampleData(c.size, 7);
+        const Bytes data = c.data ? *c.data : SampleData(c.size, 7);
         const Bytes packed = c.pack(data);
         ASSERT_EQ(StreamCount(packed), c.streams);
+        if (c.falseMarker != 0) {
+            const auto markers = Markers(packed);
+            ASSERT_TRUE(std::any_of(markers.begin(), markers.end(),
+                                    [&](const TBZ2Marker& m) { return m.Bit == c.falseMarker && !m.End; }));
+        }
         const std::string input = Input(packed);
 
         EXPECT_TRUE(Decompress(input));
@@ -221,6 +312,11 @@ TEST_P(BZ2FileTest, BadDataRaisesAndKeepsThePartialOutput)
     const Bytes headPacked = Compressed(FDir, head, "bzip2");
     const Bytes twoStreams = Joined(headPacked, blocks);
     const Bytes text{'H', 'D', 'F', ' ', 'n', 'o', 't', ' ', 'b', 'z', 'i', 'p', '2'};
+    const auto markers = Markers(blocks);
+    ASSERT_GE(markers.size(), 3u);
+    ASSERT_TRUE(markers.back().End);
+    Bytes badLevel = blocks;
+    badLevel[3] = 'X';
 
     struct Case {
         const char* name;
@@ -241,6 +337,14 @@ TEST_P(BZ2FileTest, BadDataRaisesAndKeepsThePartialOutput)
         // The garbage is met after the two full pieces have been written.
         {"trailing garbage", Joined(headPacked, text), "error -1", head, 65536},
         {"trailing zeros", Joined(headPacked, Bytes(100, 0)), "error -1", head, 65536},
+        // A refill that waits for one byte less would drop it unseen.
+        {"one stray byte", Joined(headPacked, {'X'}), "error -1", head, 65536},
+        {"the first byte of a stream after the end", Joined(headPacked, {'B'}), "error -7", head, 65536},
+        {"a second stream with no block size", Joined(headPacked, badLevel), "error -1", head, 65536},
+        {"wrong checksum of a later block", FlipBit(blocks, ChecksumBit(markers[1]) + 3), "error -4", data, 65536},
+        {"wrong combined checksum", FlipBit(blocks, ChecksumBit(markers.back()) + 3), "error -4", data,
+         data.size() - 32768},
+        {"cut short in the last block", Cut(blocks, blocks.size() - 20), "error -7", data, 262144},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -268,6 +268,8 @@ private:
                 return false;
             FStreamStart = (marker.Bit + kMagicBits + kCrcBits + 7) / 8;
             FInStream = 0;
+            if (FOptions.Progress && !FOptions.Progress(FStreamStart, FSize))
+                throw EDecompressionStopped();
             if (FStreamStart == FSize)
                 return true;
             if (!StreamHeaderAt(FInput.Handle(), FStreamStart, level))

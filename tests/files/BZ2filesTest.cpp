@@ -472,6 +472,58 @@ TEST_P(BZ2FileTest, ExistingOutputIsReplaced)
     EXPECT_EQ(ReadBytes(FDir.File("product")), data);
 }
 
+TEST_P(BZ2FileTest, CallbacksFollowTheOutputInOrder)
+{
+    const Bytes data = SampleData(1000000, 21);
+    const Bytes packed = Compressed(FDir, data, "bzip2 -1");
+    const std::string input = Input(packed);
+    const std::string output = FDir.File("into");
+    struct TCalls {
+        std::vector<std::uint64_t> finals;
+        std::uint64_t consumed = 0;
+        int progress = 0;
+    } calls;
+    TBZ2Options options = Options();
+    options.OnFinal = [&](std::uint64_t bytesFinal) {
+        // What is final is on disk already, and is the data's start.
+        const Bytes written = ReadBytes(output);
+        EXPECT_GE(written.size(), bytesFinal);
+        EXPECT_TRUE(std::equal(data.begin(), data.begin() + std::ptrdiff_t(bytesFinal), written.begin()));
+        EXPECT_TRUE(calls.finals.empty() || calls.finals.back() < bytesFinal);
+        calls.finals.push_back(bytesFinal);
+    };
+    options.Progress = [&](std::uint64_t consumed, std::uint64_t total) {
+        EXPECT_EQ(total, packed.size());
+        EXPECT_GE(consumed, calls.consumed);
+        calls.consumed = consumed;
+        return ++calls.progress < 1000000;
+    };
+    const auto run = [&] {
+        const int handle = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const auto close = [&] { ::close(handle); };
+        try {
+            const std::uint64_t written = DecompressBZ2Into(input, handle, options);
+            close();
+            return written;
+        } catch (...) {
+            close();
+            throw;
+        }
+    };
+    EXPECT_EQ(run(), data.size());
+    EXPECT_EQ(ReadBytes(output), data);
+    ASSERT_FALSE(calls.finals.empty());
+    EXPECT_EQ(calls.finals.back(), data.size());
+    EXPECT_EQ(calls.consumed, packed.size());
+
+    // Stopped at the first report: what was written so far stays right.
+    calls = {};
+    options.Progress = [](std::uint64_t, std::uint64_t) { return false; };
+    EXPECT_THROW(run(), EDecompressionStopped);
+    EXPECT_TRUE(IsPrefix(ReadBytes(output), data));
+    EXPECT_LE(calls.finals.size(), 1u);
+}
+
 TEST(BZ2OutputPath, CutsTheLastExtensionOfTheName)
 {
     const std::pair<std::string, std::string> cases[] = {

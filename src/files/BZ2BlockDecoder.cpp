@@ -13,7 +13,7 @@ namespace quorin {
 
 namespace {
 
-constexpr std::size_t kPieceSize = 262144;
+constexpr std::size_t kPieceSize = 65536;
 
 class TBitWriter {
 public:
@@ -32,7 +32,7 @@ private:
 
 } // namespace
 
-TBZ2BlockDecoder::TBZ2BlockDecoder() : FPiece(kPieceSize) {}
+TBZ2BlockDecoder::TBZ2BlockDecoder() = default;
 
 TBZ2BlockDecoder::~TBZ2BlockDecoder()
 {
@@ -127,6 +127,7 @@ TBZ2Block TBZ2BlockDecoder::Decode(const std::uint8_t* bytes, std::size_t size, 
         ~TEnd() { BZ2_bzDecompressEnd(&stream); }
     } ending{stream};
 
+    FPiece.resize(kPieceSize);
     stream.next_in = reinterpret_cast<char*>(FStream.data());
     stream.avail_in = unsigned(FStream.size());
     for (;;) {

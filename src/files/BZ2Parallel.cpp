@@ -130,7 +130,7 @@ private:
 
     void Scan()
     {
-        std::vector<std::uint8_t> chunk(kScanChunk + 8);
+        std::vector<std::uint8_t> chunk(std::size_t(std::min<std::uint64_t>(kScanChunk, FSize)) + 8);
         std::vector<TBZ2Marker> found;
         try {
             for (std::uint64_t at = 0; at < FSize; at += kScanChunk) {

@@ -72,12 +72,16 @@ public:
         : FHandle(handle), FSize(size), FWindow(2 * workers + 2), FLevel(level)
     {
         try {
+            FThreads.reserve(workers + 1);
             FThreads.emplace_back([this] { Scan(); });
             for (unsigned i = 0; i < workers; ++i)
                 FThreads.emplace_back([this] { Work(); });
         } catch (const std::system_error&) {
             Stop();
             throw std::bad_alloc(); // no room for another thread's stack
+        } catch (...) {
+            Stop();
+            throw;
         }
     }
     ~TBlockPipeline() { Stop(); }

@@ -10,7 +10,9 @@ namespace quorin {
 using TDecompressProgress = std::function<bool(std::uint64_t consumed, std::uint64_t total)>;
 
 // Told, in order, how many bytes at the start of the output are written and
-// will not change any more (every block they came from passed its checksum).
+// will not change any more. The parallel route tells them once their blocks
+// have passed their checksums; the sequential route as it writes them, so a
+// later error can still find their block damaged.
 using TDecompressedFinal = std::function<void(std::uint64_t bytesFinal)>;
 
 class EDecompressionStopped : public std::runtime_error {

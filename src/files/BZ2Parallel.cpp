@@ -22,7 +22,9 @@ namespace {
 constexpr std::size_t kScanChunk = 1u << 20;
 // A block's bytes kept for writing; a block that decompresses to more (long
 // runs of one byte) is decoded again by the writer, straight to the output.
-constexpr std::size_t kHeldBytes = 4u << 20;
+constexpr std::size_t kHeldBytes = 8u << 20;
+// Decoded bytes waiting for the writer: past this, workers wait too.
+constexpr std::size_t kHeldBudget = 12u << 20;
 
 // No block can be longer: each of its up to level x 100000 symbols takes at
 // most 20 bits, and its tables take less than the margin. A candidate range
@@ -106,6 +108,8 @@ public:
     void Advance(std::size_t i, char level)
     {
         const std::lock_guard lock(FMutex);
+        for (std::size_t skipped = FFloor; skipped < i && skipped < FSlots.size(); ++skipped)
+            Release(FSlots[skipped]);
         FFloor = i;
         FLevel = level;
         FChanged.notify_all();
@@ -116,7 +120,11 @@ public:
     {
         std::unique_lock lock(FMutex);
         FChanged.wait(lock, [&] { return FSlots[i].Done; });
-        return std::move(FSlots[i]);
+        TSlot slot = std::move(FSlots[i]);
+        FSlots[i] = TSlot{};
+        FHeld -= slot.Block.Bytes.size();
+        FChanged.notify_all();
+        return slot;
     }
 
 private:
@@ -159,9 +167,18 @@ private:
         FChanged.notify_all();
     }
 
+    // Frees the bytes of a decoding that the writer passed over.
+    void Release(TSlot& slot)
+    {
+        FHeld -= slot.Block.Bytes.size();
+        std::vector<char>().swap(slot.Block.Bytes);
+    }
+
+    // The range the writer waits for is always taken, whatever is held.
     bool TaskReady() const
     {
-        return std::max(FNextTask, FFloor) + 1 < FMarkers.size() && std::max(FNextTask, FFloor) < FFloor + FWindow;
+        const std::size_t next = std::max(FNextTask, FFloor);
+        return next + 1 < FMarkers.size() && next < FFloor + FWindow && (next == FFloor || FHeld < kHeldBudget);
     }
 
     void Work()
@@ -189,6 +206,9 @@ private:
             }
             lock.lock();
             slot.Done = true;
+            if (i < FFloor)
+                std::vector<char>().swap(slot.Block.Bytes); // passed over meanwhile
+            FHeld += slot.Block.Bytes.size();
             FSlots[i] = std::move(slot);
             FChanged.notify_all();
         }
@@ -209,6 +229,7 @@ private:
     const int FHandle;
     const std::uint64_t FSize;
     const std::size_t FWindow;
+    std::size_t FHeld = 0; // bytes in decoded slots that the writer has not taken
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::vector<TBZ2Marker> FMarkers;

@@ -128,6 +128,9 @@ TBZ2Block TBZ2BlockDecoder::Decode(const std::uint8_t* bytes, std::size_t size, 
     } ending{stream};
 
     FPiece.resize(kPieceSize);
+    // Address space only: the pages that stay untouched cost nothing, and the
+    // bytes are not copied again as the block grows.
+    block.Bytes.reserve(hold);
     stream.next_in = reinterpret_cast<char*>(FStream.data());
     stream.avail_in = unsigned(FStream.size());
     for (;;) {

@@ -1,9 +1,13 @@
 // Makes a synthetic 4 km product (8640 x 4320 two-byte cells, about 75 MB),
 // compresses it with bzip2 and with pbzip2, and times DecompressBZ2File on
-// both. Each run also checks that the output equals the product byte for
+// both, by the sequential and by the parallel route; and the parallel
+// route's kernels: the scan for block markers and the decoding of one block.
+// Each run also checks that the output equals the product byte for
 // byte and carries the input's modification time to the nanosecond; a
 // mismatch fails the benchmark. Set QUORIN_BENCH_DIR to keep the files in a
 // chosen folder (default: a fresh temporary folder, removed afterwards).
+#include "BZ2BlockDecoder.h"
+#include "BZ2Markers.h"
 #include "BZ2files.h"
 #include "MapFiles.h"
 
@@ -15,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -102,17 +107,58 @@ std::string CheckOutput(const fs::path& output)
     return {};
 }
 
-void Decompress(benchmark::State& state, const std::string& name)
+void Decompress(benchmark::State& state, const std::string& name, quorin::TBZ2Route route)
 {
     const fs::path input = gFolder / (name + ".bz2");
+    quorin::TBZ2Options options;
+    options.Route = route;
     for (auto _ : state) {
-        if (!quorin::DecompressBZ2File(input.string()))
+        if (!quorin::DecompressBZ2File(input.string(), options))
             state.SkipWithError("nothing decompressed");
     }
     if (const std::string fault = CheckOutput(gFolder / name); !fault.empty())
         state.SkipWithError(fault.c_str());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * gProduct.size()));
     state.counters["compressed"] = static_cast<double>(fs::file_size(input));
+}
+
+std::vector<std::uint8_t> CompressedBytes(const std::string& name)
+{
+    std::ifstream in(gFolder / (name + ".bz2"), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void ScanForMarkers(benchmark::State& state)
+{
+    const auto bytes = CompressedBytes("bzip2");
+    std::vector<quorin::TBZ2Marker> markers;
+    for (auto _ : state) {
+        markers.clear();
+        quorin::ScanMarkers(bytes.data(), bytes.size(), 0, bytes.size(), 0, markers);
+        benchmark::DoNotOptimize(markers.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["markers"] = static_cast<double>(markers.size());
+}
+
+// The first block of the bzip2 -9 file: up to 900 kB before the run-length
+// step, like every block of a product.
+void DecodeOneBlock(benchmark::State& state)
+{
+    const auto bytes = CompressedBytes("bzip2");
+    std::vector<quorin::TBZ2Marker> markers;
+    quorin::ScanMarkers(bytes.data(), bytes.size(), 0, bytes.size(), 0, markers);
+    quorin::TBZ2BlockDecoder decoder;
+    std::uint64_t size = 0;
+    for (auto _ : state) {
+        const quorin::TBZ2Block block = decoder.Decode(bytes.data(), bytes.size(), markers[0].Bit, markers[1].Bit,
+                                                       char(bytes[3]), std::size_t(64) << 20);
+        if (!block.Ok)
+            state.SkipWithError("the first block does not decode");
+        size = block.Size;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    state.counters["compressed"] = static_cast<double>((markers[1].Bit - markers[0].Bit) / 8);
 }
 
 void MapAndTouch(benchmark::State& state)
@@ -136,10 +182,16 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     Prepare();
-    benchmark::RegisterBenchmark("DecompressBZ2File/bzip2", Decompress, std::string("bzip2"))
-        ->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("DecompressBZ2File/pbzip2", Decompress, std::string("pbzip2"))
-        ->Unit(benchmark::kMillisecond)->Iterations(3);
+    for (const char* name : {"bzip2", "pbzip2"}) {
+        for (const auto& [routeName, route] : {std::pair("sequential", quorin::TBZ2Route::Sequential),
+                                                std::pair("parallel", quorin::TBZ2Route::Parallel)}) {
+            benchmark::RegisterBenchmark((std::string("DecompressBZ2File/") + name + "/" + routeName).c_str(),
+                                         Decompress, std::string(name), route)
+                ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+        }
+    }
+    benchmark::RegisterBenchmark("BZ2/scan for block markers", ScanForMarkers)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BZ2/decode one block", DecodeOneBlock)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("MapStream/touch every page", MapAndTouch)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,12 +1,11 @@
 #include "BZ2files.h"
 
-#include "BZip2.h"
+#include "BZ2Parallel.h"
+#include "BZ2Sequential.h"
 #include "FileStream.h"
 
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,8 +14,6 @@
 namespace quorin {
 
 namespace {
-
-constexpr std::int32_t kPieceSize = 32768;
 
 bool IsRegularFile(const std::string& path)
 {
@@ -66,21 +63,14 @@ private:
     int FHandle;
 };
 
-void Decompress(TStream& input, TStream& output, const TDecompressProgress& progress = {})
+void Decompress(TFileStream& input, TStream& output, const TBZ2Options& options, std::uint64_t& written)
 {
-    const std::uint64_t total = progress ? std::uint64_t(input.Size()) : 0;
-    // Both on the heap: together they are 160 KiB, and the caller may sit
-    // deep in a GUI stack.
-    auto decompressor = std::make_unique<TBZDecompressionStream>(input);
-    auto piece = std::make_unique<std::array<char, kPieceSize>>();
-    for (;;) {
-        const std::int32_t got = decompressor->Read(piece->data(), kPieceSize);
-        if (got == 0)
-            break;
-        output.WriteBuffer(piece->data(), got);
-        if (progress && !progress(std::uint64_t(input.Position()), total))
-            throw EDecompressionStopped();
-    }
+    const bool parallel = options.Route == TBZ2Route::Parallel ||
+                          (options.Route == TBZ2Route::Automatic && std::uint64_t(input.Size()) >= kParallelFromSize);
+    if (parallel)
+        DecompressParallel(input, output, options, written);
+    else
+        DecompressSequential(input, output, options, written);
 }
 
 void CopyModificationTime(const std::string& inputPath, const std::string& outputPath)
@@ -103,7 +93,7 @@ std::string BZ2OutputPath(const std::string& inputPath)
     return inputPath.substr(0, dot);
 }
 
-bool DecompressBZ2File(const std::string& inputPath)
+bool DecompressBZ2File(const std::string& inputPath, const TBZ2Options& options)
 {
     if (!IsRegularFile(inputPath))
         return false;
@@ -113,7 +103,8 @@ bool DecompressBZ2File(const std::string& inputPath)
         const std::string outputPath = BZ2OutputPath(inputPath);
         RefuseOverwritingInput(inputPath, outputPath);
         TFileStream output(outputPath, TFileMode::fmCreate);
-        Decompress(input, output);
+        std::uint64_t written = 0;
+        Decompress(input, output, options, written);
         produced = output.Size() > 0;
     }
     if (produced)
@@ -123,10 +114,18 @@ bool DecompressBZ2File(const std::string& inputPath)
 
 std::uint64_t DecompressBZ2Into(const std::string& inputPath, int outputHandle, const TDecompressProgress& progress)
 {
+    TBZ2Options options;
+    options.Progress = progress;
+    return DecompressBZ2Into(inputPath, outputHandle, options);
+}
+
+std::uint64_t DecompressBZ2Into(const std::string& inputPath, int outputHandle, const TBZ2Options& options)
+{
     TFileStream input(inputPath, TFileMode::fmOpenRead);
     TBorrowedFileStream output(outputHandle);
-    Decompress(input, output, progress);
-    return output.Written;
+    std::uint64_t written = 0;
+    Decompress(input, output, options, written);
+    return written;
 }
 
 } // namespace quorin

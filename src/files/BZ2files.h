@@ -1,7 +1,7 @@
 #pragma once
+#include "BZ2Options.h"
+
 #include <cstdint>
-#include <functional>
-#include <stdexcept>
 #include <string>
 
 namespace quorin {
@@ -18,22 +18,18 @@ std::string BZ2OutputPath(const std::string& inputPath);
 // cannot be opened or created, EBZDecompressionError when the library does
 // not start, EBZCompressionError "error %d" for damaged, foreign or cut-short
 // data, std::bad_alloc when the library gets no memory, and EWriteError when
-// writing fails. A partial output stays on disk.
-bool DecompressBZ2File(const std::string& inputPath);
-
-// Told how far a decompression has come: compressed bytes consumed and the
-// compressed file's size. Returning false stops it.
-using TDecompressProgress = std::function<bool(std::uint64_t consumed, std::uint64_t total)>;
-
-class EDecompressionStopped : public std::runtime_error {
-public:
-    EDecompressionStopped() : std::runtime_error("The decompression was stopped") {}
-};
+// writing fails. A partial output stays on disk. The options choose the
+// route and the callbacks (see DecompressBZ2Into).
+bool DecompressBZ2File(const std::string& inputPath, const TBZ2Options& options = {});
 
 // Decompresses a bzip2 file into `output`, a file the caller has opened for
 // writing (its descriptor stays the caller's). Returns the bytes written.
 // Raises as DecompressBZ2File does, and EDecompressionStopped when
 // `progress` returned false. Neither names nor times of files are touched.
 std::uint64_t DecompressBZ2Into(const std::string& inputPath, int outputHandle, const TDecompressProgress& progress = {});
+// The same, with options: options.OnFinal is told, in order, how many bytes
+// at the start of the output will not change any more, so that a reader can
+// follow the decompression.
+std::uint64_t DecompressBZ2Into(const std::string& inputPath, int outputHandle, const TBZ2Options& options);
 
 } // namespace quorin

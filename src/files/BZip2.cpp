@@ -51,7 +51,8 @@ void TCustomBZip2Stream::Progress()
         FOnProgress(*this);
 }
 
-TBZDecompressionStream::TBZDecompressionStream(TStream& input) : TCustomBZip2Stream(input)
+TBZDecompressionStream::TBZDecompressionStream(TStream& input, bool afterEarlierStreams)
+    : TCustomBZip2Stream(input), FFollowing(afterEarlierStreams), FAnyInput(afterEarlierStreams)
 {
     Init();
 }

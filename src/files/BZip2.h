@@ -48,8 +48,11 @@ protected:
 // another in the input, as parallel compressors write them, read as one.
 class TBZDecompressionStream : public TCustomBZip2Stream {
 public:
-    // The input must stand at the start of the compressed data.
-    explicit TBZDecompressionStream(TStream& input);
+    // The input must stand at the start of the compressed data, or, when
+    // afterEarlierStreams, at the start of a stream that follows others read
+    // elsewhere (bytes there that start no stream are then garbage after the
+    // end).
+    explicit TBZDecompressionStream(TStream& input, bool afterEarlierStreams = false);
     ~TBZDecompressionStream() override;
 
     // Up to count bytes; fewer only at the end of the data, then 0.

@@ -1,3 +1,4 @@
+#include "BZ2Markers.h"
 #include "BZ2files.h"
 #include "BZip2.h"
 #include "FileBytes.h"
@@ -86,6 +87,84 @@ int StreamCount(const Bytes& packed)
     return count;
 }
 
+std::vector<TBZ2Marker> Markers(const Bytes& packed)
+{
+    std::vector<TBZ2Marker> markers;
+    ScanMarkers(packed.data(), packed.size(), 0, packed.size(), 0, markers);
+    return markers;
+}
+
+Bytes FlipBit(Bytes bytes, std::uint64_t bit)
+{
+    bytes[std::size_t(bit / 8)] ^= std::uint8_t(0x80u >> (bit % 8));
+    return bytes;
+}
+
+// The stored checksum that follows the marker.
+std::uint64_t ChecksumBit(const TBZ2Marker& marker)
+{
+    return marker.Bit + kMagicBits;
+}
+
+// A block's checksum: CRC-32 taken most significant bit first.
+class TBlockCrc {
+public:
+    TBlockCrc()
+    {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i << 24;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
+            FTable[i] = c;
+        }
+    }
+    void Add(std::uint8_t byte) { FState = (FState << 8) ^ FTable[(FState >> 24) ^ byte]; }
+    std::uint32_t Value() const { return ~FState; }
+
+private:
+    std::uint32_t FTable[256];
+    std::uint32_t FState = 0xFFFFFFFFu;
+};
+
+// 800000 bytes that bzip2 -9 packs into one block whose header holds the
+// block marker's bit pattern 22 bits into the checksum (bit 102 of the file):
+// the checksum ends in 0011000101, the rotation that starts the data ranks
+// 706866th (its first byte, 0x80, occurs nowhere else, so the rank is the
+// count of smaller bytes), and the sixteen-byte ranges in use are 0, 3, 4,
+// 6, 8, 9 and 12. No byte repeats four times in a row, so the block sorting
+// sees the data as it is.
+Bytes DataWithAFalseMarker()
+{
+    constexpr std::size_t size = 800000, smaller = 706866;
+    const std::uint8_t low[] = {0x00, 0x30, 0x40, 0x60}, high[] = {0x81, 0x90, 0xC0};
+    Bytes bytes(size);
+    bytes[0] = 0x80;
+    std::uint32_t state = 99;
+    const auto pick = [&](std::size_t i, const std::uint8_t* bases, std::size_t count) {
+        for (;;) {
+            state = state * 1664525u + 1013904223u;
+            const std::uint8_t base = bases[(state >> 16) % count];
+            const std::uint8_t byte = std::uint8_t(base + (state >> 24) % (base == 0x81 ? 15 : 16));
+            if (i < 3 || byte != bytes[i - 1] || byte != bytes[i - 2] || byte != bytes[i - 3])
+                return byte;
+        }
+    };
+    for (std::size_t i = 1; i < size; ++i)
+        bytes[i] = i < size - smaller ? pick(i, high, 3) : pick(i, low, 4);
+    TBlockCrc head;
+    for (std::size_t i = 0; i + 2 < size; ++i)
+        head.Add(bytes[i]);
+    for (;;) {
+        TBlockCrc crc = head;
+        bytes[size - 2] = pick(size - 2, low, 4);
+        bytes[size - 1] = pick(size - 1, low, 4);
+        crc.Add(bytes[size - 2]);
+        crc.Add(bytes[size - 1]);
+        if ((crc.Value() & 0x3FF) == 0x0C5)
+            return bytes;
+    }
+}
+
 bool IsPrefix(const Bytes& part, const Bytes& whole)
 {
     return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
@@ -116,7 +195,7 @@ std::string CompressionError(const std::function<void()>& statement)
     return "<no EBZCompressionError>";
 }
 
-class BZ2FileTest : public ::testing::Test {
+class BZ2Fixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -136,18 +215,44 @@ protected:
     TempDir FDir;
 };
 
+// Every case runs through both routes, which must agree.
+class BZ2FileTest : public BZ2Fixture, public ::testing::WithParamInterface<TBZ2Route> {
+protected:
+    TBZ2Options Options() const
+    {
+        TBZ2Options options;
+        options.Route = GetParam();
+        return options;
+    }
+    bool Decompress(const std::string& input) const { return DecompressBZ2File(input, Options()); }
+};
+
+using BZ2StreamTest = BZ2Fixture;
+
 } // namespace
 
-TEST_F(BZ2FileTest, ValidFilesDecompressWithTheInputsTime)
+INSTANTIATE_TEST_SUITE_P(Routes, BZ2FileTest, ::testing::Values(TBZ2Route::Sequential, TBZ2Route::Parallel),
+                         [](const auto& info) {
+                             return info.param == TBZ2Route::Sequential ? "Sequential" : "Parallel";
+                         });
+
+TEST_P(BZ2FileTest, ValidFilesDecompressWithTheInputsTime)
 {
     struct Case {
         const char* name;
         std::function<Bytes(const Bytes&)> pack;
         std::size_t size;
         int streams;
+        const Bytes* data = nullptr; // else SampleData of the size
+        std::uint64_t falseMarker = 0; // a bit where the data imitates a block marker
     };
+    const Bytes imitating = DataWithAFalseMarker();
     const Case cases[] = {
         {"one stream", [&](const Bytes& d) { return Compressed(FDir, d, "bzip2 -9"); }, 50000, 1},
+        {"a block marker's pattern inside a block", [&](const Bytes& d) { return Compressed(FDir, d, "bzip2 -9"); },
+         0, 1, &imitating, 102},
+        {"many blocks", [&](const Bytes& d) { return Compressed(FDir, d, "bzip2 -1"); }, 2000000, 1},
+        {"many pbzip2 streams", [&](const Bytes& d) { return Compressed(FDir, d, "pbzip2 -b1 -p2"); }, 2000000, 20},
         {"several blocks", [&](const Bytes& d) { return Compressed(FDir, d, "bzip2 -1"); }, 350000, 1},
         {"pbzip2 streams", [&](const Bytes& d) { return Compressed(FDir, d, "pbzip2 -b1 -p2"); }, 350000, 4},
         {"two bzip2 streams joined",
@@ -159,12 +264,17 @@ TEST_F(BZ2FileTest, ValidFilesDecompressWithTheInputsTime)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes data = SampleData(c.size, 7);
+        const Bytes data = c.data ? *c.data : SampleData(c.size, 7);
         const Bytes packed = c.pack(data);
         ASSERT_EQ(StreamCount(packed), c.streams);
+        if (c.falseMarker != 0) {
+            const auto markers = Markers(packed);
+            ASSERT_TRUE(std::any_of(markers.begin(), markers.end(),
+                                    [&](const TBZ2Marker& m) { return m.Bit == c.falseMarker && !m.End; }));
+        }
         const std::string input = Input(packed);
 
-        EXPECT_TRUE(DecompressBZ2File(input));
+        EXPECT_TRUE(Decompress(input));
         const std::string output = FDir.File("product");
         EXPECT_EQ(ReadBytes(output), data);
         const timespec time = ModificationTime(output);
@@ -175,7 +285,7 @@ TEST_F(BZ2FileTest, ValidFilesDecompressWithTheInputsTime)
     }
 }
 
-TEST_F(BZ2FileTest, EmptyDataGivesAnEmptyOutputAndFalse)
+TEST_P(BZ2FileTest, EmptyDataGivesAnEmptyOutputAndFalse)
 {
     const std::pair<const char*, Bytes> cases[] = {
         {"empty content", Compressed(FDir, {}, "bzip2")},
@@ -184,14 +294,14 @@ TEST_F(BZ2FileTest, EmptyDataGivesAnEmptyOutputAndFalse)
     for (const auto& [name, packed] : cases) {
         SCOPED_TRACE(name);
         const std::string output = FDir.File("product");
-        EXPECT_FALSE(DecompressBZ2File(Input(packed)));
+        EXPECT_FALSE(Decompress(Input(packed)));
         ASSERT_TRUE(fs::exists(output));
         EXPECT_EQ(fs::file_size(output), 0u);
         fs::remove(output);
     }
 }
 
-TEST_F(BZ2FileTest, BadDataRaisesAndKeepsThePartialOutput)
+TEST_P(BZ2FileTest, BadDataRaisesAndKeepsThePartialOutput)
 {
     const Bytes data = SampleData(350000, 11);
     const Bytes blocks = Compressed(FDir, data, "bzip2 -1");
@@ -202,6 +312,11 @@ TEST_F(BZ2FileTest, BadDataRaisesAndKeepsThePartialOutput)
     const Bytes headPacked = Compressed(FDir, head, "bzip2");
     const Bytes twoStreams = Joined(headPacked, blocks);
     const Bytes text{'H', 'D', 'F', ' ', 'n', 'o', 't', ' ', 'b', 'z', 'i', 'p', '2'};
+    const auto markers = Markers(blocks);
+    ASSERT_GE(markers.size(), 3u);
+    ASSERT_TRUE(markers.back().End);
+    Bytes badLevel = blocks;
+    badLevel[3] = 'X';
 
     struct Case {
         const char* name;
@@ -222,12 +337,20 @@ TEST_F(BZ2FileTest, BadDataRaisesAndKeepsThePartialOutput)
         // The garbage is met after the two full pieces have been written.
         {"trailing garbage", Joined(headPacked, text), "error -1", head, 65536},
         {"trailing zeros", Joined(headPacked, Bytes(100, 0)), "error -1", head, 65536},
+        // A refill that waits for one byte less would drop it unseen.
+        {"one stray byte", Joined(headPacked, {'X'}), "error -1", head, 65536},
+        {"the first byte of a stream after the end", Joined(headPacked, {'B'}), "error -7", head, 65536},
+        {"a second stream with no block size", Joined(headPacked, badLevel), "error -1", head, 65536},
+        {"wrong checksum of a later block", FlipBit(blocks, ChecksumBit(markers[1]) + 3), "error -4", data, 65536},
+        {"wrong combined checksum", FlipBit(blocks, ChecksumBit(markers.back()) + 3), "error -4", data,
+         data.size() - 32768},
+        {"cut short in the last block", Cut(blocks, blocks.size() - 20), "error -7", data, 262144},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string input = Input(c.packed);
         const std::string output = FDir.File("product");
-        EXPECT_EQ(CompressionError([&] { DecompressBZ2File(input); }), c.error);
+        EXPECT_EQ(CompressionError([&] { Decompress(input); }), c.error);
         ASSERT_TRUE(fs::exists(output));
         const Bytes written = ReadBytes(output);
         EXPECT_TRUE(IsPrefix(written, c.expected));
@@ -250,7 +373,7 @@ TEST_F(BZ2FileTest, BadDataRaisesAndKeepsThePartialOutput)
 // must end with an out-of-memory error, not a report of damaged data, and the
 // output must stay. The child is a fresh run of this test, so that no memory
 // freed by earlier tests is at hand.
-TEST_F(BZ2FileTest, NoMemoryForTheLibraryIsAnOutOfMemoryError)
+TEST_P(BZ2FileTest, NoMemoryForTheLibraryIsAnOutOfMemoryError)
 {
 #ifdef QUORIN_SANITIZED
     GTEST_SKIP() << "sanitizers reserve address space of their own";
@@ -271,7 +394,7 @@ TEST_F(BZ2FileTest, NoMemoryForTheLibraryIsAnOutOfMemoryError)
             std::_Exit(4);
         int code = 3;
         try {
-            DecompressBZ2File(input);
+            Decompress(input);
         } catch (const std::bad_alloc&) {
             code = 0;
         } catch (const EBZip2Error&) {
@@ -292,25 +415,25 @@ TEST_F(BZ2FileTest, NoMemoryForTheLibraryIsAnOutOfMemoryError)
     GTEST_FLAG_SET(death_test_style, style);
 }
 
-TEST_F(BZ2FileTest, NoRegularFileMeansFalseAndNothingCreated)
+TEST_P(BZ2FileTest, NoRegularFileMeansFalseAndNothingCreated)
 {
     fs::create_directory(FDir.File("folder.bz2"));
-    EXPECT_FALSE(DecompressBZ2File(FDir.File("missing.bz2")));
-    EXPECT_FALSE(DecompressBZ2File(FDir.File("folder.bz2")));
+    EXPECT_FALSE(Decompress(FDir.File("missing.bz2")));
+    EXPECT_FALSE(Decompress(FDir.File("folder.bz2")));
     EXPECT_FALSE(fs::exists(FDir.File("missing")));
     EXPECT_FALSE(fs::exists(FDir.File("folder")));
 }
 
-TEST_F(BZ2FileTest, OutputThatCannotBeCreatedLeavesTheInputAlone)
+TEST_P(BZ2FileTest, OutputThatCannotBeCreatedLeavesTheInputAlone)
 {
     const Bytes packed = Compressed(FDir, SampleData(1000, 3), "bzip2");
     const std::string input = Input(packed);
     fs::create_directory(FDir.File("product"));
-    EXPECT_THROW(DecompressBZ2File(input), EFCreateError);
+    EXPECT_THROW(Decompress(input), EFCreateError);
     EXPECT_EQ(ReadBytes(input), packed);
 }
 
-TEST_F(BZ2FileTest, OutputInAFolderWithoutWriteAccessIsNotCreated)
+TEST_P(BZ2FileTest, OutputInAFolderWithoutWriteAccessIsNotCreated)
 {
     const Bytes packed = Compressed(FDir, SampleData(1000, 3), "bzip2");
     const std::string input = Input(packed);
@@ -321,32 +444,84 @@ TEST_F(BZ2FileTest, OutputInAFolderWithoutWriteAccessIsNotCreated)
         fs::permissions(FDir.Path(), fs::perms::owner_all);
         GTEST_SKIP() << "this process writes into read-only folders";
     }
-    EXPECT_THROW(DecompressBZ2File(input), EFCreateError);
+    EXPECT_THROW(Decompress(input), EFCreateError);
     fs::permissions(FDir.Path(), fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(FDir.File("product")));
     EXPECT_EQ(ReadBytes(input), packed);
 }
 
-TEST_F(BZ2FileTest, OutputThatWouldBeTheInputIsRefused)
+TEST_P(BZ2FileTest, OutputThatWouldBeTheInputIsRefused)
 {
     const Bytes packed = Compressed(FDir, SampleData(1000, 5), "bzip2");
     const std::string bare = Input(packed, "product");
-    EXPECT_THROW(DecompressBZ2File(bare), EFCreateError);
+    EXPECT_THROW(Decompress(bare), EFCreateError);
     EXPECT_EQ(ReadBytes(bare), packed);
 
     // A link named like the output that leads to the input is the same file.
     const std::string input = Input(packed, "linked.bz2");
     fs::create_symlink(input, FDir.File("linked"));
-    EXPECT_THROW(DecompressBZ2File(input), EFCreateError);
+    EXPECT_THROW(Decompress(input), EFCreateError);
     EXPECT_EQ(ReadBytes(input), packed);
 }
 
-TEST_F(BZ2FileTest, ExistingOutputIsReplaced)
+TEST_P(BZ2FileTest, ExistingOutputIsReplaced)
 {
     const Bytes data = SampleData(3000, 9);
     WriteBytes(FDir.File("product"), SampleData(9000, 1));
-    EXPECT_TRUE(DecompressBZ2File(Input(Compressed(FDir, data, "bzip2"))));
+    EXPECT_TRUE(Decompress(Input(Compressed(FDir, data, "bzip2"))));
     EXPECT_EQ(ReadBytes(FDir.File("product")), data);
+}
+
+TEST_P(BZ2FileTest, CallbacksFollowTheOutputInOrder)
+{
+    const Bytes data = SampleData(1000000, 21);
+    const Bytes packed = Compressed(FDir, data, "bzip2 -1");
+    const std::string input = Input(packed);
+    const std::string output = FDir.File("into");
+    struct TCalls {
+        std::vector<std::uint64_t> finals;
+        std::uint64_t consumed = 0;
+        int progress = 0;
+    } calls;
+    TBZ2Options options = Options();
+    options.OnFinal = [&](std::uint64_t bytesFinal) {
+        // What is final is on disk already, and is the data's start.
+        const Bytes written = ReadBytes(output);
+        EXPECT_GE(written.size(), bytesFinal);
+        EXPECT_TRUE(std::equal(data.begin(), data.begin() + std::ptrdiff_t(bytesFinal), written.begin()));
+        EXPECT_TRUE(calls.finals.empty() || calls.finals.back() < bytesFinal);
+        calls.finals.push_back(bytesFinal);
+    };
+    options.Progress = [&](std::uint64_t consumed, std::uint64_t total) {
+        EXPECT_EQ(total, packed.size());
+        EXPECT_GE(consumed, calls.consumed);
+        calls.consumed = consumed;
+        return ++calls.progress < 1000000;
+    };
+    const auto run = [&] {
+        const int handle = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const auto close = [&] { ::close(handle); };
+        try {
+            const std::uint64_t written = DecompressBZ2Into(input, handle, options);
+            close();
+            return written;
+        } catch (...) {
+            close();
+            throw;
+        }
+    };
+    EXPECT_EQ(run(), data.size());
+    EXPECT_EQ(ReadBytes(output), data);
+    ASSERT_FALSE(calls.finals.empty());
+    EXPECT_EQ(calls.finals.back(), data.size());
+    EXPECT_EQ(calls.consumed, packed.size());
+
+    // Stopped at the first report: what was written so far stays right.
+    calls = {};
+    options.Progress = [](std::uint64_t, std::uint64_t) { return false; };
+    EXPECT_THROW(run(), EDecompressionStopped);
+    EXPECT_TRUE(IsPrefix(ReadBytes(output), data));
+    EXPECT_LE(calls.finals.size(), 1u);
 }
 
 TEST(BZ2OutputPath, CutsTheLastExtensionOfTheName)
@@ -362,7 +537,7 @@ TEST(BZ2OutputPath, CutsTheLastExtensionOfTheName)
         EXPECT_EQ(BZ2OutputPath(input), output) << input;
 }
 
-TEST_F(BZ2FileTest, StreamReportsProgressAndResumesWhereItStopped)
+TEST_F(BZ2StreamTest, StreamReportsProgressAndResumesWhereItStopped)
 {
     const Bytes data = SampleData(200000, 13);
     const std::string input = Input(Compressed(FDir, data, "bzip2 -1"));

@@ -2,6 +2,7 @@
 
 #include "Bitmap.h"
 #include "RGBstuff.h"
+#include "ScaleLook.h"
 
 #include <bit>
 #include <charconv>
@@ -11,29 +12,13 @@
 namespace quorin {
 
 using Ext = long double;
+using namespace ScaleLook;
 
 namespace {
 constexpr Ext RampLow = 0.01L;
 constexpr Ext RampHigh = 60.0L;
-constexpr float HueAtLow = 350.0f;
-constexpr float HueFall = 340.0f;
-constexpr float RampSaturation = 0.8f;
-constexpr float RampValue = 1.0f;
 constexpr std::uint8_t OutsideGrey = 24;
 
-std::uint8_t ToByte(float unit)
-{
-    return static_cast<std::uint8_t>(std::nearbyint(255 * static_cast<Ext>(unit)));
-}
-
-// The legend's geometry, relative to the bitmap's bottom edge.
-constexpr int BarWidth = 500;
-constexpr int BarTop = 105;
-constexpr int BarBottom = 65;
-constexpr int FrameBottom = 27;
-constexpr int FrameTop = 113;
-constexpr int FrameSide = 13;
-constexpr int TickTop = 58;
 constexpr const char* TickTexts[] = {"0.01", "0.03", "0.1", "0.3", "1", "3", "10", "30"};
 } // namespace
 

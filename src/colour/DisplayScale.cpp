@@ -2,6 +2,7 @@
 
 #include "Bitmap.h"
 #include "RGBstuff.h"
+#include "ScaleLook.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,16 +11,11 @@
 namespace quorin {
 
 using Ext = long double;
+using namespace ScaleLook;
 
 namespace {
 
-// The ramp of the chlorophyll scale: its ends, in table indices, and its
-// colours, as the chlorophyll table is built.
-constexpr float HueAtLow = 350.0f;
-constexpr float HueFall = 340.0f;
-constexpr float RampSaturation = 0.8f;
-constexpr float RampValue = 1.0f;
-
+// The ends of the chlorophyll scale's ramp, in table indices.
 float RampLowIndex()
 {
     return static_cast<float>((std::log10(0.01L) - ChlorophyllIntercept) / ChlorophyllSlope());
@@ -30,20 +26,6 @@ float RampHighIndex()
     return static_cast<float>((std::log10(60.0L) - ChlorophyllIntercept) / ChlorophyllSlope());
 }
 
-std::uint8_t ToByte(float unit)
-{
-    return static_cast<std::uint8_t>(std::nearbyint(255 * static_cast<Ext>(unit)));
-}
-
-// The legend's geometry, relative to the bitmap's bottom edge, as the
-// chlorophyll legend has it.
-constexpr int BarWidth = 500;
-constexpr int BarTop = 105;
-constexpr int BarBottom = 65;
-constexpr int FrameBottom = 27;
-constexpr int FrameTop = 113;
-constexpr int FrameSide = 13;
-constexpr int TickTop = 58;
 constexpr int MostTicks = 8;
 
 Ext Position(Ext value, bool logarithmic)

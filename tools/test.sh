@@ -15,6 +15,13 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 bash tools/check-install.sh build
 
+# Each benchmark runs once, briefly, so that none of them can rot; the
+# figures are not judged here (tools/bench.sh measures).
+for bench in build/bin/bench_*; do
+  echo "Smoke run of $bench"
+  "$bench" --benchmark_min_time=0 >/dev/null
+done
+
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORIN_SANITIZE=ON -DQUORIN_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"

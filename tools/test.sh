@@ -18,6 +18,7 @@ bash tools/check-install.sh build
 # Each benchmark runs once, briefly, so that none of them can rot; the
 # figures are not judged here (tools/bench.sh measures).
 for bench in build/bin/bench_*; do
+  [ -x "$bench" ] || continue
   echo "Smoke run of $bench"
   "$bench" --benchmark_min_time=0 >/dev/null
 done

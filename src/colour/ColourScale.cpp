@@ -91,18 +91,8 @@ TColourEntry TColourScale::ValueToColour(float value) const
 void TColourScale::DrawColourScale(TBitmap& bitmap) const
 {
     TCanvas& canvas = bitmap.Canvas();
-    const int w = bitmap.Width();
     const int h = bitmap.Height();
-    canvas.Brush.SetColor(RGBColour(32, 32, 32));
-    const int left = (w - BarWidth) / 2;
-    canvas.FillRect({left - FrameSide, h - FrameTop, left + BarWidth + FrameSide, h - FrameBottom});
-
-    for (int i = 0; i < BarWidth; ++i) {
-        const TColourEntry& c = ColourTable[std::size_t((i * 65535) / (BarWidth - 1))];
-        canvas.Pen.Color = RGBColour(c.Red, c.Green, c.Blue);
-        canvas.MoveTo(left + i, h - BarBottom);
-        canvas.LineTo(left + i, h - BarTop);
-    }
+    const int left = DrawLegendBar(bitmap, [this](int i) -> const TColourEntry& { return ColourTable[std::size_t((i * 65535) / (BarWidth - 1))]; });
 
     canvas.Pen.Color = clWhite;
     canvas.Font.Color = clWhite;

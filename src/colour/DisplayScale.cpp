@@ -135,18 +135,8 @@ std::vector<double> TDisplayScale::TickValues() const
 void TDisplayScale::DrawLegend(TBitmap& bitmap, const std::string& units) const
 {
     TCanvas& canvas = bitmap.Canvas();
-    const int w = bitmap.Width();
     const int h = bitmap.Height();
-    canvas.Brush.SetColor(RGBColour(32, 32, 32));
-    const int left = (w - BarWidth) / 2;
-    canvas.FillRect({left - FrameSide, h - FrameTop, left + BarWidth + FrameSide, h - FrameBottom});
-
-    for (int i = 0; i < BarWidth; ++i) {
-        const TColourEntry& c = FRamp[std::size_t((i * (RampSize - 1)) / (BarWidth - 1))];
-        canvas.Pen.Color = RGBColour(c.Red, c.Green, c.Blue);
-        canvas.MoveTo(left + i, h - BarBottom);
-        canvas.LineTo(left + i, h - BarTop);
-    }
+    const int left = DrawLegendBar(bitmap, [this](int i) -> const TColourEntry& { return FRamp[std::size_t((i * (RampSize - 1)) / (BarWidth - 1))]; });
 
     canvas.Pen.Color = clWhite;
     canvas.Font.Color = clWhite;

@@ -1,4 +1,7 @@
 #pragma once
+#include "Bitmap.h"
+#include "Colour.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -25,5 +28,26 @@ constexpr int FrameBottom = 27;
 constexpr int FrameTop = 113;
 constexpr int FrameSide = 13;
 constexpr int TickTop = 58;
+
+// Draws the legend's dark frame and its bar, column i (0 .. BarWidth - 1)
+// in the colour colourAt(i) gives (a TColourEntry); returns the bar's left
+// edge, from which the ticks are placed.
+template <class ColourAt>
+int DrawLegendBar(TBitmap& bitmap, ColourAt colourAt)
+{
+    TCanvas& canvas = bitmap.Canvas();
+    const int w = bitmap.Width();
+    const int h = bitmap.Height();
+    canvas.Brush.SetColor(RGBColour(32, 32, 32));
+    const int left = (w - BarWidth) / 2;
+    canvas.FillRect({left - FrameSide, h - FrameTop, left + BarWidth + FrameSide, h - FrameBottom});
+    for (int i = 0; i < BarWidth; ++i) {
+        const auto& c = colourAt(i);
+        canvas.Pen.Color = RGBColour(c.Red, c.Green, c.Blue);
+        canvas.MoveTo(left + i, h - BarBottom);
+        canvas.LineTo(left + i, h - BarTop);
+    }
+    return left;
+}
 
 } // namespace quorin::ScaleLook

@@ -33,10 +33,10 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height)
 void TBitmap::Reallocate(std::int32_t width, std::int32_t height)
 {
     const std::size_t stride = StrideFor(width);
-    std::unique_ptr<std::uint8_t[]> bits;
+    TPixelMemory bits;
     if (width > 0 && height > 0) {
         const std::size_t size = stride * std::size_t(height);
-        bits.reset(new std::uint8_t[size]);
+        bits = TPixelMemory(size);
         std::memset(bits.get(), 0xFF, size);
         const std::int32_t keepRows = std::min(height, FHeight);
         const std::size_t keepBytes = std::size_t(std::min(width, FWidth)) * 3;

@@ -1,5 +1,6 @@
 #pragma once
 #include "Canvas.h"
+#include "PixelMemory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +63,7 @@ private:
     std::int32_t FWidth = 0;
     std::int32_t FHeight = 0;
     std::size_t FStride = 0;
-    std::unique_ptr<std::uint8_t[]> FBits;
+    TPixelMemory FBits;
     std::unique_ptr<TCanvas> FCanvas;
     unsigned FModifiedCount = 0;
 };

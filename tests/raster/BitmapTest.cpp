@@ -100,3 +100,16 @@ TEST(Bitmap, SwappingPixelsExchangesSizesAndContentsButNotCanvases)
     EXPECT_EQ(&a.Canvas().Bitmap(), &a) << "the canvas still draws on its own bitmap";
     EXPECT_EQ(changes, 1) << "whoever shows it hears of the change";
 }
+
+// A picture as large as a whole product has its pixels stored differently.
+TEST(Bitmap, AWholeProductPictureStartsWhiteAndKeepsItsPixelsWhenResized)
+{
+    TBitmap b;
+    b.SetSize(8640, 4320);
+    EXPECT_EQ(b.Pixel(0, 0), clWhite);
+    EXPECT_EQ(b.Pixel(8639, 4319), clWhite);
+    b.SetPixel(8639, 2000, clGray);
+    b.SetHeight(4321);
+    EXPECT_EQ(b.Pixel(8639, 2000), clGray);
+    EXPECT_EQ(b.Pixel(8639, 4320), clWhite);
+}

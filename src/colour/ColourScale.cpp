@@ -1,6 +1,7 @@
 #include "ColourScale.h"
 
 #include "Bitmap.h"
+#include "ExtendedShortcuts.h"
 #include "RGBstuff.h"
 #include "ScaleLook.h"
 
@@ -8,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace quorin {
 
@@ -25,10 +27,23 @@ constexpr const char* TickTexts[] = {"0.01", "0.03", "0.1", "0.3", "1", "3", "10
 float ChlorophyllIndexValue(std::uint32_t index)
 {
     const float e = static_cast<float>(static_cast<Ext>(index) * ChlorophyllSlope() + ChlorophyllIntercept);
-    return static_cast<float>(std::pow(10.0L, static_cast<Ext>(e)));
+    return TenToThe(e);
 }
 
 void TColourScale::Build()
+{
+    // The tables follow from the scale's constants alone and are the same at
+    // every build: they are computed once in a process, and every later
+    // build (two for a load) is a copy.
+    static const std::unique_ptr<const TColourScale> computed = [] {
+        auto scale = std::make_unique<TColourScale>();
+        scale->Compute();
+        return scale;
+    }();
+    *this = *computed;
+}
+
+void TColourScale::Compute()
 {
     ScaleIntercept = ChlorophyllIntercept;
     ScaleSlope = ChlorophyllSlope();
@@ -36,12 +51,11 @@ void TColourScale::Build()
     const float hi = static_cast<float>((std::log10(RampHigh) - ScaleIntercept) / ScaleSlope);
     IndexLo = static_cast<std::int32_t>(std::nearbyint(lo));
     IndexHi = static_cast<std::int32_t>(std::nearbyint(hi));
-    // The thresholds follow from the slope and intercept alone, which are the
-    // same at every build: one build serves every later load.
-    if (!FFastIndex)
-        FFastIndex = FThresholds.Build(
-            [this](float v) { return v > 0 ? ExactIndex(v) : -1; },
-            [this](std::int64_t k) { return static_cast<float>(std::pow(10.0L, (static_cast<Ext>(k) - 0.5L) * ScaleSlope + ScaleIntercept)); });
+    // The estimates only shorten the walk to each threshold: double precision
+    // serves them.
+    FFastIndex = FThresholds.Build(
+        [this](float v) { return v > 0 ? ClampIndex(NearestScaleIndex(v, ScaleIntercept, ScaleSlope)) : -1; },
+        [this](std::int64_t k) { return static_cast<float>(std::pow(10.0, (static_cast<double>(k) - 0.5) * ScaleSlope + ScaleIntercept)); });
 
     for (int i = 0; i < TableSize; ++i) {
         ValueTable[i] = ChlorophyllIndexValue(std::uint32_t(i));
@@ -64,7 +78,11 @@ void TColourScale::Build()
 
 std::int64_t TColourScale::ExactIndex(float value) const
 {
-    const Ext k = std::nearbyint((std::log10(static_cast<Ext>(value)) - ScaleIntercept) / ScaleSlope);
+    return ClampIndex(std::nearbyint((std::log10(static_cast<Ext>(value)) - ScaleIntercept) / ScaleSlope));
+}
+
+std::int64_t TColourScale::ClampIndex(long double k)
+{
     if (k < 0)
         return -1;
     return k > TableSize ? TableSize : static_cast<std::int64_t>(k);

@@ -53,8 +53,11 @@ public:
     float ScaleIntercept = 0;
 
 private:
+    void Compute();
     // The index by its definition, through a logarithm in extended precision.
     std::int64_t ExactIndex(float value) const;
+    // -1 below the table, TableSize above it.
+    static std::int64_t ClampIndex(long double k);
 
     // The same indices found by table, for the millions of float cells of a
     // product; built with the other tables.

@@ -17,7 +17,9 @@ constexpr float RampValue = 1.0f;
 
 inline std::uint8_t ToByte(float unit)
 {
-    return static_cast<std::uint8_t>(std::nearbyint(255 * static_cast<long double>(unit)));
+    // 255 times a float is exact in double precision, so this rounds just as
+    // the extended product would, without the slow extended rounding.
+    return static_cast<std::uint8_t>(std::nearbyint(255 * static_cast<double>(unit)));
 }
 
 // The legend's geometry, relative to the bitmap's bottom edge.

@@ -207,3 +207,26 @@ TEST(ColourScale, TableLookupAgreesWithTheLogarithmEverywhere)
     for (const float v : {0.0f, -0.0f, -1.0f, 1e-45f, std::numeric_limits<float>::max(), INFINITY, -INFINITY, std::nanf(""), -std::nanf("")})
         EXPECT_EQ(s.ValueToIndex(v), -1) << v;
 }
+
+namespace {
+// FNV-1a over the bytes of a table.
+template <class Table>
+std::uint64_t Fingerprint(const Table& table)
+{
+    std::uint64_t h = 0xcbf29ce484222325u;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(table.data());
+    for (std::size_t i = 0; i < sizeof(table); ++i)
+        h = (h ^ bytes[i]) * 0x100000001b3u;
+    return h;
+}
+} // namespace
+
+// The tables as they were first built, entirely in extended precision: the
+// faster build must not move a single entry.
+TEST(ColourScale, TablesMatchTheExtendedPrecisionBuildToTheBit)
+{
+    const TColourScale& s = Built();
+    EXPECT_EQ(Fingerprint(s.ColourTable), 12999951247145389993u) << "colours";
+    EXPECT_EQ(Fingerprint(s.HueTable), 4557576965697889057u) << "hues";
+    EXPECT_EQ(Fingerprint(s.ValueTable), 12121781750426273665u) << "concentrations";
+}

@@ -88,22 +88,12 @@ std::int64_t TColourScale::ClampIndex(long double k)
     return k > TableSize ? TableSize : static_cast<std::int64_t>(k);
 }
 
-std::int32_t TColourScale::ValueToIndex(float value) const
+std::int32_t TColourScale::SlowValueToIndex(float value) const
 {
-    if (!(ScaleSlope > 0))
-        return -1;
-    if (FFastIndex)
-        return FThresholds.Lookup(std::bit_cast<std::uint32_t>(value));
-    if (!(value > 0))
+    if (!(ScaleSlope > 0) || !(value > 0))
         return -1;
     const std::int64_t k = ExactIndex(value);
     return k < 0 || k > TableSize - 1 ? -1 : static_cast<std::int32_t>(k);
-}
-
-TColourEntry TColourScale::ValueToColour(float value) const
-{
-    const std::int32_t k = ValueToIndex(value);
-    return k >= 0 ? ColourTable[std::size_t(k)] : TColourEntry{};
 }
 
 void TColourScale::DrawColourScale(TBitmap& bitmap) const

@@ -37,10 +37,20 @@ public:
     // Fills every table and constant; the same values every time.
     void Build();
 
-    // The colour index of a concentration, or -1.
-    std::int32_t ValueToIndex(float value) const;
+    // The colour index of a concentration, or -1. Inline: a float product
+    // asks it for each of its millions of cells.
+    std::int32_t ValueToIndex(float value) const
+    {
+        if (FFastIndex)
+            return FThresholds.Lookup(std::bit_cast<std::uint32_t>(value));
+        return SlowValueToIndex(value);
+    }
     // The colour of a concentration, black where ValueToIndex gives -1.
-    TColourEntry ValueToColour(float value) const;
+    TColourEntry ValueToColour(float value) const
+    {
+        const std::int32_t k = ValueToIndex(value);
+        return k >= 0 ? ColourTable[std::size_t(k)] : TColourEntry{};
+    }
     // The legend bar with its eight ticks, at the bottom centre of the bitmap.
     void DrawColourScale(TBitmap& bitmap) const;
 
@@ -54,6 +64,9 @@ public:
 
 private:
     void Compute();
+    // ValueToIndex without the thresholds: before the first build, or when
+    // they could not be built.
+    std::int32_t SlowValueToIndex(float value) const;
     // The index by its definition, through a logarithm in extended precision.
     std::int64_t ExactIndex(float value) const;
     // -1 below the table, TableSize above it.

@@ -8,15 +8,17 @@ namespace quorin {
 // A fast, exact form of a monotone float-to-index function. Positive floats
 // are ordered like their bit patterns, so the index of a value is fixed by
 // where its pattern falls among 65537 thresholds: the first pattern of every
-// index, and the first pattern beyond the last index. Buckets of 4096
+// index, and the first pattern beyond the last index. Buckets of 1024
 // patterns remember the index at their start, so a lookup is a table read
-// and a step or two instead of a logarithm.
+// and a step instead of a logarithm. A bucket narrower than every index
+// holds at most one threshold, so that the step is taken without a branch;
+// wider indices take a short walk.
 class TIndexThresholds {
 public:
     static constexpr int IndexCount = 65536;
-    static constexpr int BucketBits = 12;
+    static constexpr int BucketBits = 10;
     // Enough buckets for a scale spanning four decades, with room to spare.
-    static constexpr int BucketCapacity = 40000;
+    static constexpr int BucketCapacity = 160000;
 
     // `exact(v)` is the reference: an index 0..65535 for a positive value in
     // range, a negative number below the range, IndexCount or more above it.
@@ -33,6 +35,7 @@ public:
         if (bits < FFirst[0] || bits >= FFirst[IndexCount])
             return -1;
         std::uint32_t k = FBucketStart[(bits - FFirst[0]) >> BucketBits];
+        k += bits >= FFirst[k + 1] ? 1 : 0;
         while (bits >= FFirst[k + 1])
             ++k;
         return std::int32_t(k);

@@ -1,6 +1,6 @@
 // PNG encoding of a full 4 km picture (8640 x 4320 pixels, 112 MB): each
-// filter and level, on one thread and on all, with the file size as a
-// counter, so that the default can be chosen by speed and size together.
+// filter, deflater and level, on one thread and on all, with the file size
+// as a counter, so that the default can be chosen by speed and size together.
 #include "Bitmap.h"
 #include "PngEncoder.h"
 
@@ -38,7 +38,7 @@ const TBitmap& Picture()
 
 void BM_EncodePng(benchmark::State& state)
 {
-    const TPngOptions options{TPngOptions::TFilter(state.range(0)), int(state.range(1)), unsigned(state.range(2))};
+    const TPngOptions options{TPngOptions::TFilter(state.range(0)), int(state.range(1)), unsigned(state.range(2)), TDeflater(state.range(3))};
     std::size_t size = 0;
     for (auto _ : state)
         size = EncodePng(Picture(), [&size](const std::uint8_t*, std::size_t n) { size += n; return true; }, options) ? size : 0;
@@ -47,11 +47,15 @@ void BM_EncodePng(benchmark::State& state)
 
 } // namespace
 
-// Filter (0 none, 1 sub, 2 up), level, threads (0: one per processor).
+// Filter (0 none, 1 sub, 2 up), level, threads (0: one per processor),
+// deflater (0 isal, 1 zlib).
 BENCHMARK(BM_EncodePng)
-    ->ArgsProduct({{0, 1, 2}, {1}, {0}})
-    ->Args({2, 1, 1})
-    ->Args({2, 6, 0})
+    ->ArgsProduct({{0, 1, 2}, {1}, {0}, {0, 1}})
+    ->Args({2, 1, 1, 0})
+    ->Args({2, 1, 1, 1})
+    ->Args({2, 0, 0, 0})
+    ->Args({2, 3, 0, 0})
+    ->Args({2, 6, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_MAIN();

@@ -5,10 +5,15 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,11 +24,21 @@ namespace {
 
 constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
 constexpr std::int32_t RowsPerStrip = 64;
+constexpr char DataChunk[4] = {'I', 'D', 'A', 'T'};
+// The zlib stream's header: deflate, 32 KiB window, no dictionary.
+constexpr std::uint8_t StreamHeader[2] = {0x78, 0x01};
+
+void PutBigEndian32(std::uint8_t* out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = std::uint8_t(value >> (24 - 8 * i));
+}
 
 void PutBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(std::uint8_t(value >> shift));
+    std::uint8_t bytes[4];
+    PutBigEndian32(bytes, value);
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
 void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data, std::size_t size)
@@ -32,8 +47,7 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data, data + size);
-    const uLong crc = crc32(0L, out.data() + start, uInt(out.size() - start));
-    PutBigEndian32(out, std::uint32_t(crc));
+    PutBigEndian32(out, Crc32(0, out.data() + start, out.size() - start));
 }
 
 // One row as the PNG holds it: the filter byte, then red, green, blue per
@@ -66,38 +80,47 @@ void FilterRow(const TBitmap& bitmap, std::int32_t row, TPngOptions::TFilter fil
 
 struct TStrip {
     std::vector<std::uint8_t> Deflated;
-    uLong Adler = 1;
-    uLong Length = 0;
+    std::uint32_t Adler = 1; // of the strip's filtered rows
+    std::size_t Length = 0;  // of the strip's filtered rows
+    std::uint32_t Crc = 0;   // of its chunk so far: the type, the stream's header in the first, the deflated data
 };
 
-// Compresses rows [first, end) as raw deflate data; a strip that is not the
-// last ends with a sync flush, so the next strip's data can follow it
-// directly in the same stream.
-void CompressStrip(const TBitmap& bitmap, std::int32_t first, std::int32_t end, bool last, const TPngOptions& options, TStrip& strip)
-{
-    const std::size_t rowBytes = 1 + std::size_t(bitmap.Width()) * 3;
-    std::vector<std::uint8_t> rows(rowBytes * std::size_t(end - first));
-    for (std::int32_t r = first; r < end; ++r)
-        FilterRow(bitmap, r, options.Filter, rows.data() + rowBytes * std::size_t(r - first));
-    strip.Adler = adler32(1L, rows.data(), uInt(rows.size()));
-    strip.Length = uLong(rows.size());
+// What one thread keeps from strip to strip.
+class TStripWorker {
+public:
+    TStripWorker(const TBitmap& bitmap, const TPngOptions& options)
+        : FBitmap(bitmap), FOptions(options), FDeflater(options.Deflater, options.Level), FRowBytes(1 + std::size_t(bitmap.Width()) * 3)
+    {
+    }
 
-    z_stream z{};
-    if (deflateInit2(&z, options.Level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("The PNG compressor did not start");
-    strip.Deflated.resize(deflateBound(&z, uLong(rows.size())) + 16);
-    z.next_in = rows.data();
-    z.avail_in = uInt(rows.size());
-    z.next_out = strip.Deflated.data();
-    z.avail_out = uInt(strip.Deflated.size());
-    const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool complete = last ? result == Z_STREAM_END : (result == Z_OK && z.avail_in == 0);
-    strip.Deflated.resize(strip.Deflated.size() - z.avail_out);
-    strip.Deflated.shrink_to_fit(); // the bound is about the size of the rows
-    deflateEnd(&z);
-    if (!complete)
-        throw std::runtime_error("The PNG compressor failed");
-}
+    // Filters and compresses rows [first, end); the first strip's chunk
+    // also holds the zlib stream's header.
+    void Compress(std::int32_t first, std::int32_t end, bool firstStrip, bool last, TStrip& strip)
+    {
+        const std::size_t size = FRowBytes * std::size_t(end - first);
+        if (size > FRowsSize) {
+            FRows.reset(new std::uint8_t[size]);
+            FRowsSize = size;
+        }
+        for (std::int32_t r = first; r < end; ++r)
+            FilterRow(FBitmap, r, FOptions.Filter, FRows.get() + FRowBytes * std::size_t(r - first));
+        strip.Adler = Adler32(1, FRows.get(), size);
+        strip.Length = size;
+        FDeflater.Deflate(FRows.get(), size, last, strip.Deflated);
+        strip.Crc = Crc32(0, reinterpret_cast<const std::uint8_t*>(DataChunk), 4);
+        if (firstStrip)
+            strip.Crc = Crc32(strip.Crc, StreamHeader, 2);
+        strip.Crc = Crc32(strip.Crc, strip.Deflated.data(), strip.Deflated.size());
+    }
+
+private:
+    const TBitmap& FBitmap;
+    const TPngOptions& FOptions;
+    TStripDeflater FDeflater;
+    const std::size_t FRowBytes;
+    std::unique_ptr<std::uint8_t[]> FRows;
+    std::size_t FRowsSize = 0;
+};
 
 std::vector<TStrip> CompressStrips(const TBitmap& bitmap, const TPngOptions& options)
 {
@@ -106,21 +129,33 @@ std::vector<TStrip> CompressStrips(const TBitmap& bitmap, const TPngOptions& opt
     std::vector<TStrip> strips(static_cast<std::size_t>(count));
     unsigned threads = options.Threads ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
     threads = std::min<unsigned>(threads, unsigned(count));
+    // A bad level is told before any thread starts.
+    TStripDeflater(options.Deflater, options.Level);
+    // Each worker takes the next strip nobody has taken, so that however
+    // many threads could be started, every strip is done once.
+    std::atomic<std::int32_t> next{0};
     std::exception_ptr failure;
-    std::vector<std::thread> workers;
-    // Strip i goes to worker i mod threads: the work is even and no queue
-    // is needed.
-    const auto work = [&](unsigned worker) {
+    std::mutex failureLock;
+    const auto work = [&] {
         try {
-            for (std::int32_t i = std::int32_t(worker); i < count; i += std::int32_t(threads))
-                CompressStrip(bitmap, i * RowsPerStrip, std::min(height, (i + 1) * RowsPerStrip), i == count - 1, options, strips[std::size_t(i)]);
+            TStripWorker worker(bitmap, options);
+            for (std::int32_t i = next++; i < count; i = next++)
+                worker.Compress(i * RowsPerStrip, std::min(height, (i + 1) * RowsPerStrip), i == 0, i == count - 1, strips[std::size_t(i)]);
         } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureLock);
             failure = std::current_exception();
+            next = count; // the others stop too
         }
     };
-    for (unsigned t = 1; t < threads; ++t)
-        workers.emplace_back(work, t);
-    work(0);
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // fewer threads: the ones there are take more strips
+        }
+    }
+    work();
     for (std::thread& worker : workers)
         worker.join();
     if (failure)
@@ -142,24 +177,40 @@ bool EncodePng(const TBitmap& bitmap, const TPngSink& sink, const TPngOptions& o
     PutBigEndian32(header, std::uint32_t(bitmap.Height()));
     header.insert(header.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, adaptive filters, no interlace
     PutChunk(out, "IHDR", header.data(), header.size());
+    if (!sink(out.data(), out.size()))
+        return false;
 
     // The IDAT chunks together hold one zlib stream: its header, the strips'
     // deflate data in order, and the combined checksum. Each strip goes out
-    // in a chunk of its own.
-    std::vector<std::uint8_t> data = {0x78, 0x01}; // deflate, 32 KiB window, no dictionary
+    // in a chunk of its own, its data straight from the strip.
     uLong adler = 1;
     for (std::size_t i = 0; i < strips.size(); ++i) {
         const TStrip& strip = strips[i];
-        data.insert(data.end(), strip.Deflated.begin(), strip.Deflated.end());
+        const bool first = i == 0, last = i + 1 == strips.size();
+        std::uint8_t head[10];
+        std::size_t headSize = 8;
+        const std::size_t size = strip.Deflated.size() + (first ? 2 : 0) + (last ? 4 : 0);
+        PutBigEndian32(head, std::uint32_t(size));
+        std::memcpy(head + 4, DataChunk, 4);
+        std::uint32_t crc = strip.Crc;
+        if (first) {
+            std::memcpy(head + 8, StreamHeader, 2);
+            headSize = 10;
+        }
         adler = adler32_combine(adler, strip.Adler, z_off_t(strip.Length));
-        if (i + 1 == strips.size())
-            PutBigEndian32(data, std::uint32_t(adler));
-        PutChunk(out, "IDAT", data.data(), data.size());
-        if (!sink(out.data(), out.size()))
+        std::uint8_t tail[8];
+        std::size_t tailSize = 0;
+        if (last) {
+            PutBigEndian32(tail, std::uint32_t(adler));
+            crc = Crc32(crc, tail, 4);
+            tailSize = 4;
+        }
+        PutBigEndian32(tail + tailSize, crc);
+        tailSize += 4;
+        if (!sink(head, headSize) || !sink(strip.Deflated.data(), strip.Deflated.size()) || !sink(tail, tailSize))
             return false;
-        out.clear();
-        data.clear();
     }
+    out.clear();
     PutChunk(out, "IEND", nullptr, 0);
     return sink(out.data(), out.size());
 }
@@ -181,6 +232,16 @@ bool WritePng(const TBitmap& bitmap, const std::string& path, const TPngOptions&
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
+    // Closed on every way out, an exception from the encoder included.
+    struct TCloser {
+        int Fd;
+        bool Close()
+        {
+            const int fd = std::exchange(Fd, -1);
+            return fd < 0 || ::close(fd) == 0;
+        }
+        ~TCloser() { Close(); }
+    } file{fd};
     const bool written = EncodePng(bitmap, [fd](const std::uint8_t* bytes, std::size_t size) {
         std::size_t done = 0;
         while (done < size) {
@@ -193,7 +254,7 @@ bool WritePng(const TBitmap& bitmap, const std::string& path, const TPngOptions&
         }
         return true;
     }, options);
-    const bool closed = ::close(fd) == 0;
+    const bool closed = file.Close();
     return written && closed;
 }
 

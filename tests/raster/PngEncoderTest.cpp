@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace quorin;
 
@@ -27,21 +28,27 @@ void Fill(TBitmap& bitmap)
 
 } // namespace
 
-TEST(PngEncoder, DecodesToTheSamePixelsWithEveryFilterAndThreadCount)
+TEST(PngEncoder, DecodesToTheSamePixelsWithEveryFilterDeflaterAndThreadCount)
 {
     using F = TPngOptions::TFilter;
-    struct Case { int width, height; F filter; int level; unsigned threads; };
+    constexpr TDeflater Isal = TDeflater::Isal, Zlib = TDeflater::Zlib;
+    struct Case { int width, height; F filter; int level; unsigned threads; TDeflater deflater; };
     const Case cases[] = {
-        {1, 1, F::Up, 1, 0},     {5, 3, F::None, 1, 1},   {97, 64, F::Sub, 1, 2},  {97, 65, F::Up, 1, 2},
-        {300, 200, F::Up, 6, 3}, {300, 200, F::Sub, 0, 4}, {33, 129, F::None, 9, 2}, {640, 1, F::Up, 1, 8},
+        {1, 1, F::Up, 1, 0, Zlib},     {5, 3, F::None, 1, 1, Zlib},   {97, 64, F::Sub, 1, 2, Zlib},  {97, 65, F::Up, 1, 2, Zlib},
+        {300, 200, F::Up, 6, 3, Zlib}, {300, 200, F::Sub, 0, 4, Zlib}, {33, 129, F::None, 9, 2, Zlib}, {640, 1, F::Up, 1, 8, Zlib},
+        {1, 1, F::Up, 1, 0, Isal},     {5, 3, F::None, 0, 1, Isal},   {97, 64, F::Sub, 1, 2, Isal},  {97, 65, F::Up, 2, 2, Isal},
+        {300, 200, F::Up, 3, 3, Isal}, {300, 200, F::Sub, 0, 4, Isal}, {33, 129, F::None, 1, 2, Isal}, {640, 1, F::Up, 1, 8, Isal},
+        // Strips larger than a stored block, and many of them.
+        {9000, 130, F::Up, 1, 0, Isal}, {9000, 130, F::None, 0, 2, Isal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " filter " + std::to_string(int(c.filter)) +
-                     " level " + std::to_string(c.level) + " threads " + std::to_string(c.threads));
+                     " level " + std::to_string(c.level) + " threads " + std::to_string(c.threads) +
+                     (c.deflater == Isal ? " isal" : " zlib"));
         TBitmap bitmap;
         bitmap.SetSize(c.width, c.height);
         Fill(bitmap);
-        const std::vector<std::uint8_t> png = EncodePng(bitmap, {c.filter, c.level, c.threads});
+        const std::vector<std::uint8_t> png = EncodePng(bitmap, {c.filter, c.level, c.threads, c.deflater});
         QImage image;
         ASSERT_TRUE(image.loadFromData(png.data(), int(png.size()), "PNG"));
         ASSERT_EQ(image.width(), c.width);
@@ -76,4 +83,56 @@ TEST(PngEncoder, TheStreamIsStandard)
     EXPECT_EQ(std::string(png.end() - 8, png.end() - 4), "IEND");
     TBitmap empty;
     EXPECT_TRUE(EncodePng(empty).empty());
+}
+
+TEST(PngEncoder, LevelsADeflaterDoesNotHaveAreRefused)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(4, 4);
+    struct Case { TDeflater deflater; int level; };
+    for (const Case c : {Case{TDeflater::Isal, 4}, Case{TDeflater::Isal, -1}, Case{TDeflater::Zlib, 10}}) {
+        SCOPED_TRACE(c.level);
+        EXPECT_THROW(EncodePng(bitmap, {TPngOptions::TFilter::Up, c.level, 0, c.deflater}), std::invalid_argument);
+    }
+}
+
+namespace {
+std::uint32_t BigEndian32(const std::uint8_t* p) { return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]; }
+} // namespace
+
+// Checked here with zlib's own checksums and inflater, whatever compressed
+// the picture: every chunk's CRC, and one zlib stream across the IDAT chunks
+// whose Adler-32 holds and which inflates to exactly the filtered rows.
+TEST(PngEncoder, ChunkChecksumsAndTheStreamChecksumHold)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(50, 200);
+    Fill(bitmap);
+    struct Case { const char* name; TPngOptions options; };
+    const Case cases[] = {
+        {"isal", {}},
+        {"zlib", {TPngOptions::TFilter::Up, 1, 0, TDeflater::Zlib}},
+        {"isal on one thread", {TPngOptions::TFilter::Sub, 2, 1, TDeflater::Isal}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> png = EncodePng(bitmap, c.options);
+        std::vector<std::uint8_t> stream;
+        int chunks = 0;
+        for (std::size_t at = 8; at + 12 <= png.size();) {
+            const std::uint32_t length = BigEndian32(&png[at]);
+            ASSERT_LE(at + 12 + length, png.size());
+            const std::uint8_t* type = &png[at + 4];
+            EXPECT_EQ(crc32(0, type, uInt(length + 4)), BigEndian32(type + 4 + length)) << "chunk " << chunks;
+            if (std::string(type, type + 4) == "IDAT")
+                stream.insert(stream.end(), type + 4, type + 4 + length);
+            at += 12 + length;
+            ++chunks;
+        }
+        EXPECT_GE(chunks, 2 + 200 / 64);
+        std::vector<std::uint8_t> rows(200 * (1 + 50 * 3) + 1);
+        uLongf size = uLongf(rows.size());
+        ASSERT_EQ(uncompress(rows.data(), &size, stream.data(), uLong(stream.size())), Z_OK);
+        EXPECT_EQ(size, uLongf(200 * (1 + 50 * 3)));
+    }
 }

@@ -46,14 +46,20 @@ public:
         return SlowValueToIndex(value);
     }
     // The colour of a concentration, black where ValueToIndex gives -1.
-    TColourEntry ValueToColour(float value) const
+    TColourEntry ValueToColour(float value) const { return ColourOf(value); }
+    // The same colour as the table entry itself (or a black one), which a
+    // painter copies straight into a scanline: a 3-byte value built on the
+    // stack first was read back before its bytes had settled, a stall per
+    // cell.
+    const TColourEntry& ColourOf(float value) const
     {
         const std::int32_t k = ValueToIndex(value);
-        return k >= 0 ? ColourTable[std::size_t(k)] : TColourEntry{};
+        return k >= 0 ? ColourTable[std::size_t(k)] : NoColour;
     }
     // The legend bar with its eight ticks, at the bottom centre of the bitmap.
     void DrawColourScale(TBitmap& bitmap) const;
 
+    static constexpr TColourEntry NoColour{};
     std::array<TColourEntry, TableSize> ColourTable{};
     std::array<float, TableSize> HueTable{};
     std::array<float, TableSize> ValueTable{};

@@ -25,12 +25,15 @@ public:
     // The ramp's colour for a value within the range; the out-of-range grey
     // (24, 24, 24) outside it; black for NaN and where a logarithmic scale
     // meets a value of 0 or less.
-    TColourEntry ValueToColour(float value) const
+    TColourEntry ValueToColour(float value) const { return ColourOf(value); }
+    // The same colour as an entry that a painter copies straight into a
+    // scanline, as the chlorophyll scale's ColourOf.
+    const TColourEntry& ColourOf(float value) const
     {
         if (!(FLogarithmic ? value > 0 : value == value))
-            return {};
+            return NoColour;
         if (value < FMin || value > FMax)
-            return {OutsideGrey, OutsideGrey, OutsideGrey};
+            return OutsideColour;
         return FRamp[std::size_t(RampIndex(value))];
     }
 
@@ -56,6 +59,8 @@ public:
 
 private:
     static constexpr std::uint8_t OutsideGrey = 24;
+    static constexpr TColourEntry NoColour{};
+    static constexpr TColourEntry OutsideColour{OutsideGrey, OutsideGrey, OutsideGrey};
     void BuildRamp();
 
     bool FLogarithmic = false;

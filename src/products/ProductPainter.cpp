@@ -31,8 +31,7 @@ void BigEndianFloatRow(const std::uint8_t* p, std::uint8_t* pixel, std::int32_t 
     for (std::int32_t c = 0; c < width; ++c, p += 4, pixel += 3) {
         std::uint32_t word = 0;
         std::memcpy(&word, p, 4);
-        const TColourEntry colour = scale.ValueToColour(std::bit_cast<float>(Swap32(word)));
-        std::memcpy(pixel, &colour, 3);
+        std::memcpy(pixel, &scale.ColourOf(std::bit_cast<float>(Swap32(word))), 3);
     }
 }
 
@@ -42,8 +41,7 @@ void FloatRow(const std::uint8_t* p, std::uint8_t* pixel, std::int32_t width, co
     for (std::int32_t c = 0; c < width; ++c, p += 4, pixel += 3) {
         float value = 0;
         std::memcpy(&value, p, 4);
-        const TColourEntry colour = scale.ValueToColour(value);
-        std::memcpy(pixel, &colour, 3);
+        std::memcpy(pixel, &scale.ColourOf(value), 3);
     }
 }
 

@@ -1,10 +1,13 @@
 #include "BackgroundLoad.h"
 
+#include "CompressedTwin.h"
 #include "LoadFeedback.h"
 #include "ProductError.h"
+#include "RawPreview.h"
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace quorin {
 
@@ -62,10 +65,27 @@ void TBackgroundLoad::Run()
 {
     TFeedback feedback(*this);
     try {
-        FResult.File = TProductViewer::ResolveProductFile(FFileName, feedback);
+        std::unique_ptr<TLoadedProduct> product = TProductViewer::NewLoadedProduct();
+        const auto announce = [this, &product](std::int32_t rows) {
+            if (FEvents.RowsReady)
+                FEvents.RowsReady(product->Raster, rows);
+        };
+        // While a .bz2 is decompressed, its rows are painted as they arrive.
+        std::optional<TRawPreview> preview;
+        TTwinGrowth growth;
+        if (FEvents.RowsReady && IsCompressedName(FFileName)) {
+            preview.emplace(TwinPath(FFileName), TCellColours{*product->Scale, product->Display}, *product->Raster, announce);
+            growth = [&preview](int handle, std::uint64_t bytesFinal) { preview->Final(handle, bytesFinal); };
+        }
+        FResult.File = TProductViewer::ResolveProductFile(FFileName, feedback, growth);
+        if (preview)
+            preview->Release();
         if (FResult.File.Problem.empty() && !FCancel) {
             const std::lock_guard turn(ReadTurn);
-            FResult.Product = TProductViewer::ReadAndPaint(FResult.File.Name, feedback, FOptions);
+            TProductViewer::ReadAndPaint(*product, FResult.File.Name, feedback, FOptions,
+                                         [&announce](std::int32_t, std::int32_t end) { announce(end); },
+                                         preview ? &*preview : nullptr);
+            FResult.Product = std::move(product);
         }
     } catch (const ELoadCancelled&) {
         FResult.Cancelled = true;

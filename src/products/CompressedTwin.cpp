@@ -147,7 +147,7 @@ void RemoveStaleTemporaries(const std::string& twinPath)
     }
 }
 
-std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedback& feedback)
+std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedback& feedback, const TTwinGrowth& growth)
 {
     const std::string twin = TwinPath(compressedPath);
     // Every open clears what killed runs left, also when the twin is reused:
@@ -170,13 +170,16 @@ std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedba
     } label(feedback);
 
     TTemporaryFile output(twin);
-    const auto progress = [&feedback](std::uint64_t consumed, std::uint64_t total) {
+    TBZ2Options options;
+    options.Progress = [&feedback](std::uint64_t consumed, std::uint64_t total) {
         feedback.Progress(total ? double(consumed) / double(total) : 0.0);
         return !feedback.Cancelled();
     };
+    if (growth)
+        options.OnFinal = [&growth, &output](std::uint64_t bytesFinal) { growth(output.Handle(), bytesFinal); };
     std::uint64_t written = 0;
     try {
-        written = DecompressBZ2Into(compressedPath, output.Handle(), progress);
+        written = DecompressBZ2Into(compressedPath, output.Handle(), options);
     } catch (const EDecompressionStopped&) {
         throw ELoadCancelled();
     }

@@ -118,6 +118,26 @@ private:
     bool FKept = false;
 };
 
+// Starts the disk writes of the twin while it is still being decompressed,
+// so that the fsync before the rename has little left to wait for.
+class TWriteBehind {
+public:
+    explicit TWriteBehind(int handle) : FHandle(handle) {}
+    void Final(std::uint64_t bytesFinal)
+    {
+        if (bytesFinal - FStarted < Step)
+            return;
+        // Only a hint: what fails here, the fsync reports.
+        ::sync_file_range(FHandle, off_t(FStarted), off_t(bytesFinal - FStarted), SYNC_FILE_RANGE_WRITE);
+        FStarted = bytesFinal;
+    }
+
+private:
+    static constexpr std::uint64_t Step = 8u << 20;
+    int FHandle;
+    std::uint64_t FStarted = 0;
+};
+
 } // namespace
 
 bool IsCompressedName(const std::string& path)
@@ -175,8 +195,12 @@ std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedba
         feedback.Progress(total ? double(consumed) / double(total) : 0.0);
         return !feedback.Cancelled();
     };
-    if (growth)
-        options.OnFinal = [&growth, &output](std::uint64_t bytesFinal) { growth(output.Handle(), bytesFinal); };
+    TWriteBehind writeBehind(output.Handle());
+    options.OnFinal = [&growth, &output, &writeBehind](std::uint64_t bytesFinal) {
+        writeBehind.Final(bytesFinal);
+        if (growth)
+            growth(output.Handle(), bytesFinal);
+    };
     std::uint64_t written = 0;
     try {
         written = DecompressBZ2Into(compressedPath, output.Handle(), options);

@@ -6,6 +6,7 @@
 // The product is a synthetic 4 km product of index cells, compressed with
 // `bzip2 -9`; set QUORIN_BENCH_PRODUCT to the path of a .bz2 product to time
 // that instead (its twin beside it is removed before every iteration).
+// Each repetition is one load: --benchmark_repetitions=5 gives medians.
 #include "BackgroundLoad.h"
 #include "CompressedTwin.h"
 
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Prepare();
     benchmark::RegisterBenchmark("Load/first rows painted", FirstRows)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!gFolder.empty())

@@ -93,11 +93,12 @@ TResolvedFile TProductViewer::ResolveProductFile(const std::string& fileName, TL
     }
 }
 
-std::unique_ptr<TLoadedProduct> TProductViewer::NewLoadedProduct()
+std::unique_ptr<TLoadedProduct> TProductViewer::NewLoadedProduct(bool buildScale)
 {
     auto loaded = std::make_unique<TLoadedProduct>();
     loaded->Scale = std::make_unique<TColourScale>();
-    loaded->Scale->Build();
+    if (buildScale)
+        loaded->Scale->Build();
     return loaded;
 }
 

@@ -1,10 +1,14 @@
 #include "BackgroundLoad.h"
 
+#include "CompressedTwin.h"
 #include "LoadFeedback.h"
 #include "ProductError.h"
+#include "RawPreview.h"
 
 #include <cmath>
+#include <future>
 #include <mutex>
+#include <optional>
 
 namespace quorin {
 
@@ -62,10 +66,34 @@ void TBackgroundLoad::Run()
 {
     TFeedback feedback(*this);
     try {
-        FResult.File = TProductViewer::ResolveProductFile(FFileName, feedback);
+        std::unique_ptr<TLoadedProduct> product = TProductViewer::NewLoadedProduct(false);
+        // The colour tables take about as long as the first blocks of a
+        // .bz2 take to decompress: both at once bring the first rows sooner.
+        std::future<void> scaleBuilt = std::async(std::launch::async, [&product] { product->Scale->Build(); });
+        const auto announce = [this, &product](std::int32_t rows) {
+            if (FEvents.RowsReady)
+                FEvents.RowsReady(product->Raster, rows);
+        };
+        // While a .bz2 is decompressed, its rows are painted as they arrive.
+        std::optional<TRawPreview> preview;
+        TTwinGrowth growth;
+        if (FEvents.RowsReady && IsCompressedName(FFileName)) {
+            preview.emplace(TwinPath(FFileName), TCellColours{*product->Scale, product->Display}, *product->Raster, announce);
+            growth = [&preview, &scaleBuilt](int handle, std::uint64_t bytesFinal) {
+                scaleBuilt.wait();
+                preview->Final(handle, bytesFinal);
+            };
+        }
+        FResult.File = TProductViewer::ResolveProductFile(FFileName, feedback, growth);
+        if (preview)
+            preview->Release();
+        scaleBuilt.get();
         if (FResult.File.Problem.empty() && !FCancel) {
             const std::lock_guard turn(ReadTurn);
-            FResult.Product = TProductViewer::ReadAndPaint(FResult.File.Name, feedback, FOptions);
+            TProductViewer::ReadAndPaint(*product, FResult.File.Name, feedback, FOptions,
+                                         [&announce](std::int32_t, std::int32_t end) { announce(end); },
+                                         preview ? &*preview : nullptr);
+            FResult.Product = std::move(product);
         }
     } catch (const ELoadCancelled&) {
         FResult.Cancelled = true;

@@ -2,6 +2,7 @@
 #include "ProductViewer.h"
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -20,6 +21,11 @@ public:
     struct TEvents {
         std::function<void(bool visible)> Decompressing;
         std::function<void(int percent)> Progress; // only when the percentage changes
+        // Rows [0, rows) of `raster` are painted and stay as they are; rows
+        // below are still being painted. While a .bz2 is decompressed, rows
+        // arrive as their bytes do; a new raster means the load started
+        // afresh. The raster is the product's own until Finished.
+        std::function<void(std::shared_ptr<const TBitmap> raster, std::int32_t rows)> RowsReady;
         std::function<void()> Finished;           // the last event; Result() is ready
     };
 

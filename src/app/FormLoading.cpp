@@ -26,6 +26,7 @@ bool TFormQuorin::LoadProduct(const QString& fileName)
         // A second open replaces the first: its result is dropped when its
         // thread ends.
         FLoad->Cancel();
+        ImageDisplay->EndPreview();
         FRetired.emplace_back(FLoadId, std::move(FLoad));
     }
     const unsigned id = ++FLoadId;
@@ -42,6 +43,12 @@ bool TFormQuorin::LoadProduct(const QString& fileName)
         QMetaObject::invokeMethod(this, [this, id, percent] {
             if (id == FLoadId)
                 ShowProgress(percent);
+        }, Qt::QueuedConnection);
+    };
+    events.RowsReady = [this, id](std::shared_ptr<const TBitmap> raster, std::int32_t rows) {
+        QMetaObject::invokeMethod(this, [this, id, raster = std::move(raster), rows] {
+            if (id == FLoadId)
+                ShowRowsReady(raster, rows);
         }, Qt::QueuedConnection);
     };
     events.Finished = [this, id] {
@@ -67,6 +74,9 @@ void TFormQuorin::LoadFinished(unsigned id)
     const std::unique_ptr<TBackgroundLoad> load = std::move(FLoad);
     TBackgroundLoad::TResult& result = load->Result();
     ShowBusy(false);
+    // The finished product, or after a cancel or a failure the one before,
+    // takes the preview's place.
+    ImageDisplay->EndPreview();
     const bool maximise = std::exchange(FMaximiseAfterLoad, false);
     // After a cancel or a failure the view keeps the product it showed.
     if (result.Cancelled)
@@ -86,6 +96,15 @@ void TFormQuorin::LoadFinished(unsigned id)
     UpdateActions();
     if (maximise)
         showMaximized();
+}
+
+void TFormQuorin::ShowRowsReady(std::shared_ptr<const TBitmap> raster, std::int32_t rows)
+{
+    // Reprojected views show the product once it is complete.
+    if (ImageDisplay->Projected())
+        return;
+    ImageDisplay->ShowPreview(std::move(raster), rows);
+    UpdateReadout();
 }
 
 void TFormQuorin::ShowBusy(bool busy)

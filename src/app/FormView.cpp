@@ -233,6 +233,12 @@ void TFormQuorin::UpdateReadout()
         ClearReadout();
         return;
     }
+    if (ImageDisplay->Previewing() && !ImageDisplay->Projected()) {
+        // The rows shown belong to a product still loading, not to the
+        // viewer's product.
+        ClearReadout();
+        return;
+    }
     if (!ImageDisplay->Projected()) {
         const std::int32_t x = FZoom.ImagePixel(widget.x()), y = FZoom.ImagePixel(widget.y());
         std::string position;

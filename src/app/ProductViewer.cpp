@@ -8,6 +8,7 @@
 #include "ProductError.h"
 #include "ProductPainter.h"
 #include "ProjectedView.h"
+#include "RawPreview.h"
 #include "ValueText.h"
 #include "ZelCartography.h"
 #include "ZelMapping.h"
@@ -78,12 +79,13 @@ bool TProductViewer::LoadProduct(const std::string& fileName, TLoadFeedback& fee
     return true;
 }
 
-TResolvedFile TProductViewer::ResolveProductFile(const std::string& fileName, TLoadFeedback& feedback)
+TResolvedFile TProductViewer::ResolveProductFile(const std::string& fileName, TLoadFeedback& feedback,
+                                                const TTwinGrowth& growth)
 {
     if (!IsCompressedName(fileName))
         return {fileName, {}, {}};
     try {
-        return {ResolveCompressedTwin(fileName, feedback), {}, {}};
+        return {ResolveCompressedTwin(fileName, feedback, growth), {}, {}};
     } catch (const ELoadCancelled&) {
         throw;
     } catch (const std::exception& error) {
@@ -91,33 +93,55 @@ TResolvedFile TProductViewer::ResolveProductFile(const std::string& fileName, TL
     }
 }
 
+std::unique_ptr<TLoadedProduct> TProductViewer::NewLoadedProduct(bool buildScale)
+{
+    auto loaded = std::make_unique<TLoadedProduct>();
+    loaded->Scale = std::make_unique<TColourScale>();
+    if (buildScale)
+        loaded->Scale->Build();
+    return loaded;
+}
+
 std::unique_ptr<TLoadedProduct> TProductViewer::ReadAndPaint(const std::string& name, TLoadFeedback& feedback,
                                                              const TReadOptions& options,
                                                              const std::function<void(std::int32_t, std::int32_t)>& rowsPainted)
 {
+    std::unique_ptr<TLoadedProduct> loaded = NewLoadedProduct();
+    ReadAndPaint(*loaded, name, feedback, options, rowsPainted, nullptr);
+    return loaded;
+}
+
+void TProductViewer::ReadAndPaint(TLoadedProduct& loaded, const std::string& name, TLoadFeedback& feedback,
+                                  const TReadOptions& options,
+                                  const std::function<void(std::int32_t, std::int32_t)>& rowsPainted,
+                                  const TRawPreview* preview)
+{
     // Rows painted between two questions whether to stop.
     constexpr std::int32_t Band = 256;
-    auto loaded = std::make_unique<TLoadedProduct>();
-    loaded->Name = name;
-    loaded->Scale = std::make_unique<TColourScale>();
-    loaded->Scale->Build();
-    loaded->Read = ReadProduct(name, options);
-    const TProductModel& model = *loaded->Read.Model;
+    loaded.Name = name;
+    loaded.Read = ReadProduct(name, options);
+    const TProductModel& model = *loaded.Read.Model;
     if (model.Scale != TValueScale::Chlorophyll)
-        loaded->Display.Build(model.Scale == TValueScale::Logarithmic, model.DisplayMin, model.DisplayMax);
-    loaded->Raster.SetPixelFormat(TPixelFormat::pf24bit);
-    loaded->Raster.SetHeight(model.Rows);
-    loaded->Raster.SetWidth(model.Columns);
-    const TCellColours colours{*loaded->Scale, loaded->Display};
-    for (std::int32_t row = 0; row < model.Rows; row += Band) {
+        loaded.Display.Build(model.Scale == TValueScale::Logarithmic, model.DisplayMin, model.DisplayMax);
+    std::int32_t first = 0;
+    if (preview && preview->Matches(model))
+        first = preview->RowsPainted(); // the same bytes, coloured the same way
+    else if (preview)
+        loaded.Raster = std::make_shared<TBitmap>(); // a view may still show the guess, unpainted rows hold anything
+
+    TBitmap& raster = *loaded.Raster;
+    raster.SetPixelFormat(TPixelFormat::pf24bit);
+    raster.SetHeight(model.Rows);
+    raster.SetWidth(model.Columns);
+    const TCellColours colours{*loaded.Scale, loaded.Display};
+    for (std::int32_t row = first; row < model.Rows; row += Band) {
         if (feedback.Cancelled())
             throw ELoadCancelled();
         const std::int32_t end = std::min(model.Rows, row + Band);
-        PaintRows(model, colours, loaded->Raster, row, end);
+        PaintRows(model, colours, raster, row, end);
         if (rowsPainted)
             rowsPainted(row, end);
     }
-    return loaded;
 }
 
 void TProductViewer::Install(TLoadedProduct& loaded, TLoadFeedback& feedback)
@@ -125,7 +149,7 @@ void TProductViewer::Install(TLoadedProduct& loaded, TLoadFeedback& feedback)
     const TProductModel& model = *loaded.Read.Model;
     FScale = std::move(loaded.Scale);
     FDisplay = loaded.Display;
-    FRaster.SwapPixels(loaded.Raster);
+    FRaster.SwapPixels(*loaded.Raster);
     FProductGrid = model.ProductGrid;
     if (DropCellsCutShort(loaded.Read)) {
         // What was painted came partly from zeros: shown as a product cut

@@ -1,5 +1,6 @@
 #pragma once
 #include "Bitmap.h"
+#include "CompressedTwin.h"
 #include "ColourScale.h"
 #include "DisplayScale.h"
 #include "ProductModel.h"
@@ -15,6 +16,7 @@ namespace quorin {
 class TCartogList;
 class TLoadFeedback;
 class TMapping;
+class TRawPreview;
 struct TViewSpec;
 
 // The file a load reads, or why there is none.
@@ -31,7 +33,10 @@ struct TLoadedProduct {
     TReadResult Read;
     std::unique_ptr<TColourScale> Scale;
     TDisplayScale Display;
-    TBitmap Raster; // the cells at 1:1, without boundaries or legend
+    // The cells at 1:1, without boundaries or legend. Shared, so that a view
+    // showing the rows painted so far keeps them even when the load starts
+    // the raster afresh (a preview that guessed another layout).
+    std::shared_ptr<TBitmap> Raster = std::make_shared<TBitmap>();
 };
 
 // The viewer without its window: the product model, the raster it is drawn
@@ -61,7 +66,9 @@ public:
     // The file to read for `fileName`: a .bz2's twin, decompressed first when
     // needed, or the message for a failed decompression; ELoadCancelled when
     // the feedback asked to stop. Touches nothing of a viewer.
-    static TResolvedFile ResolveProductFile(const std::string& fileName, TLoadFeedback& feedback);
+    // `growth` follows the decompression (see ResolveCompressedTwin).
+    static TResolvedFile ResolveProductFile(const std::string& fileName, TLoadFeedback& feedback,
+                                            const TTwinGrowth& growth = {});
     // Reads `name` and paints its cells, band by band, asking the feedback
     // between bands whether to stop (ELoadCancelled). `rowsPainted`, when
     // given, hears of each band as it is done, so that a view can show the
@@ -69,6 +76,16 @@ public:
     static std::unique_ptr<TLoadedProduct> ReadAndPaint(const std::string& name, TLoadFeedback& feedback,
                                                         const TReadOptions& options = {},
                                                         const std::function<void(std::int32_t, std::int32_t)>& rowsPainted = {});
+    // A load's product before its file is read, with its colour tables
+    // built unless the caller builds them (Scale->Build()) itself.
+    static std::unique_ptr<TLoadedProduct> NewLoadedProduct(bool buildScale = true);
+    // ReadAndPaint into `loaded`. Rows that `preview` painted are kept when
+    // the product has the layout it guessed; otherwise the raster starts
+    // afresh.
+    static void ReadAndPaint(TLoadedProduct& loaded, const std::string& name, TLoadFeedback& feedback,
+                             const TReadOptions& options,
+                             const std::function<void(std::int32_t, std::int32_t)>& rowsPainted,
+                             const TRawPreview* preview);
     // Shows a product read by ReadAndPaint: its raster replaces the viewer's,
     // boundaries and legend are drawn, the caption names it. On the GUI thread.
     void Install(TLoadedProduct& loaded, TLoadFeedback& feedback);

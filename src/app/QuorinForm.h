@@ -135,6 +135,8 @@ private:
     void LoadFinished(unsigned id);
     void ShowBusy(bool busy);
     void ShowProgress(int percent);
+    // The rows of the product painted so far, shown while the load runs.
+    void ShowRowsReady(std::shared_ptr<const TBitmap> raster, std::int32_t rows);
     void AddRecent(const QString& fileName);
     void BeginWait() override;
     void EndWait() override;

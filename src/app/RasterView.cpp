@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <QtMath>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,9 +16,10 @@ namespace quorin {
 
 namespace {
 
-QImage ImageOf(TBitmap& bitmap, const QRect& part)
+// Read-only: the image points into the bitmap's memory.
+QImage ImageOf(const TBitmap& bitmap, const QRect& part)
 {
-    uchar* first = bitmap.ScanLine(part.top()) + 3 * std::size_t(part.left());
+    const uchar* first = bitmap.ScanLine(part.top()) + 3 * std::size_t(part.left());
     return QImage(first, part.width(), part.height(), qsizetype(bitmap.Stride()), QImage::Format_BGR888);
 }
 
@@ -36,8 +38,32 @@ RasterView::RasterView(TBitmap& bitmap, QWidget* parent)
 void RasterView::SyncSize()
 {
     if (!Projected())
-        setFixedSize(FZoom.ScreenLength(FBitmap.Width()), FZoom.ScreenLength(FBitmap.Height()));
+        setFixedSize(FZoom.ScreenLength(Shown().Width()), FZoom.ScreenLength(Shown().Height()));
     update();
+}
+
+void RasterView::ShowPreview(std::shared_ptr<const TBitmap> raster, std::int32_t rows)
+{
+    if (Projected() || !raster)
+        return;
+    const bool resized = !FPreview || raster->Width() != FPreview->Width() || raster->Height() != FPreview->Height();
+    const std::int32_t before = raster == FPreview ? FPreviewRows : 0;
+    FPreview = std::move(raster);
+    FPreviewRows = std::clamp(rows, 0, FPreview->Height());
+    if (resized)
+        return SyncSize();
+    // Only the rows that arrived need drawing.
+    const int top = FZoom.ScreenLength(std::min(before, FPreviewRows)) - 1;
+    update(QRect(0, std::max(0, top), width(), FZoom.ScreenLength(FPreviewRows) - top + 1));
+}
+
+void RasterView::EndPreview()
+{
+    if (!FPreview)
+        return;
+    FPreview.reset();
+    FPreviewRows = 0;
+    SyncSize();
 }
 
 void RasterView::SetZoom(TZoom zoom)
@@ -105,14 +131,19 @@ void RasterView::paintEvent(QPaintEvent* event)
 void RasterView::PaintNative(QPaintEvent* event)
 {
     const QRect exposed = event->rect() & rect();
-    if (exposed.isEmpty() || FBitmap.Empty())
+    const TBitmap& bitmap = Shown();
+    if (exposed.isEmpty() || bitmap.Empty())
         return;
+    // A preview shows only the rows painted so far.
+    const std::int32_t rows = FPreview ? FPreviewRows : bitmap.Height();
     QPainter painter(this);
     if (FZoom.IsActualPixels()) {
         // An image over just the exposed rows and columns of the bitmap's memory.
-        const QRect part = exposed & QRect(0, 0, FBitmap.Width(), FBitmap.Height());
+        const QRect part = exposed & QRect(0, 0, bitmap.Width(), rows);
         if (!part.isEmpty())
-            painter.drawImage(part.topLeft(), ImageOf(FBitmap, part));
+            painter.drawImage(part.topLeft(), ImageOf(bitmap, part));
+        if (const QRect rest = exposed & QRect(0, rows, width(), height()); !rest.isEmpty())
+            painter.fillRect(rest, Qt::white);
         return;
     }
     // Each exposed screen pixel shows the image pixel that the read-out
@@ -122,14 +153,14 @@ void RasterView::PaintNative(QPaintEvent* event)
     std::vector<int> columns(std::size_t(exposed.width()), -1);
     for (int x = 0; x < exposed.width(); ++x) {
         const int column = FZoom.ImagePixel(exposed.left() + x);
-        if (column >= 0 && column < FBitmap.Width())
+        if (column >= 0 && column < bitmap.Width())
             columns[std::size_t(x)] = column;
     }
     for (int y = 0; y < exposed.height(); ++y) {
         const int row = FZoom.ImagePixel(exposed.top() + y);
-        if (row < 0 || row >= FBitmap.Height())
+        if (row < 0 || row >= rows)
             continue;
-        const std::uint8_t* source = FBitmap.ScanLine(row);
+        const std::uint8_t* source = bitmap.ScanLine(row);
         uchar* target = scaled.scanLine(y);
         for (int x = 0; x < exposed.width(); ++x, target += 3)
             if (const int column = columns[std::size_t(x)]; column >= 0)

@@ -4,7 +4,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace quorin {
 
@@ -28,6 +30,12 @@ public:
     void ShowProjected(QSize size, std::function<void(const QRect& part, TBitmap& picture)> render);
     void ShowNative();
     bool Projected() const { return bool(FRender); }
+    // In the native view, shows the first `rows` rows of a raster that a
+    // load is still painting (below them the view is white) instead of the
+    // bitmap, until EndPreview. Rows below `rows` are left to the painter.
+    void ShowPreview(std::shared_ptr<const TBitmap> raster, std::int32_t rows);
+    void EndPreview();
+    bool Previewing() const { return bool(FPreview); }
     // The reprojected picture must be drawn again (the view changed).
     void Invalidate();
     // The picture of the visible part and where it lies in the widget.
@@ -55,8 +63,12 @@ protected:
 
 private:
     void PaintNative(QPaintEvent* event);
+    // What the native view shows: the preview while there is one.
+    const TBitmap& Shown() const { return FPreview ? *FPreview : static_cast<const TBitmap&>(FBitmap); }
 
     TBitmap& FBitmap;
+    std::shared_ptr<const TBitmap> FPreview;
+    std::int32_t FPreviewRows = 0;
     TZoom FZoom;
     std::function<void(const QRect&, TBitmap&)> FRender;
     std::unique_ptr<TBitmap> FPicture;

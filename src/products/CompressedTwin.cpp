@@ -118,6 +118,26 @@ private:
     bool FKept = false;
 };
 
+// Starts the disk writes of the twin while it is still being decompressed,
+// so that the fsync before the rename has little left to wait for.
+class TWriteBehind {
+public:
+    explicit TWriteBehind(int handle) : FHandle(handle) {}
+    void Final(std::uint64_t bytesFinal)
+    {
+        if (bytesFinal - FStarted < Step)
+            return;
+        // Only a hint: what fails here, the fsync reports.
+        ::sync_file_range(FHandle, off_t(FStarted), off_t(bytesFinal - FStarted), SYNC_FILE_RANGE_WRITE);
+        FStarted = bytesFinal;
+    }
+
+private:
+    static constexpr std::uint64_t Step = 8u << 20;
+    int FHandle;
+    std::uint64_t FStarted = 0;
+};
+
 } // namespace
 
 bool IsCompressedName(const std::string& path)
@@ -147,7 +167,7 @@ void RemoveStaleTemporaries(const std::string& twinPath)
     }
 }
 
-std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedback& feedback)
+std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedback& feedback, const TTwinGrowth& growth)
 {
     const std::string twin = TwinPath(compressedPath);
     // Every open clears what killed runs left, also when the twin is reused:
@@ -170,13 +190,20 @@ std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedba
     } label(feedback);
 
     TTemporaryFile output(twin);
-    const auto progress = [&feedback](std::uint64_t consumed, std::uint64_t total) {
+    TBZ2Options options;
+    options.Progress = [&feedback](std::uint64_t consumed, std::uint64_t total) {
         feedback.Progress(total ? double(consumed) / double(total) : 0.0);
         return !feedback.Cancelled();
     };
+    TWriteBehind writeBehind(output.Handle());
+    options.OnFinal = [&growth, &output, &writeBehind](std::uint64_t bytesFinal) {
+        writeBehind.Final(bytesFinal);
+        if (growth)
+            growth(output.Handle(), bytesFinal);
+    };
     std::uint64_t written = 0;
     try {
-        written = DecompressBZ2Into(compressedPath, output.Handle(), progress);
+        written = DecompressBZ2Into(compressedPath, output.Handle(), options);
     } catch (const EDecompressionStopped&) {
         throw ELoadCancelled();
     }

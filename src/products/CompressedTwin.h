@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quorin {
@@ -18,7 +20,12 @@ std::string TwinPath(const std::string& compressedPath);
 // other file is ever overwritten and a failure leaves nothing behind.
 // Raises what the decompression raises (ELoadCancelled when the feedback
 // asked to stop); EProductFile for a .bz2 that is not a regular file.
-std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedback& feedback);
+// `growth`, when given, is told while the decompression runs that the first
+// `bytesFinal` bytes of the file behind `handle` (opened for reading and
+// writing) hold their final contents, so that a preview can follow.
+using TTwinGrowth = std::function<void(int handle, std::uint64_t bytesFinal)>;
+std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedback& feedback,
+                                  const TTwinGrowth& growth = {});
 
 // Removes what killed runs left of their decompressions of this product:
 // the temporary files beside the twin that are older than a minute.

@@ -29,6 +29,22 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height)
     Modified();
 }
 
+void TBitmap::SetSizeForPainting(std::int32_t width, std::int32_t height)
+{
+    if (width < 0 || height < 0)
+        throw std::invalid_argument("Bitmap size must not be negative");
+    if (width == FWidth && height == FHeight)
+        return;
+    const std::size_t stride = StrideFor(width);
+    FBits = TPixelMemory();
+    if (width > 0 && height > 0)
+        FBits = TPixelMemory(stride * std::size_t(height));
+    FWidth = width;
+    FHeight = height;
+    FStride = stride;
+    Modified();
+}
+
 // A size of 0 in either direction holds no pixels at all.
 void TBitmap::Reallocate(std::int32_t width, std::int32_t height)
 {

@@ -28,6 +28,11 @@ public:
     void SetWidth(std::int32_t width);
     void SetHeight(std::int32_t height);
     void SetSize(std::int32_t width, std::int32_t height);
+    // Sizes the bitmap for a caller that paints every pixel next: no pixel
+    // is made white or kept, and until painted they hold anything. Memory
+    // not painted yet is not touched, so a large picture that fills in row
+    // by row shows its first rows at once.
+    void SetSizeForPainting(std::int32_t width, std::int32_t height);
     std::int32_t Width() const { return FWidth; }
     std::int32_t Height() const { return FHeight; }
     bool Empty() const { return FWidth == 0 || FHeight == 0; }

@@ -59,6 +59,7 @@ TEST(WindowLoad, EscapeDuringADecompressionStopsItAndLeavesNoFileBehind)
     EXPECT_TRUE(w.form.LabelDecompress->isHidden());
     EXPECT_TRUE(w.form.ButtonCancel->isHidden());
     EXPECT_EQ(w.form.ImageDisplay->cursor().shape(), Qt::CrossCursor);
+    EXPECT_FALSE(w.form.ImageDisplay->Previewing()) << "the rows painted so far go with the load";
     EXPECT_TRUE(w.messages.isEmpty()) << "a cancel is no failure";
 }
 
@@ -98,4 +99,34 @@ TEST(WindowLoad, AFailedDecompressionShowsTheMessageWithItsReason)
     EXPECT_EQ(w.messages[0], QString::fromStdString("Error with file:  " + bad));
     EXPECT_FALSE(w.reasons[0].isEmpty()) << "the library's words go with it";
     EXPECT_EQ(Others(dir, {bad}), std::vector<std::string>{});
+}
+
+// The rows of a .bz2 product appear while it decompresses; the pointer reads
+// nothing over them until the product is loaded, and the finished product
+// then takes their place.
+TEST(WindowLoad, ACompressedProductFillsInWhileItDecompresses)
+{
+    TempDir dir;
+    const std::string before = dir.File("before-9km.hdf");
+    WriteProduct(before, SmallThreshold + 1);
+    const std::string compressed = CompressedPattern(dir, "fill-9km");
+    Window w;
+    w.Activate();
+    w.DropAndWait({QString::fromStdString(before)});
+    w.MoveMouse(5, 5);
+    ASSERT_FALSE(w.form.StatusPanel0->text().isEmpty()) << "the product before reads out";
+
+    w.form.LoadProduct(QString::fromStdString(compressed));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.form.ImageDisplay->Previewing() || !w.form.Loading(); }, 30000));
+    ASSERT_TRUE(w.form.Loading()) << "the load ended before any rows were seen";
+    EXPECT_EQ(w.form.windowTitle(), "Quorin - before-9km.hdf");
+    w.MoveMouse(5, 5);
+    EXPECT_TRUE(w.form.StatusPanel0->text().isEmpty());
+    EXPECT_TRUE(w.form.StatusPanel2->text().isEmpty());
+
+    w.WaitForLoad();
+    EXPECT_FALSE(w.form.ImageDisplay->Previewing());
+    EXPECT_EQ(w.form.windowTitle(), "Quorin - fill-9km.hdf4");
+    w.MoveMouse(5, 5);
+    EXPECT_FALSE(w.form.StatusPanel0->text().isEmpty());
 }

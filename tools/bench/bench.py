@@ -9,6 +9,7 @@ memory comes from /usr/bin/time.
     bench.py BUILD_DIR WORK_DIR [--runs N] [--grids 4km,9km] [--cells float,index]
 """
 import argparse
+import json
 import os
 import shutil
 import statistics
@@ -47,6 +48,24 @@ def side_by_side(a, b, runs, before=None):
         ratios.append(ta / tb if tb > 0 else float("inf"))
         peaks.append(pa)
     return statistics.median(times_a), statistics.median(times_b), statistics.median(ratios), max(peaks) / 1024
+
+
+def time_first_rows(build, compressed, runs):
+    """Medians of the time to the first rows painted and to the whole load,
+    through the window's background load (bench_first_rows)."""
+    with tempfile.TemporaryDirectory() as folder:
+        copy = os.path.join(folder, os.path.basename(compressed))
+        shutil.copy2(compressed, copy)
+        report = os.path.join(folder, "report.json")
+        subprocess.run([os.path.join(build, "bin", "bench_first_rows"), "--benchmark_repetitions=%d" % runs,
+                        "--benchmark_format=json", "--benchmark_out=" + report],
+                       env=dict(os.environ, QUORIN_BENCH_PRODUCT=copy), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(report) as f:
+            results = [b for b in json.load(f)["benchmarks"] if b.get("run_type") == "iteration"]
+    first = statistics.median(b["real_time"] for b in results) / 1000
+    whole = statistics.median(b["whole_load_s"] for b in results)
+    return first, whole
 
 
 def make_products(build, work, grids, cells):
@@ -129,10 +148,19 @@ def main():
                     + side_by_side([quorin, "--render", picture, plain], ["gdaldem", "color-relief", "-q", "-of", "PNG", vrt, colours, reference], args.runs))
         clear()
 
+    first_rows = []
+    for grid, cell, path in products:
+        first_rows.append((grid, cell) + time_first_rows(args.build, path + ".bz2", args.runs))
+
     print("| grid | cells | what | against | Quorin s | reference s | ratio | Quorin peak MB |")
     print("|---|---|---|---|---|---|---|---|")
     for grid, cell, what, against, ta, tb, ratio, peak in rows:
         print("| %s | %s | %s | %s | %.2f | %.2f | %.2f | %.0f |" % (grid, cell, what, against, ta, tb, ratio, peak))
+    print()
+    print("| grid | cells | first rows painted, ms | whole load, s |")
+    print("|---|---|---|---|")
+    for grid, cell, first, whole in first_rows:
+        print("| %s | %s | %.0f | %.2f |" % (grid, cell, first * 1000, whole))
 
 
 if __name__ == "__main__":

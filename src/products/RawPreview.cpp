@@ -1,0 +1,154 @@
+#include "RawPreview.h"
+
+#include "BZ2ReadAt.h"
+#include "Bitmap.h"
+#include "FileNames.h"
+#include "Hdf4Descriptors.h"
+#include "ProductLayout.h"
+#include "RawProductReader.h"
+#include "ShrinkGuard.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include <sys/mman.h>
+
+namespace quorin {
+
+namespace {
+
+using ProductLayout::TCellEncoding;
+using ProductLayout::TGrid;
+
+constexpr TGrid LargeGrid{4320, 8640, 1};
+constexpr TGrid SmallGrid{2160, 4320, 2};
+
+std::uint64_t RasterBytes(const TGrid& grid, TCellEncoding encoding)
+{
+    return std::uint64_t(grid.Rows) * std::uint64_t(grid.Columns) * std::uint64_t(ProductLayout::CellWidth(encoding));
+}
+
+// The grid whose raster has the length the HDF4 header gives.
+std::optional<TGrid> GridForDeclaredLength(const std::uint8_t* header, std::size_t size, TCellEncoding encoding)
+{
+    const std::optional<std::uint32_t> length = Hdf4ElementLength(header, size, ProductLayout::RasterOffset);
+    if (!length)
+        return std::nullopt;
+    for (const TGrid& grid : {LargeGrid, SmallGrid})
+        if (*length == RasterBytes(grid, encoding))
+            return grid;
+    return std::nullopt;
+}
+
+// "...4km..." or "...9km..." in the name part, not as the end of a longer number.
+std::optional<TGrid> GridForName(const std::string& path)
+{
+    const std::string name = UpperCaseAscii(FileNamePart(path));
+    for (const auto& [fragment, grid] : {std::pair{"4KM", LargeGrid}, std::pair{"9KM", SmallGrid}}) {
+        for (auto at = name.find(fragment); at != std::string::npos; at = name.find(fragment, at + 1))
+            if (at == 0 || !std::isdigit(static_cast<unsigned char>(name[at - 1])))
+                return grid;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TRawPreview::TRawPreview(std::string twinPath, const TCellColours& colours, TBitmap& raster,
+                         std::function<void(std::int32_t)> rowsReady)
+    : FTwinPath(std::move(twinPath)), FColours(colours), FRaster(raster), FRowsReady(std::move(rowsReady))
+{
+}
+
+TRawPreview::~TRawPreview()
+{
+    Unmap();
+}
+
+void TRawPreview::Unmap()
+{
+    if (!FMap)
+        return;
+    ForgetRegion(FMap);
+    ::munmap(FMap, FMapSize);
+    FMap = nullptr;
+    FModel.Cells = nullptr;
+}
+
+void TRawPreview::Release()
+{
+    Unmap();
+}
+
+bool TRawPreview::Start(int handle)
+{
+    std::vector<std::uint8_t> header(ProductLayout::RasterOffset);
+    if (ReadAt(handle, 0, header.data(), header.size()) != header.size())
+        return false;
+    const unsigned marker = (unsigned(header[ProductLayout::MarkerOffset]) << 8) | header[ProductLayout::MarkerOffset + 1];
+    if (marker != ProductLayout::RasterOffset)
+        return false;
+    const TCellEncoding encoding = ProductLayout::EncodingForName(FTwinPath);
+    std::optional<TGrid> grid = GridForDeclaredLength(header.data(), header.size(), encoding);
+    if (!grid)
+        grid = GridForName(FTwinPath);
+    if (!grid)
+        return false;
+
+    // Mapped at the size the whole product will have: only pages already
+    // written are touched, and those stay the file's own pages, which the
+    // final read maps again.
+    FMapSize = std::size_t(ProductLayout::RequiredSize(*grid, encoding));
+    void* map = ::mmap(nullptr, FMapSize, PROT_READ, MAP_SHARED, handle, 0);
+    if (map == MAP_FAILED)
+        return false;
+    FMap = map;
+    // Someone else may cut the file under the mapping; the faulting pages
+    // then read as zeros, and the product read at the end tells.
+    GuardRegion(FMap, FMapSize);
+
+    FModel.Rows = grid->Rows;
+    FModel.Columns = grid->Columns;
+    FModel.ProductGrid = grid->ProductGrid;
+    FModel.CellType = encoding == TCellEncoding::Float ? TCellType::Float32BE : TCellType::Index16BE;
+    FModel.Scale = TValueScale::Chlorophyll;
+    FModel.Cells = static_cast<const std::uint8_t*>(FMap) + ProductLayout::RasterOffset;
+    FRaster.SetPixelFormat(TPixelFormat::pf24bit);
+    // Rows not painted yet are never shown; the final read paints them all
+    // or starts a raster of its own.
+    FRaster.SetSizeForPainting(FModel.Columns, FModel.Rows);
+    return true;
+}
+
+void TRawPreview::Final(int handle, std::uint64_t bytesFinal)
+{
+    if (!FStarted) {
+        if (bytesFinal < ProductLayout::RasterOffset)
+            return;
+        FStarted = true;
+        if (!Start(handle))
+            return;
+    }
+    if (!FModel.HasCells() || bytesFinal <= ProductLayout::RasterOffset)
+        return;
+    const std::uint64_t rowBytes = std::uint64_t(FModel.Columns) * FModel.CellWidth();
+    const auto rows = std::int32_t(std::min<std::uint64_t>((bytesFinal - ProductLayout::RasterOffset) / rowBytes,
+                                                           std::uint64_t(FModel.Rows)));
+    if (rows <= FRowsPainted)
+        return;
+    PaintRows(FModel, FColours, FRaster, FRowsPainted, rows);
+    FRowsPainted = rows;
+    if (FRowsReady)
+        FRowsReady(FRowsPainted);
+}
+
+bool TRawPreview::Matches(const TProductModel& model) const
+{
+    return FRowsPainted > 0 && model.HasCells() && model.Format == TRawProductReader::Instance().Name() &&
+           model.Rows == FModel.Rows &&
+           model.Columns == FModel.Columns && model.CellType == FModel.CellType && model.Scale == FModel.Scale;
+}
+
+} // namespace quorin

@@ -1,0 +1,343 @@
+#include "ProjectedBlocks.h"
+
+#include "Bitmap.h"
+#include "LagrangeWeights.h"
+#include "ProjectedView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace quorin {
+
+namespace {
+
+constexpr std::int32_t Step = TViewLattice::Step;
+// The largest error, in cells, for which interpolating is worth trying: past
+// it nearly every pixel would go back to the engine, and the function is too
+// rough for its error to be trusted anyway.
+constexpr double LargestErrorInCells = 0.2;
+// What storing the engine's positions in single precision may add (a
+// longitude near 180 is good to 7.7e-6 degrees, a latitude to 3.9e-6; the
+// interpolation adds up to half as much again from its nodes).
+constexpr double SinglePrecisionMargin = 3e-5;
+// An error measured at a few points may be somewhat larger elsewhere in the
+// block; one bounded from the fourth differences already holds for the whole
+// block, but those are taken a node further out.
+constexpr double ProbeAllowance = 4;
+constexpr double EstimateAllowance = 2;
+// Degrees within which double and extended precision may place a position
+// on different sides of a cell's edge.
+constexpr double EdgeMargin = 1e-9;
+// Nodes whose longitudes lie this far apart straddle a pole or a seam.
+constexpr double WidestSpread = 90;
+// Blocks this small are refined no further.
+constexpr std::int32_t SmallestRefined = 8;
+// Engine calls that splitting a refined block costs: twelve more nodes and
+// four probes in each quarter.
+constexpr double SplitCalls = 12 + 16;
+// The error of a quadratic shrinks with the cube of the spacing.
+constexpr double SplitErrorRatio = 1.0 / 8;
+
+double NearLon(double lon, double reference)
+{
+    while (lon - reference > 180)
+        lon -= 360;
+    while (lon - reference < -180)
+        lon += 360;
+    return lon;
+}
+
+const std::vector<TCubicWeights>& CubicTable()
+{
+    static const std::vector<TCubicWeights> table = [] {
+        std::vector<TCubicWeights> t;
+        for (std::int32_t k = 0; k < Step; ++k)
+            t.emplace_back(double(k) / Step);
+        return t;
+    }();
+    return table;
+}
+
+std::vector<TQuadraticWeights> QuadraticWeights(std::int32_t size)
+{
+    std::vector<TQuadraticWeights> t;
+    for (std::int32_t k = 0; k < size; ++k)
+        t.emplace_back(double(k) / size);
+    return t;
+}
+
+// Weights for blocks of Step pixels and of each refined size below it.
+const std::vector<TQuadraticWeights>& QuadraticTable(std::int32_t size)
+{
+    static const std::vector<TQuadraticWeights> whole = QuadraticWeights(Step), half = QuadraticWeights(Step / 2);
+    return size == Step ? whole : half;
+}
+
+} // namespace
+
+TBlockPainter::TBlockPainter(const TProductModel& model, const TCellColours& colours, TMapping& mapping,
+                             TBitmap& view, TColourEntry background, const TViewLattice& lattice)
+    : FModel(model), FColours(colours), FMapping(mapping), FView(view), FBackground(background), FLattice(lattice),
+      FCells(model)
+{
+}
+
+void TBlockPainter::PaintBlockRow(std::int32_t blockRow)
+{
+    for (std::int32_t blockColumn = 0; blockColumn < FLattice.BlockColumns(); ++blockColumn) {
+        if (PaintCubic(blockColumn, blockRow))
+            continue;
+        const std::int32_t x0 = blockColumn * Step, y0 = blockRow * Step;
+        TNode nodes[3][3];
+        for (std::int32_t j = 0; j < 3; ++j)
+            for (std::int32_t i = 0; i < 3; ++i)
+                nodes[j][i] = i % 2 == 0 && j % 2 == 0
+                                  ? FLattice.At(blockColumn + i / 2, blockRow + j / 2)
+                                  : EnginePosition(FMapping, x0 + i * Step / 2, y0 + j * Step / 2);
+        Refine(x0, y0, Step, nodes);
+    }
+}
+
+bool TBlockPainter::PaintCubic(std::int32_t blockColumn, std::int32_t blockRow)
+{
+    // The block's nodes run from two before it to three after it; the middle
+    // four in each direction carry the cubic, the outer ones only bound it.
+    constexpr int N = 6;
+    double lat[N][N], lon[N][N];
+    bool located[N][N];
+    const TNode& first = FLattice.At(blockColumn, blockRow);
+    if (!first.Located)
+        return false;
+    for (int j = 0; j < N; ++j)
+        for (int i = 0; i < N; ++i) {
+            const TNode& node = FLattice.At(blockColumn - 2 + i, blockRow - 2 + j);
+            located[j][i] = node.Located;
+            lat[j][i] = node.Lat;
+            lon[j][i] = NearLon(node.Lon, first.Lon);
+            const bool inner = i >= 1 && i <= 4 && j >= 1 && j <= 4;
+            if (inner && !(node.Located && std::fabs(lon[j][i] - first.Lon) < WidestSpread))
+                return false;
+        }
+
+    // The largest fourth difference along each inner row and column, from
+    // whichever run of five located nodes there is (both where there are two).
+    double latAlong[2] = {0, 0}, lonAlong[2] = {0, 0}; // across, down
+    for (int k = 1; k <= 4; ++k)
+        for (int down = 0; down < 2; ++down) {
+            bool found = false;
+            for (int start = 0; start < 2; ++start) {
+                bool run = true;
+                for (int m = 0; m < 5; ++m)
+                    run = run && (down ? located[start + m][k] : located[k][start + m]);
+                if (!run)
+                    continue;
+                found = true;
+                const int stride = down ? N : 1;
+                const double* la = down ? &lat[start][k] : &lat[k][start];
+                const double* lo = down ? &lon[start][k] : &lon[k][start];
+                latAlong[down] = std::max(latAlong[down], std::fabs(FourthDifference(la, stride)));
+                lonAlong[down] = std::max(lonAlong[down], std::fabs(FourthDifference(lo, stride)));
+            }
+            if (!found)
+                return false;
+        }
+    // Interpolating down the columns at any point of a row, then across the
+    // row through four such values.
+    const double latBound = CubicErrorPerFourthDifference * (latAlong[1] + CubicLebesgue * latAlong[0]);
+    const double lonBound = CubicErrorPerFourthDifference * (lonAlong[1] + CubicLebesgue * lonAlong[0]);
+
+    const auto& weights = CubicTable();
+    const auto at = [&](std::int32_t dx, std::int32_t dy, double& la, double& lo) {
+        const TCubicWeights& v = weights[std::size_t(dy)];
+        const TCubicWeights& u = weights[std::size_t(dx)];
+        la = lo = 0;
+        for (int j = 0; j < 4; ++j) {
+            la += v.W[j] * u.Of(&lat[j + 1][1]);
+            lo += v.W[j] * u.Of(&lon[j + 1][1]);
+        }
+    };
+    const std::int32_t x0 = blockColumn * Step, y0 = blockRow * Step;
+    const TNode probe = EnginePosition(FMapping, x0 + Step / 2, y0 + Step / 2);
+    if (!probe.Located)
+        return false;
+    double la = 0, lo = 0;
+    at(Step / 2, Step / 2, la, lo);
+    const double latError =
+        std::max(EstimateAllowance * latBound, ProbeAllowance * std::fabs(la - probe.Lat));
+    const double lonError =
+        std::max(EstimateAllowance * lonBound, ProbeAllowance * std::fabs(lo - NearLon(probe.Lon, lo)));
+    if (!(latError <= LargestErrorInCells * FCells.CellHeight() && lonError <= LargestErrorInCells * FCells.CellWidth()))
+        return false;
+
+    const TCellMargin margin = MarginFor(latError, lonError);
+    const std::int32_t x1 = std::min(x0 + Step, FView.Width()), y1 = std::min(y0 + Step, FView.Height());
+    for (std::int32_t y = y0; y < y1; ++y) {
+        const TCubicWeights& v = weights[std::size_t(y - y0)];
+        double rowLat[4], rowLon[4];
+        for (int i = 0; i < 4; ++i) {
+            rowLat[i] = v.W[0] * lat[1][i + 1] + v.W[1] * lat[2][i + 1] + v.W[2] * lat[3][i + 1] + v.W[3] * lat[4][i + 1];
+            rowLon[i] = v.W[0] * lon[1][i + 1] + v.W[1] * lon[2][i + 1] + v.W[2] * lon[3][i + 1] + v.W[3] * lon[4][i + 1];
+        }
+        for (std::int32_t x = x0; x < x1; ++x) {
+            const TCubicWeights& u = weights[std::size_t(x - x0)];
+            PaintPosition(x, y, u.Of(rowLat), u.Of(rowLon), margin);
+        }
+    }
+    return true;
+}
+
+void TBlockPainter::Refine(std::int32_t x0, std::int32_t y0, std::int32_t size, const TNode (&nodes)[3][3])
+{
+    // Off the nodes, where the quadratic is least sure: the middle of each
+    // quarter of the block (the middle node of that quarter once it is split).
+    TNode probes[2][2];
+    int located = 0;
+    for (const auto& row : nodes)
+        for (const TNode& node : row)
+            located += node.Located;
+    for (int b = 0; b < 2; ++b)
+        for (int a = 0; a < 2; ++a)
+            located += (probes[b][a] = EnginePosition(FMapping, x0 + size / 4 + a * size / 2, y0 + size / 4 + b * size / 2)).Located;
+    // None of thirteen positions at most eight pixels apart: the maps' edges
+    // are smooth curves, which cannot pass between them.
+    if (located == 0)
+        return Fill(x0, y0, size, false);
+    if (located == 13 && TryQuadratic(x0, y0, size, nodes, probes))
+        return;
+    if (size <= SmallestRefined)
+        return Fill(x0, y0, size, true);
+
+    // Split into quarters over nodes at half the spacing.
+    TNode fine[5][5];
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 5; ++i) {
+            if (i % 2 == 0 && j % 2 == 0)
+                fine[j][i] = nodes[j / 2][i / 2];
+            else if (i % 2 == 1 && j % 2 == 1)
+                fine[j][i] = probes[j / 2][i / 2];
+            else
+                fine[j][i] = EnginePosition(FMapping, x0 + i * size / 4, y0 + j * size / 4);
+        }
+    const std::int32_t half = size / 2;
+    for (int b = 0; b < 2; ++b)
+        for (int a = 0; a < 2; ++a) {
+            if (x0 + a * half >= FView.Width() || y0 + b * half >= FView.Height())
+                continue;
+            TNode quarter[3][3];
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i)
+                    quarter[j][i] = fine[2 * b + j][2 * a + i];
+            Refine(x0 + a * half, y0 + b * half, half, quarter);
+        }
+}
+
+bool TBlockPainter::TryQuadratic(std::int32_t x0, std::int32_t y0, std::int32_t size, const TNode (&nodes)[3][3],
+                                 const TNode (&probes)[2][2])
+{
+    double lat[3][3], lon[3][3];
+    const double reference = nodes[0][0].Lon;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            lat[j][i] = nodes[j][i].Lat;
+            lon[j][i] = NearLon(nodes[j][i].Lon, reference);
+            if (std::fabs(lon[j][i] - reference) >= WidestSpread)
+                return false;
+        }
+    const auto& weights = QuadraticTable(size);
+    double latMiss = 0, lonMiss = 0;
+    for (int b = 0; b < 2; ++b)
+        for (int a = 0; a < 2; ++a) {
+            const TQuadraticWeights& u = weights[std::size_t(size / 4 + a * size / 2)];
+            const TQuadraticWeights& v = weights[std::size_t(size / 4 + b * size / 2)];
+            const double la = v.Of(u.Of(lat[0]), u.Of(lat[1]), u.Of(lat[2]));
+            const double lo = v.Of(u.Of(lon[0]), u.Of(lon[1]), u.Of(lon[2]));
+            latMiss = std::max(latMiss, std::fabs(la - probes[b][a].Lat));
+            lonMiss = std::max(lonMiss, std::fabs(lo - NearLon(probes[b][a].Lon, lo)));
+        }
+    const double latError = ProbeAllowance * latMiss, lonError = ProbeAllowance * lonMiss;
+    if (!(latError <= LargestErrorInCells * FCells.CellHeight() && lonError <= LargestErrorInCells * FCells.CellWidth()))
+        return false;
+    const TCellMargin margin = MarginFor(latError, lonError);
+    // Splitting pays when the engine calls it saves on pixels near cells'
+    // edges outnumber the calls it takes.
+    if (size > SmallestRefined) {
+        const TCellMargin split = MarginFor(SplitErrorRatio * latError, SplitErrorRatio * lonError);
+        if (double(size) * size * (FallbackShare(margin) - FallbackShare(split)) > SplitCalls)
+            return false;
+    }
+    PaintQuadratic(x0, y0, size, lat, lon, margin);
+    return true;
+}
+
+void TBlockPainter::PaintQuadratic(std::int32_t x0, std::int32_t y0, std::int32_t size, const double (&lat)[3][3],
+                                   const double (&lon)[3][3], const TCellMargin& margin)
+{
+    const auto& weights = QuadraticTable(size);
+    const std::int32_t x1 = std::min(x0 + size, FView.Width()), y1 = std::min(y0 + size, FView.Height());
+    for (std::int32_t y = y0; y < y1; ++y) {
+        const TQuadraticWeights& v = weights[std::size_t(y - y0)];
+        double rowLat[3], rowLon[3];
+        for (int i = 0; i < 3; ++i) {
+            rowLat[i] = v.Of(lat[0][i], lat[1][i], lat[2][i]);
+            rowLon[i] = v.Of(lon[0][i], lon[1][i], lon[2][i]);
+        }
+        for (std::int32_t x = x0; x < x1; ++x) {
+            const TQuadraticWeights& u = weights[std::size_t(x - x0)];
+            PaintPosition(x, y, u.Of(rowLat), u.Of(rowLon), margin);
+        }
+    }
+}
+
+TCellMargin TBlockPainter::MarginFor(double latError, double lonError) const
+{
+    return FCells.Margin(latError + SinglePrecisionMargin, lonError + SinglePrecisionMargin);
+}
+
+// The share of positions that a margin sends back to the engine: those
+// within it of either edge of their row or of their column.
+double TBlockPainter::FallbackShare(const TCellMargin& margin) const
+{
+    return std::min(1.0, 2 * margin.Rows + 2 * margin.Columns);
+}
+
+void TBlockPainter::PaintPosition(std::int32_t x, std::int32_t y, double lat, double lon, const TCellMargin& margin)
+{
+    std::int32_t row = 0, column = 0;
+    if (!FCells.Locate(lat, lon, margin, row, column))
+        return Exact(x, y);
+    Put(x, y, row >= 0 ? CellColour(FModel, FColours, row, column) : FBackground);
+}
+
+// The pixel as the engine and the model see it.
+void TBlockPainter::Exact(std::int32_t x, std::int32_t y)
+{
+    const TNode node = EnginePosition(FMapping, x, y);
+    std::int32_t row = -1, column = 0;
+    // The double-precision search agrees with the model's own away from the
+    // cells' edges; on an edge the model decides.
+    if (node.Located && !FCells.Locate(node.Lat, node.Lon, FCells.Margin(EdgeMargin, EdgeMargin), row, column) &&
+        !FModel.CellAt(node.Lat, node.Lon, row, column))
+        row = -1;
+    Put(x, y, node.Located && row >= 0 ? CellColour(FModel, FColours, row, column) : FBackground);
+}
+
+void TBlockPainter::Fill(std::int32_t x0, std::int32_t y0, std::int32_t size, bool exact)
+{
+    const std::int32_t x1 = std::min(x0 + size, FView.Width()), y1 = std::min(y0 + size, FView.Height());
+    for (std::int32_t y = y0; y < y1; ++y)
+        for (std::int32_t x = x0; x < x1; ++x) {
+            if (exact)
+                Exact(x, y);
+            else
+                Put(x, y, FBackground);
+        }
+}
+
+void TBlockPainter::Put(std::int32_t x, std::int32_t y, const TColourEntry& colour)
+{
+    std::memcpy(FView.ScanLine(y) + 3 * std::size_t(x), &colour, 3);
+}
+
+} // namespace quorin

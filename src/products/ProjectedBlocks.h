@@ -1,0 +1,63 @@
+#pragma once
+#include "ColourScale.h"
+#include "FastCellSearch.h"
+#include "ProductPainter.h"
+#include "ViewLattice.h"
+
+#include <cstdint>
+
+namespace quorin {
+
+class TBitmap;
+class TMapping;
+
+// Paints the blocks of a reprojected view from the engine's lattice so that
+// every pixel gets the cell the engine's own position for it falls in.
+//
+// The engine is exact but costly per pixel (hundreds of nanoseconds for the
+// azimuthal kinds, microseconds for the cone), far too slow for a live view.
+// Inside a block of 16 x 16 pixels the position is a bicubic through the
+// 4 x 4 lattice nodes around it. Its error is bounded from the fourth
+// differences along the two rings of nodes further out and checked by one
+// engine position at the block's middle. A pixel goes back to the engine
+// whenever the interpolation could pick another cell than the engine would:
+// when its interpolated position lies closer to a cell's edge than the error
+// (with an allowance) and the rounding of the engine's positions.
+//
+// Where that cannot be trusted (a node without a position, longitudes that
+// wrap, a large error) the block is refined: a quadratic through 3 x 3 engine
+// positions, its miss measured at the middles of its quarters, and quarters
+// refined again while that saves engine calls; the smallest blocks go to the
+// engine pixel by pixel.
+class TBlockPainter {
+public:
+    TBlockPainter(const TProductModel& model, const TCellColours& colours, TMapping& mapping, TBitmap& view,
+                  TColourEntry background, const TViewLattice& lattice);
+
+    // Paints the blocks of lattice row `blockRow`.
+    void PaintBlockRow(std::int32_t blockRow);
+
+private:
+    bool PaintCubic(std::int32_t blockColumn, std::int32_t blockRow);
+    void Refine(std::int32_t x0, std::int32_t y0, std::int32_t size, const TNode (&nodes)[3][3]);
+    bool TryQuadratic(std::int32_t x0, std::int32_t y0, std::int32_t size, const TNode (&nodes)[3][3],
+                      const TNode (&probes)[2][2]);
+    void PaintQuadratic(std::int32_t x0, std::int32_t y0, std::int32_t size, const double (&lat)[3][3],
+                        const double (&lon)[3][3], const TCellMargin& margin);
+    void PaintPosition(std::int32_t x, std::int32_t y, double lat, double lon, const TCellMargin& margin);
+    void Exact(std::int32_t x, std::int32_t y);
+    void Fill(std::int32_t x0, std::int32_t y0, std::int32_t size, bool exact);
+    void Put(std::int32_t x, std::int32_t y, const TColourEntry& colour);
+    TCellMargin MarginFor(double latMiss, double lonMiss) const;
+    double FallbackShare(const TCellMargin& margin) const;
+
+    const TProductModel& FModel;
+    const TCellColours& FColours;
+    TMapping& FMapping;
+    TBitmap& FView;
+    TColourEntry FBackground;
+    const TViewLattice& FLattice;
+    TFastCellSearch FCells;
+};
+
+} // namespace quorin

@@ -80,7 +80,7 @@ const std::vector<TQuadraticWeights>& QuadraticTable(std::int32_t size)
 TBlockPainter::TBlockPainter(const TProductModel& model, const TCellColours& colours, TMapping& mapping,
                              TBitmap& view, TColourEntry background, const TViewLattice& lattice)
     : FModel(model), FColours(colours), FMapping(mapping), FView(view), FBackground(background), FLattice(lattice),
-      FCells(model)
+      FCells(model), FCellWidth(model.CellWidth())
 {
 }
 
@@ -185,6 +185,7 @@ bool TBlockPainter::PaintCubic(std::int32_t blockColumn, std::int32_t blockRow)
             PaintPosition(x, y, u.Of(rowLat), u.Of(rowLon), margin);
         }
     }
+    ColourPending();
     return true;
 }
 
@@ -288,6 +289,7 @@ void TBlockPainter::PaintQuadratic(std::int32_t x0, std::int32_t y0, std::int32_
             PaintPosition(x, y, u.Of(rowLat), u.Of(rowLon), margin);
         }
     }
+    ColourPending();
 }
 
 TCellMargin TBlockPainter::MarginFor(double latError, double lonError) const
@@ -307,7 +309,21 @@ void TBlockPainter::PaintPosition(std::int32_t x, std::int32_t y, double lat, do
     std::int32_t row = 0, column = 0;
     if (!FCells.Locate(lat, lon, margin, row, column))
         return Exact(x, y);
-    Put(x, y, row >= 0 ? CellColour(FModel, FColours, row, column) : FBackground);
+    if (row < 0)
+        return Put(x, y, FBackground);
+    // The cells a block reads lie far apart in the model; asking for each
+    // early lets the memory fetch them side by side before they are coloured.
+    __builtin_prefetch(FModel.Cells + (std::size_t(row) * std::size_t(FModel.Columns) + std::size_t(column)) * FCellWidth);
+    FPending[FPendingCount++] = {x, y, row, column};
+}
+
+void TBlockPainter::ColourPending()
+{
+    for (std::size_t k = 0; k < FPendingCount; ++k) {
+        const TPendingPixel& p = FPending[k];
+        Put(p.X, p.Y, CellColour(FModel, FColours, p.Row, p.Column));
+    }
+    FPendingCount = 0;
 }
 
 // The pixel as the engine and the model see it.

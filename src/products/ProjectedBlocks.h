@@ -4,6 +4,7 @@
 #include "ProductPainter.h"
 #include "ViewLattice.h"
 
+#include <array>
 #include <cstdint>
 
 namespace quorin {
@@ -45,6 +46,7 @@ private:
     void PaintQuadratic(std::int32_t x0, std::int32_t y0, std::int32_t size, const double (&lat)[3][3],
                         const double (&lon)[3][3], const TCellMargin& margin);
     void PaintPosition(std::int32_t x, std::int32_t y, double lat, double lon, const TCellMargin& margin);
+    void ColourPending();
     void Exact(std::int32_t x, std::int32_t y);
     void Fill(std::int32_t x0, std::int32_t y0, std::int32_t size, bool exact);
     void Put(std::int32_t x, std::int32_t y, const TColourEntry& colour);
@@ -58,6 +60,14 @@ private:
     TColourEntry FBackground;
     const TViewLattice& FLattice;
     TFastCellSearch FCells;
+    std::size_t FCellWidth;
+    // The pixels of the block being painted whose cells are known, coloured
+    // together once the block's positions are all found.
+    struct TPendingPixel {
+        std::int32_t X, Y, Row, Column;
+    };
+    std::array<TPendingPixel, TViewLattice::Step * TViewLattice::Step> FPending;
+    std::size_t FPendingCount = 0;
 };
 
 } // namespace quorin

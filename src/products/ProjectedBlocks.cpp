@@ -18,10 +18,15 @@ constexpr std::int32_t Step = TViewLattice::Step;
 // it nearly every pixel would go back to the engine, and the function is too
 // rough for its error to be trusted anyway.
 constexpr double LargestErrorInCells = 0.2;
-// What storing the engine's positions in single precision may add (a
-// longitude near 180 is good to 7.7e-6 degrees, a latitude to 3.9e-6; the
-// interpolation adds up to half as much again from its nodes).
-constexpr double SinglePrecisionMargin = 3e-5;
+// The engine rounds some of its intermediates to single precision, which
+// moves its positions by a few millionths of a degree off a smooth function;
+// the interpolation carries that from its nodes as well.
+constexpr double EngineNoise = 2e-5;
+// The engine's positions are rounded to single precision: the pixel's own by
+// half a unit in the last place, and its nodes' likewise, which reach the
+// interpolated position through weights whose sizes add up to at most 1.25
+// in each direction.
+constexpr double RoundingSpread = 1 + CubicLebesgue * CubicLebesgue;
 // An error measured at a few points may be somewhat larger elsewhere in the
 // block; one bounded from the fourth differences already holds for the whole
 // block, but those are taken a node further out.
@@ -39,6 +44,47 @@ constexpr std::int32_t SmallestRefined = 8;
 constexpr double SplitCalls = 12 + 16;
 // The error of a quadratic shrinks with the cube of the spacing.
 constexpr double SplitErrorRatio = 1.0 / 8;
+
+// The error of a bicubic from the fourth differences along its rows (across)
+// and columns (down), each from the runs of five nodes on either side of the
+// block. A smooth function's fourth differences change little from one run
+// to the next; where the fifth difference outgrows them the function has a
+// kink or a step, which no bound from differences can be trusted for.
+class TCubicBound {
+public:
+    void Add(int down, const double (&runs)[2])
+    {
+        for (const double d : runs)
+            if (!std::isnan(d))
+                FFourth[down] = std::max(FFourth[down], std::fabs(d));
+        if (!std::isnan(runs[0]) && !std::isnan(runs[1]))
+            FFifth = std::max(FFifth, std::fabs(runs[1] - runs[0]));
+    }
+    // Interpolating down the columns at any point of a row, then across the
+    // row through four such values.
+    double Error() const
+    {
+        return CubicErrorPerFourthDifference * (FFourth[1] + CubicLebesgue * FFourth[0]);
+    }
+    bool Rough() const
+    {
+        return FFifth > std::max(FFourth[0], FFourth[1]) && CubicErrorPerFourthDifference * FFifth > EngineNoise;
+    }
+
+private:
+    double FFourth[2] = {0, 0};
+    double FFifth = 0;
+};
+
+// Half a unit in the last place of a float as large as `largest`, taken a
+// little larger for the pixels between the nodes, which may reach the next
+// power of two.
+double HalfUlpUpTo(double largest)
+{
+    int exponent = 0;
+    std::frexp(largest * 1.125 + 1.0 / 64, &exponent);
+    return std::ldexp(1.0, exponent - 25);
+}
 
 double NearLon(double lon, double reference)
 {
@@ -110,6 +156,7 @@ bool TBlockPainter::PaintCubic(std::int32_t blockColumn, std::int32_t blockRow)
     const TNode& first = FLattice.At(blockColumn, blockRow);
     if (!first.Located)
         return false;
+    TLargest largest;
     for (int j = 0; j < N; ++j)
         for (int i = 0; i < N; ++i) {
             const TNode& node = FLattice.At(blockColumn - 2 + i, blockRow - 2 + j);
@@ -117,36 +164,38 @@ bool TBlockPainter::PaintCubic(std::int32_t blockColumn, std::int32_t blockRow)
             lat[j][i] = node.Lat;
             lon[j][i] = NearLon(node.Lon, first.Lon);
             const bool inner = i >= 1 && i <= 4 && j >= 1 && j <= 4;
-            if (inner && !(node.Located && std::fabs(lon[j][i] - first.Lon) < WidestSpread))
+            if (!inner)
+                continue;
+            if (!(node.Located && std::fabs(lon[j][i] - first.Lon) < WidestSpread))
                 return false;
+            largest.Add(node);
         }
 
-    // The largest fourth difference along each inner row and column, from
-    // whichever run of five located nodes there is (both where there are two).
-    double latAlong[2] = {0, 0}, lonAlong[2] = {0, 0}; // across, down
+    TCubicBound latBound, lonBound;
     for (int k = 1; k <= 4; ++k)
         for (int down = 0; down < 2; ++down) {
+            const int stride = down ? N : 1;
             bool found = false;
+            double latRun[2], lonRun[2];
             for (int start = 0; start < 2; ++start) {
                 bool run = true;
                 for (int m = 0; m < 5; ++m)
                     run = run && (down ? located[start + m][k] : located[k][start + m]);
-                if (!run)
+                if (!run) {
+                    latRun[start] = lonRun[start] = NAN;
                     continue;
+                }
                 found = true;
-                const int stride = down ? N : 1;
-                const double* la = down ? &lat[start][k] : &lat[k][start];
-                const double* lo = down ? &lon[start][k] : &lon[k][start];
-                latAlong[down] = std::max(latAlong[down], std::fabs(FourthDifference(la, stride)));
-                lonAlong[down] = std::max(lonAlong[down], std::fabs(FourthDifference(lo, stride)));
+                latRun[start] = FourthDifference(down ? &lat[start][k] : &lat[k][start], stride);
+                lonRun[start] = FourthDifference(down ? &lon[start][k] : &lon[k][start], stride);
             }
             if (!found)
                 return false;
+            latBound.Add(down, latRun);
+            lonBound.Add(down, lonRun);
         }
-    // Interpolating down the columns at any point of a row, then across the
-    // row through four such values.
-    const double latBound = CubicErrorPerFourthDifference * (latAlong[1] + CubicLebesgue * latAlong[0]);
-    const double lonBound = CubicErrorPerFourthDifference * (lonAlong[1] + CubicLebesgue * lonAlong[0]);
+    if (latBound.Rough() || lonBound.Rough())
+        return false;
 
     const auto& weights = CubicTable();
     const auto at = [&](std::int32_t dx, std::int32_t dy, double& la, double& lo) {
@@ -165,13 +214,14 @@ bool TBlockPainter::PaintCubic(std::int32_t blockColumn, std::int32_t blockRow)
     double la = 0, lo = 0;
     at(Step / 2, Step / 2, la, lo);
     const double latError =
-        std::max(EstimateAllowance * latBound, ProbeAllowance * std::fabs(la - probe.Lat));
+        std::max(EstimateAllowance * latBound.Error(), ProbeAllowance * std::fabs(la - probe.Lat));
     const double lonError =
-        std::max(EstimateAllowance * lonBound, ProbeAllowance * std::fabs(lo - NearLon(probe.Lon, lo)));
+        std::max(EstimateAllowance * lonBound.Error(), ProbeAllowance * std::fabs(lo - NearLon(probe.Lon, lo)));
     if (!(latError <= LargestErrorInCells * FCells.CellHeight() && lonError <= LargestErrorInCells * FCells.CellWidth()))
         return false;
 
-    const TCellMargin margin = MarginFor(latError, lonError);
+    largest.Add(probe);
+    const TCellMargin margin = MarginFor(latError, lonError, largest);
     const std::int32_t x1 = std::min(x0 + Step, FView.Width()), y1 = std::min(y0 + Step, FView.Height());
     for (std::int32_t y = y0; y < y1; ++y) {
         const TCubicWeights& v = weights[std::size_t(y - y0)];
@@ -239,8 +289,10 @@ bool TBlockPainter::TryQuadratic(std::int32_t x0, std::int32_t y0, std::int32_t 
 {
     double lat[3][3], lon[3][3];
     const double reference = nodes[0][0].Lon;
+    TLargest largest;
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
+            largest.Add(nodes[j][i]);
             lat[j][i] = nodes[j][i].Lat;
             lon[j][i] = NearLon(nodes[j][i].Lon, reference);
             if (std::fabs(lon[j][i] - reference) >= WidestSpread)
@@ -254,17 +306,18 @@ bool TBlockPainter::TryQuadratic(std::int32_t x0, std::int32_t y0, std::int32_t 
             const TQuadraticWeights& v = weights[std::size_t(size / 4 + b * size / 2)];
             const double la = v.Of(u.Of(lat[0]), u.Of(lat[1]), u.Of(lat[2]));
             const double lo = v.Of(u.Of(lon[0]), u.Of(lon[1]), u.Of(lon[2]));
+            largest.Add(probes[b][a]);
             latMiss = std::max(latMiss, std::fabs(la - probes[b][a].Lat));
             lonMiss = std::max(lonMiss, std::fabs(lo - NearLon(probes[b][a].Lon, lo)));
         }
     const double latError = ProbeAllowance * latMiss, lonError = ProbeAllowance * lonMiss;
     if (!(latError <= LargestErrorInCells * FCells.CellHeight() && lonError <= LargestErrorInCells * FCells.CellWidth()))
         return false;
-    const TCellMargin margin = MarginFor(latError, lonError);
+    const TCellMargin margin = MarginFor(latError, lonError, largest);
     // Splitting pays when the engine calls it saves on pixels near cells'
     // edges outnumber the calls it takes.
     if (size > SmallestRefined) {
-        const TCellMargin split = MarginFor(SplitErrorRatio * latError, SplitErrorRatio * lonError);
+        const TCellMargin split = MarginFor(SplitErrorRatio * latError, SplitErrorRatio * lonError, largest);
         if (double(size) * size * (FallbackShare(margin) - FallbackShare(split)) > SplitCalls)
             return false;
     }
@@ -292,9 +345,10 @@ void TBlockPainter::PaintQuadratic(std::int32_t x0, std::int32_t y0, std::int32_
     ColourPending();
 }
 
-TCellMargin TBlockPainter::MarginFor(double latError, double lonError) const
+TCellMargin TBlockPainter::MarginFor(double latError, double lonError, const TLargest& largest) const
 {
-    return FCells.Margin(latError + SinglePrecisionMargin, lonError + SinglePrecisionMargin);
+    return FCells.Margin(latError + EngineNoise + RoundingSpread * HalfUlpUpTo(largest.Lat),
+                         lonError + EngineNoise + RoundingSpread * HalfUlpUpTo(largest.Lon));
 }
 
 // The share of positions that a margin sends back to the engine: those

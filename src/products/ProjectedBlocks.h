@@ -4,7 +4,9 @@
 #include "ProductPainter.h"
 #include "ViewLattice.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace quorin {
@@ -50,7 +52,18 @@ private:
     void Exact(std::int32_t x, std::int32_t y);
     void Fill(std::int32_t x0, std::int32_t y0, std::int32_t size, bool exact);
     void Put(std::int32_t x, std::int32_t y, const TColourEntry& colour);
-    TCellMargin MarginFor(double latMiss, double lonMiss) const;
+    // The largest magnitudes among a block's engine positions.
+    struct TLargest {
+        double Lat = 0, Lon = 0;
+        void Add(const TNode& node)
+        {
+            Lat = std::max(Lat, std::fabs(node.Lat));
+            Lon = std::max(Lon, std::fabs(node.Lon));
+        }
+    };
+    // How near a cell's edge an interpolated position may come: its error
+    // and the rounding of the engine's positions.
+    TCellMargin MarginFor(double latError, double lonError, const TLargest& largest) const;
     double FallbackShare(const TCellMargin& margin) const;
 
     const TProductModel& FModel;

@@ -76,6 +76,58 @@ private:
     double FFifth = 0;
 };
 
+constexpr double DegreeToRad = 3.14159265358979323846 / 180;
+constexpr double RadToDegree = 180 / 3.14159265358979323846;
+// Blocks with nodes this near a pole may be interpolated on the sphere...
+constexpr double PolewardLatitude = 45;
+// ... when the plain bicubic would send more pixels than this back to the
+// engine (working on the sphere costs a few arc tangents a pixel).
+constexpr double SphereWorthCalls = 16;
+
+void UnitVector(double lat, double lon, double& x, double& y, double& z)
+{
+    const double phi = lat * DegreeToRad, lambda = lon * DegreeToRad;
+    x = std::cos(phi) * std::cos(lambda);
+    y = std::cos(phi) * std::sin(lambda);
+    z = std::sin(phi);
+}
+
+// The bound of one function over a block's stencil; false where an inner row
+// or column has no run of five nodes with positions.
+bool BoundOf(const double (&f)[StencilSize][StencilSize], const bool (&located)[StencilSize][StencilSize],
+             TCubicBound& bound)
+{
+    for (int k = 1; k <= 4; ++k)
+        for (int down = 0; down < 2; ++down) {
+            double runs[2] = {NAN, NAN};
+            for (int start = 0; start < 2; ++start) {
+                bool run = true;
+                for (int m = 0; m < 5; ++m)
+                    run = run && (down ? located[start + m][k] : located[k][start + m]);
+                if (run)
+                    runs[start] = FourthDifference(down ? &f[start][k] : &f[k][start], down ? StencilSize : 1);
+            }
+            if (std::isnan(runs[0]) && std::isnan(runs[1]))
+                return false;
+            bound.Add(down, runs);
+        }
+    return true;
+}
+
+// The bicubic down the inner columns at one offset into the block.
+void DownColumns(const double (&f)[StencilSize][StencilSize], const TCubicWeights& v, double (&row)[4])
+{
+    for (int i = 0; i < 4; ++i)
+        row[i] = v.W[0] * f[1][i + 1] + v.W[1] * f[2][i + 1] + v.W[2] * f[3][i + 1] + v.W[3] * f[4][i + 1];
+}
+
+double CubicAt(const double (&f)[StencilSize][StencilSize], const TCubicWeights& u, const TCubicWeights& v)
+{
+    double row[4];
+    DownColumns(f, v, row);
+    return u.Of(row);
+}
+
 // Half a unit in the last place of a float as large as `largest`, taken a
 // little larger for the pixels between the nodes, which may reach the next
 // power of two.
@@ -148,91 +200,124 @@ void TBlockPainter::PaintBlockRow(std::int32_t blockRow)
 
 bool TBlockPainter::PaintCubic(std::int32_t blockColumn, std::int32_t blockRow)
 {
-    // The block's nodes run from two before it to three after it; the middle
-    // four in each direction carry the cubic, the outer ones only bound it.
-    constexpr int N = 6;
-    double lat[N][N], lon[N][N];
-    bool located[N][N];
     const TNode& first = FLattice.At(blockColumn, blockRow);
     if (!first.Located)
         return false;
-    TLargest largest;
-    for (int j = 0; j < N; ++j)
-        for (int i = 0; i < N; ++i) {
+    TStencil stencil;
+    bool wide = false;
+    double polewards = 0;
+    for (int j = 0; j < StencilSize; ++j)
+        for (int i = 0; i < StencilSize; ++i) {
             const TNode& node = FLattice.At(blockColumn - 2 + i, blockRow - 2 + j);
-            located[j][i] = node.Located;
-            lat[j][i] = node.Lat;
-            lon[j][i] = NearLon(node.Lon, first.Lon);
+            stencil.Located[j][i] = node.Located;
+            stencil.Lat[j][i] = node.Lat;
+            stencil.Lon[j][i] = NearLon(node.Lon, first.Lon);
             const bool inner = i >= 1 && i <= 4 && j >= 1 && j <= 4;
             if (!inner)
                 continue;
-            if (!(node.Located && std::fabs(lon[j][i] - first.Lon) < WidestSpread))
+            if (!node.Located)
                 return false;
-            largest.Add(node);
+            wide = wide || std::fabs(stencil.Lon[j][i] - first.Lon) >= WidestSpread;
+            polewards = std::max(polewards, std::fabs(node.Lat));
+            stencil.Largest.Add(node);
         }
-
-    TCubicBound latBound, lonBound;
-    for (int k = 1; k <= 4; ++k)
-        for (int down = 0; down < 2; ++down) {
-            const int stride = down ? N : 1;
-            bool found = false;
-            double latRun[2], lonRun[2];
-            for (int start = 0; start < 2; ++start) {
-                bool run = true;
-                for (int m = 0; m < 5; ++m)
-                    run = run && (down ? located[start + m][k] : located[k][start + m]);
-                if (!run) {
-                    latRun[start] = lonRun[start] = NAN;
-                    continue;
-                }
-                found = true;
-                latRun[start] = FourthDifference(down ? &lat[start][k] : &lat[k][start], stride);
-                lonRun[start] = FourthDifference(down ? &lon[start][k] : &lon[k][start], stride);
-            }
-            if (!found)
-                return false;
-            latBound.Add(down, latRun);
-            lonBound.Add(down, lonRun);
-        }
-    if (latBound.Rough() || lonBound.Rough())
-        return false;
-
-    const auto& weights = CubicTable();
-    const auto at = [&](std::int32_t dx, std::int32_t dy, double& la, double& lo) {
-        const TCubicWeights& v = weights[std::size_t(dy)];
-        const TCubicWeights& u = weights[std::size_t(dx)];
-        la = lo = 0;
-        for (int j = 0; j < 4; ++j) {
-            la += v.W[j] * u.Of(&lat[j + 1][1]);
-            lo += v.W[j] * u.Of(&lon[j + 1][1]);
-        }
-    };
     const std::int32_t x0 = blockColumn * Step, y0 = blockRow * Step;
     const TNode probe = EnginePosition(FMapping, x0 + Step / 2, y0 + Step / 2);
     if (!probe.Located)
         return false;
-    double la = 0, lo = 0;
-    at(Step / 2, Step / 2, la, lo);
-    const double latError =
-        std::max(EstimateAllowance * latBound.Error(), ProbeAllowance * std::fabs(la - probe.Lat));
+    stencil.Largest.Add(probe);
+
+    TCellMargin margin;
+    const bool plain = !wide && PlainBound(stencil, probe, margin);
+    // Near a pole the longitude turns fast and a cubic in it errs widely;
+    // the position as a point on the unit sphere stays smooth there.
+    if (polewards >= PolewardLatitude && (!plain || FallbackShare(margin) * Step * Step > SphereWorthCalls) &&
+        PaintOnSphere(x0, y0, stencil, probe))
+        return true;
+    if (!plain)
+        return false;
+    PaintPlain(x0, y0, stencil, margin);
+    return true;
+}
+
+bool TBlockPainter::PlainBound(const TStencil& stencil, const TNode& probe, TCellMargin& margin) const
+{
+    TCubicBound latBound, lonBound;
+    if (!BoundOf(stencil.Lat, stencil.Located, latBound) || !BoundOf(stencil.Lon, stencil.Located, lonBound) ||
+        latBound.Rough() || lonBound.Rough())
+        return false;
+    const TCubicWeights& middle = CubicTable()[Step / 2];
+    const double lat = CubicAt(stencil.Lat, middle, middle), lon = CubicAt(stencil.Lon, middle, middle);
+    const double latError = std::max(EstimateAllowance * latBound.Error(), ProbeAllowance * std::fabs(lat - probe.Lat));
     const double lonError =
-        std::max(EstimateAllowance * lonBound.Error(), ProbeAllowance * std::fabs(lo - NearLon(probe.Lon, lo)));
+        std::max(EstimateAllowance * lonBound.Error(), ProbeAllowance * std::fabs(lon - NearLon(probe.Lon, lon)));
     if (!(latError <= LargestErrorInCells * FCells.CellHeight() && lonError <= LargestErrorInCells * FCells.CellWidth()))
         return false;
+    margin = MarginFor(latError, lonError, stencil.Largest);
+    return true;
+}
 
-    largest.Add(probe);
-    const TCellMargin margin = MarginFor(latError, lonError, largest);
+void TBlockPainter::PaintPlain(std::int32_t x0, std::int32_t y0, const TStencil& stencil, const TCellMargin& margin)
+{
+    const auto& weights = CubicTable();
     const std::int32_t x1 = std::min(x0 + Step, FView.Width()), y1 = std::min(y0 + Step, FView.Height());
     for (std::int32_t y = y0; y < y1; ++y) {
-        const TCubicWeights& v = weights[std::size_t(y - y0)];
         double rowLat[4], rowLon[4];
-        for (int i = 0; i < 4; ++i) {
-            rowLat[i] = v.W[0] * lat[1][i + 1] + v.W[1] * lat[2][i + 1] + v.W[2] * lat[3][i + 1] + v.W[3] * lat[4][i + 1];
-            rowLon[i] = v.W[0] * lon[1][i + 1] + v.W[1] * lon[2][i + 1] + v.W[2] * lon[3][i + 1] + v.W[3] * lon[4][i + 1];
-        }
+        DownColumns(stencil.Lat, weights[std::size_t(y - y0)], rowLat);
+        DownColumns(stencil.Lon, weights[std::size_t(y - y0)], rowLon);
         for (std::int32_t x = x0; x < x1; ++x) {
             const TCubicWeights& u = weights[std::size_t(x - x0)];
             PaintPosition(x, y, u.Of(rowLat), u.Of(rowLon), margin);
+        }
+    }
+    ColourPending();
+}
+
+// The bicubic through the nodes' unit vectors errs by at most `error` (a
+// length); the direction of the interpolated vector then errs by at most
+// error / (its length - error), its longitude by at most error / (the length
+// of its equatorial part - error).
+bool TBlockPainter::PaintOnSphere(std::int32_t x0, std::int32_t y0, const TStencil& stencil, const TNode& probe)
+{
+    double axes[3][StencilSize][StencilSize];
+    for (int j = 0; j < StencilSize; ++j)
+        for (int i = 0; i < StencilSize; ++i)
+            UnitVector(stencil.Lat[j][i], stencil.Lon[j][i], axes[0][j][i], axes[1][j][i], axes[2][j][i]);
+    double probeAxes[3];
+    UnitVector(probe.Lat, probe.Lon, probeAxes[0], probeAxes[1], probeAxes[2]);
+    const TCubicWeights& middle = CubicTable()[Step / 2];
+    double squared = 0;
+    for (int a = 0; a < 3; ++a) {
+        TCubicBound bound;
+        if (!BoundOf(axes[a], stencil.Located, bound) || bound.Rough())
+            return false;
+        const double miss = std::fabs(CubicAt(axes[a], middle, middle) - probeAxes[a]);
+        const double e = std::max(EstimateAllowance * bound.Error(), ProbeAllowance * miss);
+        squared += e * e;
+    }
+    const double error = std::sqrt(squared);
+    if (!(error * RadToDegree <= LargestErrorInCells * std::min(FCells.CellHeight(), FCells.CellWidth())))
+        return false;
+
+    const TCellMargin rounding = MarginFor(0, 0, stencil.Largest);
+    const auto& weights = CubicTable();
+    const std::int32_t x1 = std::min(x0 + Step, FView.Width()), y1 = std::min(y0 + Step, FView.Height());
+    for (std::int32_t y = y0; y < y1; ++y) {
+        double rows[3][4];
+        for (int a = 0; a < 3; ++a)
+            DownColumns(axes[a], weights[std::size_t(y - y0)], rows[a]);
+        for (std::int32_t x = x0; x < x1; ++x) {
+            const TCubicWeights& u = weights[std::size_t(x - x0)];
+            const double vx = u.Of(rows[0]), vy = u.Of(rows[1]), vz = u.Of(rows[2]);
+            const double equatorial = std::hypot(vx, vy), length = std::hypot(equatorial, vz);
+            if (!(equatorial > 2 * error)) {
+                Exact(x, y);
+                continue;
+            }
+            const TCellMargin margin =
+                FCells.Margin(error / (length - error) * RadToDegree, error / (equatorial - error) * RadToDegree);
+            PaintPosition(x, y, std::atan2(vz, equatorial) * RadToDegree, std::atan2(vy, vx) * RadToDegree,
+                          {margin.Rows + rounding.Rows, margin.Columns + rounding.Columns});
         }
     }
     ColourPending();

@@ -14,6 +14,25 @@ namespace quorin {
 class TBitmap;
 class TMapping;
 
+// The largest magnitudes among a block's engine positions.
+struct TLargest {
+    double Lat = 0, Lon = 0;
+    void Add(const TNode& node)
+    {
+        Lat = std::max(Lat, std::fabs(node.Lat));
+        Lon = std::max(Lon, std::fabs(node.Lon));
+    }
+};
+
+// The lattice nodes of a block, from two before it to three after it in each
+// direction: the middle four carry its bicubic, the outer ones only bound it.
+constexpr int StencilSize = 6;
+struct TStencil {
+    double Lat[StencilSize][StencilSize], Lon[StencilSize][StencilSize];
+    bool Located[StencilSize][StencilSize];
+    TLargest Largest;
+};
+
 // Paints the blocks of a reprojected view from the engine's lattice so that
 // every pixel gets the cell the engine's own position for it falls in.
 //
@@ -25,13 +44,15 @@ class TMapping;
 // engine position at the block's middle. A pixel goes back to the engine
 // whenever the interpolation could pick another cell than the engine would:
 // when its interpolated position lies closer to a cell's edge than the error
-// (with an allowance) and the rounding of the engine's positions.
+// (with an allowance) and the rounding of the engine's positions. Near a pole
+// the bicubic runs through the positions as unit vectors instead, which stay
+// smooth where the longitude turns fast.
 //
 // Where that cannot be trusted (a node without a position, longitudes that
-// wrap, a large error) the block is refined: a quadratic through 3 x 3 engine
-// positions, its miss measured at the middles of its quarters, and quarters
-// refined again while that saves engine calls; the smallest blocks go to the
-// engine pixel by pixel.
+// wrap, a kink, a large error) the block is refined: a quadratic through
+// 3 x 3 engine positions, its miss measured at the middles of its quarters,
+// and quarters refined again while that saves engine calls; the smallest
+// blocks go to the engine pixel by pixel.
 class TBlockPainter {
 public:
     TBlockPainter(const TProductModel& model, const TCellColours& colours, TMapping& mapping, TBitmap& view,
@@ -42,6 +63,9 @@ public:
 
 private:
     bool PaintCubic(std::int32_t blockColumn, std::int32_t blockRow);
+    bool PlainBound(const TStencil& stencil, const TNode& probe, TCellMargin& margin) const;
+    void PaintPlain(std::int32_t x0, std::int32_t y0, const TStencil& stencil, const TCellMargin& margin);
+    bool PaintOnSphere(std::int32_t x0, std::int32_t y0, const TStencil& stencil, const TNode& probe);
     void Refine(std::int32_t x0, std::int32_t y0, std::int32_t size, const TNode (&nodes)[3][3]);
     bool TryQuadratic(std::int32_t x0, std::int32_t y0, std::int32_t size, const TNode (&nodes)[3][3],
                       const TNode (&probes)[2][2]);
@@ -52,15 +76,6 @@ private:
     void Exact(std::int32_t x, std::int32_t y);
     void Fill(std::int32_t x0, std::int32_t y0, std::int32_t size, bool exact);
     void Put(std::int32_t x, std::int32_t y, const TColourEntry& colour);
-    // The largest magnitudes among a block's engine positions.
-    struct TLargest {
-        double Lat = 0, Lon = 0;
-        void Add(const TNode& node)
-        {
-            Lat = std::max(Lat, std::fabs(node.Lat));
-            Lon = std::max(Lon, std::fabs(node.Lon));
-        }
-    };
     // How near a cell's edge an interpolated position may come: its error
     // and the rounding of the engine's positions.
     TCellMargin MarginFor(double latError, double lonError, const TLargest& largest) const;

@@ -42,12 +42,21 @@ bool TIndexThresholds::Build(const std::function<std::int64_t(float)>& exact, co
     const std::uint32_t buckets = span == 0 ? 0 : ((span - 1) >> BucketBits) + 1;
     if (buckets > BucketCapacity)
         return false;
+    for (int m = 1; m <= MostSteps; ++m)
+        FFirst[std::size_t(IndexCount + m)] = UINT32_MAX;
     std::uint32_t k = 0;
     for (std::uint32_t j = 0; j < buckets; ++j) {
         const std::uint32_t start = FFirst[0] + (j << BucketBits);
         while (start >= FFirst[k + 1])
             ++k;
         FBucketStart[j] = std::uint16_t(k);
+        // The index of the bucket's last pattern may lie at most MostSteps on.
+        const std::uint32_t last = start + ((1u << BucketBits) - 1);
+        std::uint32_t end = k;
+        while (end < IndexCount && last >= FFirst[end + 1])
+            ++end;
+        if (end - k > std::uint32_t(MostSteps))
+            return false;
     }
     return true;
 }

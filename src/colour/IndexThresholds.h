@@ -26,20 +26,27 @@ public:
     // not be used then.
     bool Build(const std::function<std::int64_t(float)>& exact, const std::function<float(std::int64_t)>& estimate);
 
+    // No bucket spans more indices than this past its first (Build checks).
+    static constexpr int MostSteps = 8;
+
     // The index of a float's bit pattern, or -1 outside the range (zero,
     // negative values, NaN, infinities and too small or too large values).
+    // The thresholds passed within the bucket are counted rather than
+    // stepped over, so that how many there are costs no mispredicted branch.
     std::int32_t Lookup(std::uint32_t bits) const
     {
         if (bits < FFirst[0] || bits >= FFirst[IndexCount])
             return -1;
-        std::uint32_t k = FBucketStart[(bits - FFirst[0]) >> BucketBits];
-        while (bits >= FFirst[k + 1])
-            ++k;
-        return std::int32_t(k);
+        const std::uint32_t k = FBucketStart[(bits - FFirst[0]) >> BucketBits];
+        std::uint32_t passed = 0;
+        for (int m = 1; m <= MostSteps; ++m)
+            passed += bits >= FFirst[k + std::uint32_t(m)];
+        return std::int32_t(k + passed);
     }
 
 private:
-    std::array<std::uint32_t, IndexCount + 1> FFirst{};
+    // The thresholds, then MostSteps patterns beyond every float.
+    std::array<std::uint32_t, IndexCount + 1 + MostSteps> FFirst{};
     std::array<std::uint16_t, BucketCapacity> FBucketStart{};
 };
 

@@ -45,6 +45,9 @@ constexpr double SplitCalls = 12 + 16;
 // The error of a quadratic shrinks with the cube of the spacing.
 constexpr double SplitErrorRatio = 1.0 / 8;
 
+constexpr double DegreeToRad = 3.14159265358979323846 / 180;
+constexpr double RadToDegree = 180 / 3.14159265358979323846;
+
 // The error of a bicubic from the fourth differences along its rows (across)
 // and columns (down), each from the runs of five nodes on either side of the
 // block. A smooth function's fourth differences change little from one run
@@ -66,9 +69,11 @@ public:
     {
         return CubicErrorPerFourthDifference * (FFourth[1] + CubicLebesgue * FFourth[0]);
     }
-    bool Rough() const
+    // A fifth difference that matters: above what the engine's noise alone
+    // (in the function's own unit) can make of it.
+    bool Rough(double noise) const
     {
-        return FFifth > std::max(FFourth[0], FFourth[1]) && CubicErrorPerFourthDifference * FFifth > EngineNoise;
+        return FFifth > std::max(FFourth[0], FFourth[1]) && CubicErrorPerFourthDifference * FFifth > noise;
     }
 
 private:
@@ -76,8 +81,6 @@ private:
     double FFifth = 0;
 };
 
-constexpr double DegreeToRad = 3.14159265358979323846 / 180;
-constexpr double RadToDegree = 180 / 3.14159265358979323846;
 // Blocks with nodes this near a pole may be interpolated on the sphere...
 constexpr double PolewardLatitude = 45;
 // ... when the plain bicubic would send more pixels than this back to the
@@ -244,7 +247,7 @@ bool TBlockPainter::PlainBound(const TStencil& stencil, const TNode& probe, TCel
 {
     TCubicBound latBound, lonBound;
     if (!BoundOf(stencil.Lat, stencil.Located, latBound) || !BoundOf(stencil.Lon, stencil.Located, lonBound) ||
-        latBound.Rough() || lonBound.Rough())
+        latBound.Rough(EngineNoise) || lonBound.Rough(EngineNoise))
         return false;
     const TCubicWeights& middle = CubicTable()[Step / 2];
     const double lat = CubicAt(stencil.Lat, middle, middle), lon = CubicAt(stencil.Lon, middle, middle);
@@ -289,7 +292,7 @@ bool TBlockPainter::PaintOnSphere(std::int32_t x0, std::int32_t y0, const TStenc
     double squared = 0;
     for (int a = 0; a < 3; ++a) {
         TCubicBound bound;
-        if (!BoundOf(axes[a], stencil.Located, bound) || bound.Rough())
+        if (!BoundOf(axes[a], stencil.Located, bound) || bound.Rough(EngineNoise * DegreeToRad))
             return false;
         const double miss = std::fabs(CubicAt(axes[a], middle, middle) - probeAxes[a]);
         const double e = std::max(EstimateAllowance * bound.Error(), ProbeAllowance * miss);

@@ -312,7 +312,8 @@ bool TBlockPainter::PaintOnSphere(std::int32_t x0, std::int32_t y0, const TStenc
         for (std::int32_t x = x0; x < x1; ++x) {
             const TCubicWeights& u = weights[std::size_t(x - x0)];
             const double vx = u.Of(rows[0]), vy = u.Of(rows[1]), vz = u.Of(rows[2]);
-            const double equatorial = std::hypot(vx, vy), length = std::hypot(equatorial, vz);
+            // Near unit length: no overflow for hypot to guard against.
+            const double equatorial = std::sqrt(vx * vx + vy * vy), length = std::sqrt(vx * vx + vy * vy + vz * vz);
             if (!(equatorial > 2 * error)) {
                 Exact(x, y);
                 continue;

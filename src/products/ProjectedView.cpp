@@ -1,9 +1,9 @@
 #include "ProjectedView.h"
 
 #include "Bitmap.h"
-#include "ProjectedBlocks.h"
 #include "ColourScale.h"
 #include "DisplayScale.h"
+#include "ProjectedBlocks.h"
 #include "Utils.h"
 #include "ViewLattice.h"
 #include "ViewPresets.h"

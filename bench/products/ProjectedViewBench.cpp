@@ -1,12 +1,14 @@
 // Redrawing a 1920 x 1080 reprojected view of a 4 km float product (the
-// largest grid): cells only, and cells with boundaries, graticule and legend
-// as the window draws them. One benchmark per preset.
+// largest grid): cells only, and cells with graticule and legend, and with
+// the shipped boundary file as well, as the window draws them. One benchmark
+// per preset; the overlays alone, to see their share.
 #include "Bitmap.h"
 #include "ColourScale.h"
 #include "DisplayScale.h"
 #include "ProjectedView.h"
 #include "TextRenderer.h"
 #include "ViewPresets.h"
+#include "ZelCartography.h"
 #include "ZelMapping.h"
 
 #include <benchmark/benchmark.h>
@@ -47,7 +49,31 @@ Fixture& Shared()
     return fixture;
 }
 
-void Redraw(benchmark::State& state, TViewPreset preset, bool layers)
+// The shipped boundary file, loaded once.
+TCartogList* Boundaries()
+{
+    static TCartogList* lines = [] {
+        auto* list = new TCartogList;
+        list->LoadFromFile(QUORIN_SOURCE_DIR "/data/Countries.dat");
+        return list;
+    }();
+    return lines;
+}
+
+void Overlays(benchmark::State& state, TViewPreset preset)
+{
+    TMapping mapping;
+    SetUpViewMapping(mapping, TViewSpec{preset, -30, 30, 0}, ViewWidth, ViewHeight);
+    TBitmap view;
+    view.SetSize(ViewWidth, ViewHeight);
+    for (auto _ : state) {
+        DrawViewOverlays(view, mapping, Boundaries(), false);
+        benchmark::DoNotOptimize(view.Bits());
+    }
+    state.counters["segments"] = Boundaries()->Count();
+}
+
+void Redraw(benchmark::State& state, TViewPreset preset, bool layers, TCartogList* lines = nullptr)
 {
     Fixture& f = Shared();
     const TCellColours colours{*f.scale, f.display};
@@ -58,7 +84,7 @@ void Redraw(benchmark::State& state, TViewPreset preset, bool layers)
     for (auto _ : state) {
         PaintProjected(f.model, colours, mapping, view);
         if (layers) {
-            DrawViewOverlays(view, mapping, nullptr, true);
+            DrawViewOverlays(view, mapping, lines, true);
             DrawViewLegend(view, &f.model, colours);
         }
         benchmark::DoNotOptimize(view.Bits());
@@ -74,6 +100,15 @@ void RegisterAll()
     }
     benchmark::RegisterBenchmark("CellsGraticuleLegend/globe", [](benchmark::State& s) { Redraw(s, TViewPreset::Globe, true); })
         ->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const TViewPreset preset : {TViewPreset::Globe, TViewPreset::LambertConic}) {
+        const std::string name = PresetInfo(preset).Name;
+        benchmark::RegisterBenchmark(("CellsBoundariesGraticuleLegend/" + name).c_str(),
+                                     [preset](benchmark::State& s) { Redraw(s, preset, true, Boundaries()); })
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("Boundaries/" + name).c_str(),
+                                     [preset](benchmark::State& s) { Overlays(s, preset); })
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
 }
 
 } // namespace

@@ -82,6 +82,27 @@ TEST(ProjectedView, EveryPixelHasTheColourOfTheEnginesCell)
     }
 }
 
+// The engine's positions are not smooth everywhere: the Van der Grinten
+// inverse bends sharply along some curves, where a bicubic through the
+// lattice misses by far more than its differences suggest. A part of a
+// full-screen view across such a bend, painted through shifted offsets as
+// the window paints what it shows (the part starts on a block's corner, so
+// its blocks are those of the whole view).
+TEST(ProjectedView, WhereTheEnginesPositionsBendEveryPixelStillHasTheEnginesCell)
+{
+    const TDisplayScale display;
+    const TCellColours colours{BuiltColourScale(), display};
+    const PatternModel pattern(4);
+    TMapping mapping;
+    SetUpViewMapping(mapping, TViewSpec{TViewPreset::VanDerGrinten, 10, 5, 170}, 1920, 1200);
+    mapping.SetXOffset(mapping.GetXOffset() - 160);
+    TBitmap part;
+    part.SetSize(192, 96);
+    PaintProjected(pattern.model, colours, mapping, part);
+    std::string first;
+    EXPECT_EQ(Mismatches(pattern.model, mapping, part, first), 0) << "first at " << first;
+}
+
 TEST(ProjectedView, APartOfALargerViewIsThatPartOfTheWhole)
 {
     const PatternModel pattern(4);

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
+#include <system_error>
+#include <typeinfo>
 #include <vector>
 
 namespace quorin {
@@ -73,6 +76,11 @@ private:
     TPoint FLast{-1, -1};
 };
 
+struct TProjectedVertex {
+    TPoint Pixel;
+    bool Located = false;
+};
+
 // One drawing call: the settings it keeps fixed and its run buffer.
 struct TOverlayPass {
     TCanvas& Canvas;
@@ -83,6 +91,16 @@ struct TOverlayPass {
     bool ClosePolygons;
     TPixelRun Run;
 
+    bool Locate(const TLineSegment& segment, std::int32_t j, const TProjectedVertex* pixels, TPoint& pixel)
+    {
+        if (pixels) {
+            pixel = pixels[j].Pixel;
+            return pixels[j].Located;
+        }
+        const TLonLat& vertex = segment.Points[std::size_t(j)];
+        return Mapping.GeoToPixel(vertex.Lon, vertex.Lat, pixel.X, pixel.Y);
+    }
+
     void FlushAndReset(bool drawn)
     {
         if (drawn)
@@ -92,16 +110,16 @@ struct TOverlayPass {
 
     // The line is broken where a vertex has no pixel and where it would jump
     // across the map (a wrap at the date line); repeats of a pixel are merged.
-    void DrawSegment(const TLineSegment& segment)
+    // `pixels`, when given, holds the mapping's answer for every vertex.
+    void DrawSegment(const TLineSegment& segment, const TProjectedVertex* pixels)
     {
         const bool drawn = IsDrawnClass(segment.SegmentType);
         Run.Reset();
         bool projected = false;
         TPoint closing;
         for (std::int32_t j = 0; j < segment.PointCount; ++j) {
-            const TLonLat& vertex = segment.Points[std::size_t(j)];
             TPoint pixel;
-            if (!Mapping.GeoToPixel(vertex.Lon, vertex.Lat, pixel.X, pixel.Y)) {
+            if (!Locate(segment, j, pixels, pixel)) {
                 if (projected)
                     FlushAndReset(drawn);
                 continue;
@@ -136,6 +154,61 @@ std::int64_t ComputedJumpThreshold(const TMapping& mapping)
     return mapping.FKind == pkVanDerGrinten ? width * 3 / 6 : width * 5 / 6;
 }
 
+// Below this many vertices the threads would cost more than they save.
+constexpr std::size_t ParallelFromVertices = 20000;
+
+// The pixels of the vertices of `segments`, one after the other, worked out
+// on several threads, each with its own copy of the mapping: the transform
+// is by far the costliest part of drawing the lines, and each vertex's pixel
+// depends on nothing but the vertex. Empty when the work is small or the
+// mapping is of a derived class, which a copy would not be.
+std::vector<TProjectedVertex> ProjectVertices(const std::vector<const TLineSegment*>& segments, const TMapping& mapping,
+                                              unsigned threads)
+{
+    std::size_t total = 0;
+    for (const TLineSegment* segment : segments)
+        total += std::size_t(std::max<std::int32_t>(segment->PointCount, 0));
+    threads = std::min(threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads, 16u);
+    if (threads < 2 || total < ParallelFromVertices || typeid(mapping) != typeid(TMapping))
+        return {};
+    std::vector<TProjectedVertex> pixels(total);
+    // Contiguous runs of segments with about the same number of vertices.
+    std::vector<std::size_t> firstSegment{0}, firstVertex{0};
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        done += std::size_t(std::max<std::int32_t>(segments[i]->PointCount, 0));
+        if (done * threads >= total * firstSegment.size() && firstSegment.size() < threads) {
+            firstSegment.push_back(i + 1);
+            firstVertex.push_back(done);
+        }
+    }
+    firstSegment.push_back(segments.size());
+    firstVertex.push_back(total);
+    const auto project = [&](std::size_t part) {
+        TMapping own(mapping);
+        TProjectedVertex* out = pixels.data() + firstVertex[part];
+        for (std::size_t i = firstSegment[part]; i < firstSegment[part + 1]; ++i)
+            for (std::int32_t j = 0; j < segments[i]->PointCount; ++j, ++out) {
+                const TLonLat& vertex = segments[i]->Points[std::size_t(j)];
+                out->Located = own.GeoToPixel(vertex.Lon, vertex.Lat, out->Pixel.X, out->Pixel.Y);
+            }
+    };
+    std::vector<std::thread> workers;
+    const std::size_t parts = firstSegment.size() - 1;
+    try {
+        for (std::size_t part = 1; part < parts; ++part)
+            workers.emplace_back(project, part);
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: this thread projects the rest.
+        for (std::size_t part = workers.size() + 1; part < parts; ++part)
+            project(part);
+    }
+    project(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    return pixels;
+}
+
 } // namespace
 
 void TCartogList::Draw(TBitmap& bitmap, std::int32_t OffsetX, std::int32_t OffsetY)
@@ -162,13 +235,22 @@ void TCartogList::DrawOnCanvas(TCanvas& canvas, std::int32_t OffsetX, std::int32
     canvas.Brush.SetStyle(TBrushStyle::bsClear);
 
     const bool regionFilter = RegionSouth != RegionNorth;
+    std::vector<const TLineSegment*> segments;
     int index = 0;
     for (TLineSegment* segment = FirstSegment(index); segment; segment = NextSegment(index)) {
         const bool inRegion = segment->MaxLat > RegionSouth && segment->MinLat < RegionNorth
             && segment->MaxLon > RegionWest && segment->MinLon < RegionEast;
         if (regionFilter && !inRegion && !(segment->MinLat < AlwaysDrawnSouthOf))
             continue;
-        pass.DrawSegment(*segment);
+        segments.push_back(segment);
+    }
+    // The lines are drawn in the list's order whoever worked out their pixels.
+    const std::vector<TProjectedVertex> pixels = ProjectVertices(segments, *Mapping, ProjectionThreads);
+    const TProjectedVertex* next = pixels.empty() ? nullptr : pixels.data();
+    for (const TLineSegment* segment : segments) {
+        pass.DrawSegment(*segment, next);
+        if (next)
+            next += std::max<std::int32_t>(segment->PointCount, 0);
     }
 }
 

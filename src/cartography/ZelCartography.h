@@ -77,6 +77,9 @@ public:
     std::int32_t MaxPoints = 0;
     // The drawing joins each segment's last pixel back to its first.
     bool ClosePolygons = true;
+    // Threads that work out the lines' pixels before they are drawn; 0: one
+    // per processor. The picture is the same for any number.
+    unsigned ProjectionThreads = 0;
     // LoadFromFile may hand files with the text-line tag to LoadTextLines.
     bool AcceptTextLines = false;
 

@@ -79,3 +79,52 @@ TEST(ShippedBoundaryFile, DrawsOnTheFourKilometreRasterWithoutLinesAcrossTheMap)
     // 49 degrees north, ice-shelf fronts) stay well below a tenth of the map.
     EXPECT_LT(LongestRowStretch(bitmap, clGray), 864);
 }
+
+// The lines' pixels are worked out on several threads before they are drawn
+// in order: the picture must not depend on how many threads there are.
+TEST(ShippedBoundaryFile, DrawsTheSamePictureOnOneThreadAsOnSeveral)
+{
+    struct Case {
+        const char* name;
+        TProjectionKind kind;
+        int width, height;
+        float centreLon, centreLat, span;
+    };
+    const Case cases[] = {
+        {"the product's own grid", pkCylEquidistantFull, 8640, 4320, 0, 0, 360},
+        {"globe", pkOrthographic, 1200, 800, -30, 30, 180},
+        {"Lambert cone", pkLambertConformalConic, 1200, 800, 10, 45, 90},
+        {"Van der Grinten", pkVanDerGrinten, 1200, 800, 150, 0, 360},
+        {"polar", pkPolarStereographic, 900, 900, 0, 90, 120},
+        {"great circle", pkGreatCircle, 1200, 800, 100, -20, 360},
+    };
+    TCartogList list;
+    list.LoadFromFile(ShippedFile);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMapping mapping;
+        mapping.SetKind(c.kind);
+        mapping.SetWidth(c.width);
+        mapping.SetHeight(c.height);
+        mapping.SetCentreLon(c.centreLon);
+        mapping.SetCentreLat(c.centreLat);
+        mapping.SetLonSpan(c.span);
+        mapping.SetLatSpan(c.span / 2);
+        list.Mapping = &mapping;
+        TBitmap pictures[2];
+        for (unsigned threads : {1u, 2u}) {
+            TBitmap& picture = pictures[threads - 1];
+            picture.SetSize(c.width, c.height);
+            picture.Canvas().Pen.Color = clGray;
+            list.ProjectionThreads = threads;
+            list.Draw(picture, 0, 0);
+        }
+        int drawn = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                drawn += pictures[0].Pixel(x, y) == clGray;
+                ASSERT_EQ(pictures[0].Pixel(x, y), pictures[1].Pixel(x, y)) << x << "," << y;
+            }
+        EXPECT_GT(drawn, 1000) << "lines are drawn";
+    }
+}

@@ -6,7 +6,6 @@
 #include "RawPreview.h"
 
 #include <cmath>
-#include <future>
 #include <mutex>
 #include <optional>
 
@@ -66,10 +65,7 @@ void TBackgroundLoad::Run()
 {
     TFeedback feedback(*this);
     try {
-        std::unique_ptr<TLoadedProduct> product = TProductViewer::NewLoadedProduct(false);
-        // The colour tables take about as long as the first blocks of a
-        // .bz2 take to decompress: both at once bring the first rows sooner.
-        std::future<void> scaleBuilt = std::async(std::launch::async, [&product] { product->Scale->Build(); });
+        std::unique_ptr<TLoadedProduct> product = TProductViewer::NewLoadedProduct();
         const auto announce = [this, &product](std::int32_t rows) {
             if (FEvents.RowsReady)
                 FEvents.RowsReady(product->Raster, rows);
@@ -79,15 +75,11 @@ void TBackgroundLoad::Run()
         TTwinGrowth growth;
         if (FEvents.RowsReady && IsCompressedName(FFileName)) {
             preview.emplace(TwinPath(FFileName), TCellColours{*product->Scale, product->Display}, *product->Raster, announce);
-            growth = [&preview, &scaleBuilt](int handle, std::uint64_t bytesFinal) {
-                scaleBuilt.wait();
-                preview->Final(handle, bytesFinal);
-            };
+            growth = [&preview](int handle, std::uint64_t bytesFinal) { preview->Final(handle, bytesFinal); };
         }
         FResult.File = TProductViewer::ResolveProductFile(FFileName, feedback, growth);
         if (preview)
             preview->Release();
-        scaleBuilt.get();
         if (FResult.File.Problem.empty() && !FCancel) {
             const std::lock_guard turn(ReadTurn);
             TProductViewer::ReadAndPaint(*product, FResult.File.Name, feedback, FOptions,

@@ -93,12 +93,11 @@ TResolvedFile TProductViewer::ResolveProductFile(const std::string& fileName, TL
     }
 }
 
-std::unique_ptr<TLoadedProduct> TProductViewer::NewLoadedProduct(bool buildScale)
+std::unique_ptr<TLoadedProduct> TProductViewer::NewLoadedProduct()
 {
     auto loaded = std::make_unique<TLoadedProduct>();
     loaded->Scale = std::make_unique<TColourScale>();
-    if (buildScale)
-        loaded->Scale->Build();
+    loaded->Scale->Build();
     return loaded;
 }
 

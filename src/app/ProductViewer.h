@@ -76,9 +76,10 @@ public:
     static std::unique_ptr<TLoadedProduct> ReadAndPaint(const std::string& name, TLoadFeedback& feedback,
                                                         const TReadOptions& options = {},
                                                         const std::function<void(std::int32_t, std::int32_t)>& rowsPainted = {});
-    // A load's product before its file is read, with its colour tables
-    // built unless the caller builds them (Scale->Build()) itself.
-    static std::unique_ptr<TLoadedProduct> NewLoadedProduct(bool buildScale = true);
+    // A load's product before its file is read: the colour tables built, so
+    // that a preview can paint into its raster while the file is still
+    // being decompressed.
+    static std::unique_ptr<TLoadedProduct> NewLoadedProduct();
     // ReadAndPaint into `loaded`. Rows that `preview` painted are kept when
     // the product has the layout it guessed; otherwise the raster starts
     // afresh.

@@ -1,21 +1,12 @@
 #include "BackgroundLoad.h"
 
-#include "CompressedTwin.h"
 #include "LoadFeedback.h"
+#include "OpenProduct.h"
 #include "ProductError.h"
-#include "RawPreview.h"
 
 #include <cmath>
-#include <mutex>
-#include <optional>
 
 namespace quorin {
-
-namespace {
-// The netCDF library keeps global state without locks: reads take turns,
-// also when a cancelled load is still reading while its successor starts.
-std::mutex ReadTurn;
-} // namespace
 
 class TBackgroundLoad::TFeedback : public TLoadFeedback {
 public:
@@ -65,35 +56,26 @@ void TBackgroundLoad::Run()
 {
     TFeedback feedback(*this);
     try {
-        std::unique_ptr<TLoadedProduct> product = TProductViewer::NewLoadedProduct();
-        const auto announce = [this, &product](std::int32_t rows) {
-            if (FEvents.RowsReady)
-                FEvents.RowsReady(product->Raster, rows);
-        };
-        // While a .bz2 is decompressed, its rows are painted as they arrive.
-        std::optional<TRawPreview> preview;
-        TTwinGrowth growth;
-        if (FEvents.RowsReady && IsCompressedName(FFileName)) {
-            preview.emplace(TwinPath(FFileName), TCellColours{*product->Scale, product->Display}, *product->Raster, announce);
-            growth = [&preview](int handle, std::uint64_t bytesFinal) { preview->Final(handle, bytesFinal); };
-        }
-        FResult.File = TProductViewer::ResolveProductFile(FFileName, feedback, growth);
-        if (preview)
-            preview->Release();
-        if (FResult.File.Problem.empty() && !FCancel) {
-            const std::lock_guard turn(ReadTurn);
-            TProductViewer::ReadAndPaint(*product, FResult.File.Name, feedback, FOptions,
-                                         [&announce](std::int32_t, std::int32_t end) { announce(end); },
-                                         preview ? &*preview : nullptr);
-            FResult.Product = std::move(product);
-        }
+        TRowsPainted rowsPainted;
+        if (FEvents.RowsReady)
+            rowsPainted = [this](const std::shared_ptr<TBitmap>& raster, std::int32_t rows) {
+                FEvents.RowsReady(raster, rows);
+            };
+        FResult.Product = OpenAndPaint(FFileName, feedback, FOptions, rowsPainted);
     } catch (const ELoadCancelled&) {
         FResult.Cancelled = true;
+    } catch (const EDecompressionFailed& failure) {
+        FResult.Problem = failure.what();
+        FResult.Reason = ReasonOf(failure);
     } catch (...) {
         FResult.Error = std::current_exception();
     }
-    if (FCancel)
+    if (FCancel) {
+        // A cancel that came after the last question still ends the load
+        // without a product.
         FResult.Cancelled = true;
+        FResult.Product.reset();
+    }
     if (FEvents.Finished)
         FEvents.Finished();
 }

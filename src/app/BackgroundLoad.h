@@ -1,5 +1,6 @@
 #pragma once
-#include "ProductViewer.h"
+#include "LoadedProduct.h"
+#include "ProductReader.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,7 +31,9 @@ public:
     };
 
     struct TResult {
-        TResolvedFile File;                       // the file read, or why there is none
+        // Why the .bz2 stage failed ("Error with file:  PATH"), and its reason.
+        std::string Problem;
+        std::string Reason;
         std::unique_ptr<TLoadedProduct> Product;  // when all went well
         std::exception_ptr Error;                 // what the read raised
         bool Cancelled = false;

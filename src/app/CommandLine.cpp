@@ -1,5 +1,8 @@
 #include "CommandLine.h"
 
+#include "Command.h"
+#include "CommandTable.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -22,6 +25,16 @@ bool ParsePair(const std::string& text, char separator, double& first, double& s
 {
     const auto at = text.find(separator);
     return at != std::string::npos && ParseNumber(text.substr(0, at), first) && ParseNumber(text.substr(at + 1), second);
+}
+
+// "--render", or "--render or --info": the commands that take an option group.
+std::string CommandsTaking(unsigned group)
+{
+    std::string words;
+    for (const TCommand* command : Commands())
+        if (command->Options & group)
+            words += (words.empty() ? "" : " or ") + std::string(command->Word);
+    return words;
 }
 
 // The largest view --render draws on a side: a 16K picture.
@@ -72,31 +85,56 @@ bool IsViewOption(const std::string& word)
     return word == "--projection" || word == "--centre" || word == "--span" || word == "--size";
 }
 
+// The option group a word belongs to; 0 for no shared option.
+unsigned GroupOf(const std::string& word)
+{
+    if (word == "--variable")
+        return ogVariable;
+    if (IsViewOption(word) || word == "--graticule")
+        return ogView;
+    if (word == "--overlay")
+        return ogOverlay;
+    return 0;
+}
+
+// Takes the value after an option; false with the error set when there is none.
+bool TakeValue(const std::vector<std::string>& rest, std::size_t& i, std::string& value, std::string& error,
+               const std::string& missing)
+{
+    if (i + 1 >= rest.size()) {
+        error = missing;
+        return false;
+    }
+    value = rest[++i];
+    return true;
+}
+
 // Takes the options out of the command's arguments and leaves the
 // positional ones.
-bool TakeOptions(std::vector<std::string>& rest, TCommandLine& line, bool render)
+bool TakeOptions(std::vector<std::string>& rest, TCommandLine& line, const TCommand& command)
 {
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         const std::string& word = rest[i];
-        if ((IsViewOption(word) || word == "--graticule") && !render) {
-            line.Error = word + " is an option of --render";
+        const unsigned group = GroupOf(word);
+        if (group != 0 && !(command.Options & group)) {
+            line.Error = word + " is an option of " + CommandsTaking(group);
             return false;
         }
+        std::string value;
         if (word == "--variable") {
-            if (i + 1 >= rest.size()) {
-                line.Error = "--variable needs a variable name";
+            if (!TakeValue(rest, i, value, line.Error, "--variable needs a variable name"))
                 return false;
-            }
-            line.Read.Variable = rest[++i];
+            line.Read.Variable = value;
+        } else if (word == "--overlay") {
+            if (!TakeValue(rest, i, value, line.Error, "--overlay needs a line file"))
+                return false;
+            line.Overlays.push_back(value);
         } else if (word == "--graticule") {
             line.View.Graticule = true;
         } else if (IsViewOption(word)) {
-            if (i + 1 >= rest.size()) {
-                line.Error = word + " needs a value";
-                return false;
-            }
-            if (!TakeViewOption(word, rest[++i], line.View, line.Error))
+            if (!TakeValue(rest, i, value, line.Error, word + " needs a value") ||
+                !TakeViewOption(word, value, line.View, line.Error))
                 return false;
         } else if (word.size() > 2 && word.rfind("--", 0) == 0) {
             line.Error = "unknown option " + word;
@@ -116,37 +154,35 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     TCommandLine line;
     if (arguments.empty())
         return line;
-    const std::string& command = arguments.front();
-    if (command == "--help" || command == "-h") {
+    const std::string& word = arguments.front();
+    if (word == "--help" || word == "-h") {
         line.Mode = TCommandLine::TMode::Help;
         return line;
     }
-    if (command == "--version") {
+    if (word == "--version") {
         line.Mode = TCommandLine::TMode::Version;
         return line;
     }
-    if (command != "--render" && command != "--info") {
-        line.Product = command;
+    const TCommand* command = CommandByWord(word);
+    if (!command) {
+        line.Product = word;
         return line;
     }
+    line.Mode = TCommandLine::TMode::Command;
+    line.Command = command;
     std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-    if (!TakeOptions(rest, line, command == "--render"))
+    if (!TakeOptions(rest, line, *command))
         return line;
-    if (command == "--render") {
-        line.Mode = TCommandLine::TMode::Render;
-        if (rest.size() != 2) {
-            line.Error = "--render takes OUT.png and PRODUCT";
-            return line;
-        }
-        line.Output = rest[0];
-        line.Product = rest[1];
-    } else {
-        line.Mode = TCommandLine::TMode::Info;
-        if (rest.size() != 1) {
-            line.Error = "--info takes one PRODUCT";
-            return line;
-        }
-        line.Product = rest[0];
+    if (int(rest.size()) != command->PositionalCount) {
+        line.Error = command->PositionalError;
+        return line;
+    }
+    line.Positional = rest;
+    // The named places every command shares: an output first, the product last.
+    if (!rest.empty()) {
+        if (command->PositionalCount > 1 && std::string(command->Positional[0]).rfind("OUT", 0) == 0)
+            line.Output = rest.front();
+        line.Product = rest.back();
     }
     return line;
 }

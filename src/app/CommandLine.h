@@ -20,20 +20,26 @@ struct TRenderView {
     bool Native() const { return !Reprojected; }
 };
 
+struct TCommand;
+
 // What the program was asked to do, parsed from its arguments.
 struct TCommandLine {
-    enum class TMode { Window, Render, Info, Help, Version };
+    enum class TMode { Window, Command, Help, Version };
     TMode Mode = TMode::Window;
+    const TCommand* Command = nullptr; // with TMode::Command
+    std::vector<std::string> Positional; // the command's, in order
     std::string Output;  // --render's PNG
     std::string Product; // the product to open, render or describe
     TReadOptions Read;   // --variable NAME
-    TRenderView View;    // the view options of --render
+    TRenderView View;    // the view options
+    std::vector<std::string> Overlays; // --overlay FILE, in order
     std::string Error;   // why the arguments make no sense; "" when they do
 };
 
-// `arguments` without the program name. Options of --render and --info may
-// stand anywhere after the command word; exactly the positional arguments
-// each command takes must remain.
+// `arguments` without the program name. A command's options may stand
+// anywhere after its word; exactly the positional arguments it takes must
+// remain. The first positional argument names the output of a command whose
+// first one is "OUT...", the last the product.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 } // namespace quorin

@@ -19,4 +19,16 @@ void TConsoleFeedback::ShowError(const std::exception& error)
     ShowProblem(error.what(), ReasonOf(error));
 }
 
+int RunReportingErrors(TConsoleFeedback& feedback, std::ostream& errors, const std::function<int()>& work)
+{
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        feedback.ShowError(e);
+    } catch (...) {
+        errors << "An unknown error occurred.\n";
+    }
+    return 1;
+}
+
 } // namespace quorin

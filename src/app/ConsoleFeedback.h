@@ -2,6 +2,7 @@
 #include "LoadFeedback.h"
 
 #include <exception>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -22,5 +23,9 @@ public:
 private:
     std::ostream& FErrors;
 };
+
+// Runs a command's work with its feedback: what the work raises becomes its
+// message and reason on the feedback's stream, and the exit status 1.
+int RunReportingErrors(TConsoleFeedback& feedback, std::ostream& errors, const std::function<int()>& work);
 
 } // namespace quorin

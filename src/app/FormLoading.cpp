@@ -85,8 +85,8 @@ void TFormQuorin::LoadFinished(unsigned id)
         ExceptionReport::Report(result.Error);
         return;
     }
-    if (!result.File.Problem.empty()) {
-        ShowProblem(result.File.Problem, result.File.Reason);
+    if (!result.Problem.empty()) {
+        ShowProblem(result.Problem, result.Reason);
         return;
     }
     FViewer.Install(*result.Product, *this);

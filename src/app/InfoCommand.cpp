@@ -1,9 +1,11 @@
 #include "InfoCommand.h"
 
+#include "ArchiveGrids.h"
 #include "CellsCutShort.h"
-#include "CompressedTwin.h"
+#include "CommandLine.h"
 #include "ConsoleFeedback.h"
 #include "FileNames.h"
+#include "OpenProduct.h"
 #include "ProductError.h"
 #include "ProductStatistics.h"
 
@@ -24,11 +26,11 @@ std::string Number(double value)
 
 const char* GridName(std::uint8_t grid)
 {
-    switch (grid) {
-    case 1: return " (the 4 km grid)";
-    case 2: return " (the 9 km grid)";
-    default: return "";
-    }
+    if (grid == FourKmGrid.ProductGrid)
+        return " (the 4 km grid)";
+    if (grid == NineKmGrid.ProductGrid)
+        return " (the 9 km grid)";
+    return "";
 }
 
 void WriteInfo(const TProductModel& model, const TProductStatistics& stats, std::ostream& out)
@@ -55,22 +57,43 @@ void WriteInfo(const TProductModel& model, const TProductStatistics& stats, std:
             << "Maximum: " << Number(stats.Max) << "\n";
 }
 
+int Run(const TCommandLine& line, std::ostream& out, std::ostream& errors)
+{
+    return ProductInfo(line.Product, out, errors, line.Read);
+}
+
+const char* const Positional[] = {"PRODUCT"};
+
 } // namespace
+
+const TCommand InfoCommandEntry{
+    "--info",
+    "PRODUCT",
+    "describe PRODUCT: format, variable and units,\n"
+    "grid, extent, time coverage, valid and fill\n"
+    "cells, minimum, mean and maximum\n",
+    ogVariable,
+    Positional,
+    1,
+    "--info takes one PRODUCT",
+    Run,
+    false,
+};
 
 int ProductInfo(const std::string& product, std::ostream& out, std::ostream& errors, const TReadOptions& options)
 {
     TConsoleFeedback feedback(errors);
-    try {
-        std::string name = product;
-        if (IsCompressedName(name)) {
-            try {
-                name = ResolveCompressedTwin(name, feedback);
-            } catch (const std::exception& error) {
-                feedback.ShowProblem("Error with file:  " + name, error.what());
-                return 1;
-            }
+    return RunReportingErrors(feedback, errors, [&] {
+        TOpenedProduct opened;
+        try {
+            TOpenOptions open;
+            open.Read = options;
+            opened = OpenProduct(product, open, feedback);
+        } catch (const EDecompressionFailed& failure) {
+            feedback.ShowProblem(failure.what(), ReasonOf(failure));
+            return 1;
         }
-        TReadResult read = ReadProduct(name, options);
+        TReadResult& read = opened.Read;
         if (!read.Notice.empty()) {
             feedback.ShowProblem(read.Notice, read.NoticeReason);
             return 1;
@@ -86,12 +109,7 @@ int ProductInfo(const std::string& product, std::ostream& out, std::ostream& err
         }
         WriteInfo(*read.Model, stats, out);
         return 0;
-    } catch (const std::exception& e) {
-        feedback.ShowError(e);
-    } catch (...) {
-        errors << "An unknown error occurred.\n";
-    }
-    return 1;
+    });
 }
 
 } // namespace quorin

@@ -1,10 +1,13 @@
 #pragma once
+#include "Command.h"
 #include "ProductReader.h"
 
 #include <iosfwd>
 #include <string>
 
 namespace quorin {
+
+extern const TCommand InfoCommandEntry;
 
 // `quorin --info`: reads a product (a .bz2 through its twin) without drawing
 // it and writes what a person asks first about it: format, variable and

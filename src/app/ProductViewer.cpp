@@ -1,14 +1,14 @@
 #include "ProductViewer.h"
 
+#include "ArchiveGrids.h"
 #include "CellsCutShort.h"
-#include "CompressedTwin.h"
 #include "FileNames.h"
 #include "LoadFeedback.h"
-#include "PointerReadout.h"
+#include "OpenProduct.h"
 #include "ProductError.h"
-#include "ProductPainter.h"
-#include "ProjectedView.h"
-#include "RawPreview.h"
+#include "PointerReadout.h"
+#include "RenderView.h"
+#include "UserOverlay.h"
 #include "ValueText.h"
 #include "ZelCartography.h"
 #include "ZelMapping.h"
@@ -37,12 +37,13 @@ private:
 } // namespace
 
 TProductViewer::TProductViewer(const std::string& boundaryFile, bool blankStartRaster)
-    : FScale(std::make_unique<TColourScale>()), FMapping(std::make_unique<TMapping>()), FCartogList(std::make_unique<TCartogList>())
+    : FColours(std::make_unique<TModelColours>()), FMapping(std::make_unique<TMapping>()),
+      FCartogList(std::make_unique<TCartogList>())
 {
     FRaster.SetPixelFormat(TPixelFormat::pf24bit);
     if (blankStartRaster) {
-        FRaster.SetWidth(8640);
-        FRaster.SetHeight(4320);
+        FRaster.SetWidth(FourKmGrid.Columns);
+        FRaster.SetHeight(FourKmGrid.Rows);
     }
     FMapping->SetKind(pkCylEquidistantFull);
     FCartogList->LoadFromFile(boundaryFile.empty() ? FCartogList->DefaultFileName : boundaryFile);
@@ -59,105 +60,39 @@ TProductViewer::~TProductViewer()
 bool TProductViewer::LoadProduct(const std::string& fileName, TLoadFeedback& feedback, const TReadOptions& options)
 {
     WaitGuard wait(feedback);
-    const TResolvedFile file = ResolveProductFile(fileName, feedback);
-    if (!file.Problem.empty()) {
-        // Raster, tables and caption stay as they were.
+    std::unique_ptr<TLoadedProduct> loaded;
+    try {
+        loaded = OpenAndPaint(fileName, feedback, options);
+    } catch (const EDecompressionFailed& failure) {
+        // The picture, colours and caption stay as they were.
         wait.End();
-        feedback.ShowProblem(file.Problem, file.Reason);
+        feedback.ShowProblem(failure.what(), ReasonOf(failure));
         return false;
+    } catch (...) {
+        // A product that could not be read leaves an empty picture.
+        FRaster.SetHeight(0);
+        FRaster.SetWidth(0);
+        FProductGrid = 0;
+        FModel.reset();
+        throw;
     }
-    const std::string& name = file.Name;
-
-    // A load that raises from here on leaves an empty raster.
-    FScale->Build();
-    FRaster.SetHeight(0);
-    FRaster.SetWidth(0);
-    FProductGrid = 0;
-    FModel.reset();
-    const std::unique_ptr<TLoadedProduct> loaded = ReadAndPaint(name, feedback, options);
     Install(*loaded, feedback);
     return true;
-}
-
-TResolvedFile TProductViewer::ResolveProductFile(const std::string& fileName, TLoadFeedback& feedback,
-                                                const TTwinGrowth& growth)
-{
-    if (!IsCompressedName(fileName))
-        return {fileName, {}, {}};
-    try {
-        return {ResolveCompressedTwin(fileName, feedback, growth), {}, {}};
-    } catch (const ELoadCancelled&) {
-        throw;
-    } catch (const std::exception& error) {
-        return {{}, "Error with file:  " + fileName, error.what()};
-    }
-}
-
-std::unique_ptr<TLoadedProduct> TProductViewer::NewLoadedProduct()
-{
-    auto loaded = std::make_unique<TLoadedProduct>();
-    loaded->Scale = std::make_unique<TColourScale>();
-    loaded->Scale->Build();
-    return loaded;
-}
-
-std::unique_ptr<TLoadedProduct> TProductViewer::ReadAndPaint(const std::string& name, TLoadFeedback& feedback,
-                                                             const TReadOptions& options,
-                                                             const std::function<void(std::int32_t, std::int32_t)>& rowsPainted)
-{
-    std::unique_ptr<TLoadedProduct> loaded = NewLoadedProduct();
-    ReadAndPaint(*loaded, name, feedback, options, rowsPainted, nullptr);
-    return loaded;
-}
-
-void TProductViewer::ReadAndPaint(TLoadedProduct& loaded, const std::string& name, TLoadFeedback& feedback,
-                                  const TReadOptions& options,
-                                  const std::function<void(std::int32_t, std::int32_t)>& rowsPainted,
-                                  const TRawPreview* preview)
-{
-    // Rows painted between two questions whether to stop.
-    constexpr std::int32_t Band = 256;
-    loaded.Name = name;
-    loaded.Read = ReadProduct(name, options);
-    const TProductModel& model = *loaded.Read.Model;
-    if (model.Scale != TValueScale::Chlorophyll)
-        loaded.Display.Build(model.Scale == TValueScale::Logarithmic, model.DisplayMin, model.DisplayMax);
-    std::int32_t first = 0;
-    if (preview && preview->Matches(model))
-        first = preview->RowsPainted(); // the same bytes, coloured the same way
-    else if (preview)
-        loaded.Raster = std::make_shared<TBitmap>(); // a view may still show the guess, unpainted rows hold anything
-
-    TBitmap& raster = *loaded.Raster;
-    raster.SetPixelFormat(TPixelFormat::pf24bit);
-    raster.SetHeight(model.Rows);
-    raster.SetWidth(model.Columns);
-    const TCellColours colours{*loaded.Scale, loaded.Display};
-    for (std::int32_t row = first; row < model.Rows; row += Band) {
-        if (feedback.Cancelled())
-            throw ELoadCancelled();
-        const std::int32_t end = std::min(model.Rows, row + Band);
-        PaintRows(model, colours, raster, row, end);
-        if (rowsPainted)
-            rowsPainted(row, end);
-    }
 }
 
 void TProductViewer::Install(TLoadedProduct& loaded, TLoadFeedback& feedback)
 {
     const TProductModel& model = *loaded.Read.Model;
-    FScale = std::move(loaded.Scale);
-    FDisplay = loaded.Display;
+    FColours = std::move(loaded.Colours);
     FRaster.SwapPixels(*loaded.Raster);
     FProductGrid = model.ProductGrid;
     if (DropCellsCutShort(loaded.Read)) {
         // What was painted came partly from zeros: shown as a product cut
-        // short, the raster blank at its size.
+        // short, the picture blank at its size.
         FRaster.SetSize(0, 0);
         FRaster.SetSize(model.Columns, model.Rows);
     }
-    FMapping->SetHeight(FRaster.Height());
-    FMapping->SetWidth(FRaster.Width());
+    SetUpNativeMapping(*FMapping, FRaster.Width(), FRaster.Height());
     FModel = loaded.Read.Model;
     if (!loaded.Read.Notice.empty())
         feedback.ShowProblem(loaded.Read.Notice, loaded.Read.NoticeReason);
@@ -174,16 +109,48 @@ void TProductViewer::SetGraticule(bool visible)
     RepaintNative();
 }
 
+void TProductViewer::AddOverlay(const std::string& fileName)
+{
+    FUserOverlays.push_back({fileName, LoadUserOverlay(fileName)});
+    RepaintNative();
+}
+
+void TProductViewer::RemoveOverlay(std::size_t index)
+{
+    if (index >= FUserOverlays.size())
+        return;
+    FUserOverlays.erase(FUserOverlays.begin() + std::ptrdiff_t(index));
+    RepaintNative();
+}
+
+std::vector<std::string> TProductViewer::OverlayNames() const
+{
+    std::vector<std::string> names;
+    for (const TUserOverlay& overlay : FUserOverlays)
+        names.push_back(overlay.Name);
+    return names;
+}
+
+TViewOverlays TProductViewer::Overlays() const
+{
+    TViewOverlays overlays;
+    overlays.Boundaries = FCartogList.get();
+    for (const TUserOverlay& overlay : FUserOverlays)
+        overlays.User.push_back(overlay.Lines.get());
+    overlays.Graticule = FGraticule;
+    return overlays;
+}
+
 void TProductViewer::RepaintNative()
 {
-    // Before the first product the raster stays blank; the graticule comes
-    // with the product.
+    // Before the first product the picture stays blank; the lines come with
+    // the product.
     if (FRaster.Empty() || !FModel)
         return;
     if (FModel->HasCells())
-        PaintRows(*FModel, TCellColours{*FScale, FDisplay}, FRaster, 0, FModel->Rows);
+        RenderNativeRows(*FModel, *FColours, FRaster, 0, FModel->Rows);
     else {
-        // No cells to paint: back to the blank raster of that size.
+        // No cells to paint: back to the blank picture of that size.
         const std::int32_t width = FRaster.Width(), height = FRaster.Height();
         FRaster.SetSize(0, 0);
         FRaster.SetSize(width, height);
@@ -193,24 +160,12 @@ void TProductViewer::RepaintNative()
 
 void TProductViewer::RenderView(TMapping& mapping, TBitmap& view)
 {
-    const TCellColours colours{*FScale, FDisplay};
-    PaintProjected(FModel ? *FModel : TProductModel{}, colours, mapping, view);
-    DrawViewOverlays(view, mapping, FCartogList.get(), FGraticule);
-    // The colour tables are built with the first product.
-    if (FModel)
-        DrawViewLegend(view, FModel.get(), colours);
+    RenderViewPart(FModel.get(), *FColours, mapping, Overlays(), view);
 }
 
 void TProductViewer::DrawOverlays()
 {
-    FRaster.Canvas().Pen.Color = clGray;
-    FCartogList->Draw(FRaster, 0, 0);
-    if (FGraticule)
-        DrawViewGraticule(FRaster, *FMapping);
-    if (!FModel || FModel->Scale == TValueScale::Chlorophyll)
-        FScale->DrawColourScale(FRaster);
-    else
-        FDisplay.DrawLegend(FRaster, FModel->Units);
+    RenderNativeOverlays(FRaster, FModel.get(), *FColours, Overlays());
 }
 
 bool TProductViewer::PositionText(std::int32_t x, std::int32_t y, std::string& text) const
@@ -224,7 +179,7 @@ bool TProductViewer::PositionText(std::int32_t x, std::int32_t y, std::string& t
 
 std::string TProductViewer::ConcentrationText(std::int32_t x, std::int32_t y) const
 {
-    return quorin::ConcentrationText(FRaster, *FScale, x, y);
+    return quorin::ConcentrationText(FRaster, FColours->Chlorophyll(), x, y);
 }
 
 std::string TProductViewer::ValueText(std::int32_t x, std::int32_t y) const

@@ -1,46 +1,95 @@
 #include "RenderCommand.h"
 
 #include "BitmapPng.h"
+#include "CellsCutShort.h"
+#include "CommandLine.h"
 #include "ConsoleFeedback.h"
-#include "ProductViewer.h"
-#include "ZelMapping.h"
+#include "OpenProduct.h"
+#include "ProductError.h"
+#include "RenderView.h"
+#include "UserOverlay.h"
+#include "ZelCartography.h"
 
-#include <exception>
+#include <memory>
+#include <optional>
 #include <ostream>
 
 namespace quorin {
 
-int RenderProduct(const std::string& outputPng, const std::string& product, std::ostream& errors, const TReadOptions& options,
-                  const TRenderView& view)
+namespace {
+
+const char* const Positional[] = {"OUT.png", "PRODUCT"};
+
+int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
+{
+    return RenderProduct(line.Output, line.Product, errors, line.Read, line.View, line.Overlays);
+}
+
+} // namespace
+
+const TCommand RenderCommandEntry{
+    "--render",
+    "OUT.png [VIEW OPTIONS] PRODUCT",
+    "draw PRODUCT as the viewer shows it (raster,\n"
+    "boundary lines and legend) into OUT.png,\n"
+    "without a window or display\n",
+    ogVariable | ogView | ogOverlay,
+    Positional,
+    2,
+    "--render takes OUT.png and PRODUCT",
+    Run,
+    true,
+};
+
+int RenderProduct(const std::string& outputPng, const std::string& product, std::ostream& errors,
+                  const TReadOptions& options, const TRenderView& view, const std::vector<std::string>& overlays)
 {
     TConsoleFeedback feedback(errors);
-    try {
-        TProductViewer viewer({}, false);
-        viewer.SetGraticule(view.Graticule);
-        if (!viewer.LoadProduct(product, feedback, options) || feedback.Failed)
+    return RunReportingErrors(feedback, errors, [&] {
+        TCartogList boundaries;
+        boundaries.LoadFromFile(boundaries.DefaultFileName);
+        std::vector<std::shared_ptr<const TCartogList>> userLines;
+        for (const std::string& overlay : overlays)
+            userLines.push_back(LoadUserOverlay(overlay));
+
+        TOpenedProduct opened;
+        try {
+            TOpenOptions open;
+            open.Read = options;
+            opened = OpenProduct(product, open, feedback);
+        } catch (const EDecompressionFailed& failure) {
+            feedback.ShowProblem(failure.what(), ReasonOf(failure));
             return 1;
-        if (viewer.Raster().Empty()) {
+        }
+        TReadResult& read = opened.Read;
+        if (!read.Notice.empty()) {
+            feedback.ShowProblem(read.Notice, read.NoticeReason);
+            return 1;
+        }
+        const TProductModel& model = *read.Model;
+        if (model.Rows <= 0 || model.Columns <= 0) {
             errors << "No raster to draw: the file is too small to hold a product grid.\n";
             return 1;
         }
-        TBitmap reprojected;
-        if (!view.Native()) {
-            TMapping mapping;
-            SetUpViewMapping(mapping, view.Spec, view.Width, view.Height);
-            reprojected.SetSize(view.Width, view.Height);
-            viewer.RenderView(mapping, reprojected);
+        TViewOverlays drawn;
+        drawn.Boundaries = &boundaries;
+        for (const auto& lines : userLines)
+            drawn.User.push_back(lines.get());
+        drawn.Graticule = view.Graticule;
+        const std::optional<TPictureSize> size =
+            view.Native() ? std::nullopt : std::optional<TPictureSize>(TPictureSize{view.Width, view.Height});
+        const std::unique_ptr<TBitmap> picture = RenderView(&model, view.Spec, drawn, size);
+        // Cells that read as zeros since the file was cut are no picture.
+        if (DropCellsCutShort(read)) {
+            feedback.ShowProblem(read.Notice, read.NoticeReason);
+            return 1;
         }
-        if (!SaveBitmapPng(view.Native() ? viewer.Raster() : reprojected, outputPng)) {
+        if (!SaveBitmapPng(*picture, outputPng)) {
             errors << "Cannot write " << outputPng << "\n";
             return 1;
         }
         return 0;
-    } catch (const std::exception& e) {
-        feedback.ShowError(e);
-    } catch (...) {
-        errors << "An unknown error occurred.\n";
-    }
-    return 1;
+    });
 }
 
 } // namespace quorin

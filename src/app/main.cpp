@@ -1,10 +1,10 @@
-// The program entry: the window, or a headless render to PNG.
+// The program entry: the window, or one of the headless commands.
 #include "QuorinApplication.h"
 #include "QuorinForm.h"
 #include "QuorinVersion.h"
+#include "Command.h"
 #include "CommandLine.h"
-#include "InfoCommand.h"
-#include "RenderCommand.h"
+#include "CommandTable.h"
 #include "TextRenderer.h"
 
 #include <QGuiApplication>
@@ -16,43 +16,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char* Usage =
-    "Usage:\n"
-    "  quorin [PRODUCT]                 open the viewer, loading PRODUCT if given\n"
-    "  quorin --render OUT.png [VIEW OPTIONS] PRODUCT\n"
-    "                                   draw PRODUCT as the viewer shows it (raster,\n"
-    "                                   boundary lines and legend) into OUT.png,\n"
-    "                                   without a window or display\n"
-    "  quorin --info PRODUCT            describe PRODUCT: format, variable and units,\n"
-    "                                   grid, extent, time coverage, valid and fill\n"
-    "                                   cells, minimum, mean and maximum\n"
-    "  quorin --help                    show this text\n"
-    "  quorin --version                 show the version\n"
-    "\n"
-    "Options of --render and --info:\n"
-    "  --variable NAME                  show the variable NAME of a netCDF product\n"
-    "                                   (default: chlor_a, else the first 2-D one)\n"
-    "\n"
-    "Options of --render (without any, the product's own grid at 1:1):\n"
-    "  --projection NAME                the view's projection, one of:\n"
-    "                                   equirectangular, mercator, globe,\n"
-    "                                   polar-north, polar-south, lambert,\n"
-    "                                   van-der-grinten, azimuthal, gnomonic,\n"
-    "                                   great-circle\n"
-    "  --centre LON,LAT                 the view's centre in degrees (default 0,0)\n"
-    "  --span DEGREES                   degrees of latitude across the view's\n"
-    "                                   height (equirectangular, globe, polar,\n"
-    "                                   azimuthal, gnomonic, great-circle)\n"
-    "  --size WIDTHxHEIGHT              the picture's size (default 1920x1080)\n"
-    "  --graticule                      draw meridians and parallels every 30\n"
-    "                                   degrees, tropics and polar circles dotted\n"
-    "\n"
-    "PRODUCT is a Level-3 mapped product: a netCDF file (.nc), a raw L3m file, or\n"
-    "either compressed as .bz2, which is decompressed once into a \".hdf4\" twin\n"
-    "beside it.\n"
-    "Exit status of --render and --info: 0 on success, 1 on any failure, whose\n"
-    "message goes to standard error, 2 for arguments that make no sense.\n";
 
 bool HasDisplay()
 {
@@ -70,11 +33,13 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
         std::cerr << message.toStdString() << "\n";
 }
 
-int Render(const quorin::TCommandLine& line)
+int RunCommand(const quorin::TCommandLine& line)
 {
-    qInstallMessageHandler(QuietQtMessages);
-    quorin::TextRenderer::EnsureApplication(); // offscreen: no display needed
-    return quorin::RenderProduct(line.Output, line.Product, std::cerr, line.Read, line.View);
+    if (line.Command->Draws) {
+        qInstallMessageHandler(QuietQtMessages);
+        quorin::TextRenderer::EnsureApplication(); // offscreen: no display needed
+    }
+    return line.Command->Run(line, std::cout, std::cerr);
 }
 
 int RunWindow(int argc, char** argv)
@@ -99,20 +64,18 @@ int main(int argc, char** argv)
     using TMode = quorin::TCommandLine::TMode;
     const quorin::TCommandLine line = quorin::ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     if (!line.Error.empty()) {
-        std::cerr << "quorin: " << line.Error << "\n" << Usage;
+        std::cerr << "quorin: " << line.Error << "\n" << quorin::UsageText();
         return 2;
     }
     switch (line.Mode) {
     case TMode::Help:
-        std::cout << Usage;
+        std::cout << quorin::UsageText();
         return 0;
     case TMode::Version:
         std::cout << "quorin " << quorin::QuorinVersion << "\n";
         return 0;
-    case TMode::Render:
-        return Render(line);
-    case TMode::Info:
-        return quorin::ProductInfo(line.Product, std::cout, std::cerr, line.Read);
+    case TMode::Command:
+        return RunCommand(line);
     case TMode::Window:
         break;
     }

@@ -224,13 +224,27 @@ void TCartogList::DrawOnCanvas(TCanvas& canvas, std::int32_t OffsetX, std::int32
 {
     if (!Mapping || FItems.empty())
         return;
+    DrawOnCanvasThrough(canvas, *Mapping, OffsetX, OffsetY);
+}
+
+void TCartogList::DrawThrough(TBitmap& bitmap, TMapping& mapping, std::int32_t OffsetX, std::int32_t OffsetY) const
+{
+    if (FItems.empty())
+        return;
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Brush.SetStyle(TBrushStyle::bsClear);
+    DrawOnCanvasThrough(canvas, mapping, OffsetX, OffsetY);
+}
+
+void TCartogList::DrawOnCanvasThrough(TCanvas& canvas, TMapping& mapping, std::int32_t OffsetX, std::int32_t OffsetY) const
+{
     // Sized from the segments themselves: a damaged file can leave MaxPoints
     // far above any count that was kept.
     std::int64_t mostPoints = 0;
     for (const auto& segment : FItems)
         mostPoints = std::max<std::int64_t>(mostPoints, segment->PointCount);
-    TOverlayPass pass{canvas, *Mapping,
-                      JumpThreshold > 0 ? JumpThreshold : ComputedJumpThreshold(*Mapping),
+    TOverlayPass pass{canvas, mapping,
+                      JumpThreshold > 0 ? JumpThreshold : ComputedJumpThreshold(mapping),
                       OffsetX, OffsetY, ClosePolygons, TPixelRun(std::size_t(mostPoints + 2))};
     canvas.Brush.SetStyle(TBrushStyle::bsClear);
 
@@ -245,7 +259,7 @@ void TCartogList::DrawOnCanvas(TCanvas& canvas, std::int32_t OffsetX, std::int32
         segments.push_back(segment);
     }
     // The lines are drawn in the list's order whoever worked out their pixels.
-    const std::vector<TProjectedVertex> pixels = ProjectVertices(segments, *Mapping, ProjectionThreads);
+    const std::vector<TProjectedVertex> pixels = ProjectVertices(segments, mapping, ProjectionThreads);
     const TProjectedVertex* next = pixels.empty() ? nullptr : pixels.data();
     for (const TLineSegment* segment : segments) {
         pass.DrawSegment(*segment, next);

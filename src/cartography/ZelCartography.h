@@ -61,6 +61,10 @@ public:
     // segments the bitmap is not touched.
     void Draw(TBitmap& bitmap, std::int32_t OffsetX, std::int32_t OffsetY);
     void DrawOnCanvas(TCanvas& canvas, std::int32_t OffsetX, std::int32_t OffsetY);
+    // The same through a mapping of the caller's, leaving the list as it is,
+    // so that one list can be drawn into several views at once, each on its
+    // own thread with its own mapping.
+    void DrawThrough(TBitmap& bitmap, TMapping& mapping, std::int32_t OffsetX, std::int32_t OffsetY) const;
 
     std::uint8_t FileFormat = lfBoundaryData;
     std::string FileName;
@@ -92,6 +96,7 @@ protected:
 
 private:
     void ReadLineFile(const std::string& fileName);
+    void DrawOnCanvasThrough(TCanvas& canvas, TMapping& mapping, std::int32_t OffsetX, std::int32_t OffsetY) const;
     std::vector<std::unique_ptr<TLineSegment>> FItems;
 };
 

@@ -85,7 +85,7 @@ TEST(BackgroundLoad, RowsArriveDuringDecompressionAndEndAsThePlainLoad)
     ASSERT_EQ(std::system(("bzip2 -9 -k -f '" + plain + "'").c_str()), 0);
     const std::unique_ptr<TLoadedProduct> reference = [&] {
         RecordingFeedback feedback;
-        return TProductViewer::ReadAndPaint(plain, feedback);
+        return OpenAndPaint(plain, feedback);
     }();
     const TBitmap& expected = *reference->Raster;
 

@@ -19,15 +19,6 @@ std::uint16_t ReadMarker(const std::uint8_t* memory)
     return std::uint16_t((unsigned(memory[ProductLayout::MarkerOffset]) << 8) | memory[ProductLayout::MarkerOffset + 1]);
 }
 
-std::string CutShortMessage(const std::string& name, std::uint64_t size, const ProductLayout::TGrid& grid, ProductLayout::TCellEncoding encoding)
-{
-    char text[256];
-    std::snprintf(text, sizeof text, " holds %llu bytes, but a product of %d x %d cells of %d bytes needs %llu.",
-                  static_cast<unsigned long long>(size), grid.Columns, grid.Rows, ProductLayout::CellWidth(encoding),
-                  static_cast<unsigned long long>(ProductLayout::RequiredSize(grid, encoding)));
-    return "File cut short: " + FileNamePart(name) + text;
-}
-
 std::shared_ptr<TMemMapStream> MapReadOnly(const std::string& path)
 {
     auto stream = std::make_shared<TMemMapStream>(path);
@@ -86,7 +77,7 @@ TReadResult ReadRawProductBytes(const std::uint8_t* bytes, std::size_t size, std
         return result;
     const std::uint64_t required = ProductLayout::RequiredSize(grid, encoding);
     if (claimedSize < required) {
-        result.Notice = CutShortMessage(name, claimedSize, grid, encoding);
+        result.Notice = ProductLayout::CutShortMessage(name, claimedSize, grid, encoding);
         return result;
     }
     if (size >= required)

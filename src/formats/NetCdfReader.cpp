@@ -1,5 +1,6 @@
 #include "NetCdfReader.h"
 
+#include "ArchiveGrids.h"
 #include "FileNames.h"
 #include "NetCdfCells.h"
 #include "NetCdfClassicLayout.h"
@@ -24,15 +25,6 @@ std::mutex& LibraryLock()
 {
     static std::mutex lock;
     return lock;
-}
-
-std::uint8_t GridNumber(std::size_t rows, std::size_t columns)
-{
-    if (rows == 4320 && columns == 8640)
-        return 1;
-    if (rows == 2160 && columns == 4320)
-        return 2;
-    return 0;
 }
 
 bool IsClassic(const TByteSource& bytes)
@@ -66,7 +58,7 @@ void Describe(const TNetCdfFile& file, const TGridVariable& grid, TProductModel&
     model.Format = file.FormatName();
     model.Rows = std::int32_t(grid.Rows);
     model.Columns = std::int32_t(grid.Columns);
-    model.ProductGrid = GridNumber(grid.Rows, grid.Columns);
+    model.ProductGrid = ArchiveGridNumber(grid.Rows, grid.Columns);
     model.Variable = grid.Name;
     model.LongName = file.Text(grid.Id, "long_name");
     model.Units = file.Text(grid.Id, "units");

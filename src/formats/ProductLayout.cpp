@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace quorin::ProductLayout {
 
@@ -20,9 +21,9 @@ TGrid GridForSize(std::uint64_t fileSize)
 {
     TGrid grid;
     if (fileSize > SmallGridThreshold)
-        grid = {2160, 4320, 2};
+        grid = NineKmGrid;
     if (fileSize > LargeGridThreshold)
-        grid = {4320, 8640, 1};
+        grid = FourKmGrid;
     return grid;
 }
 
@@ -33,6 +34,15 @@ TCellEncoding EncodingForName(const std::string& path)
         if (name.find(fragment) != std::string::npos)
             return TCellEncoding::Float;
     return TCellEncoding::ScaledIndex;
+}
+
+std::string CutShortMessage(const std::string& path, std::uint64_t fileSize, const TGrid& grid, TCellEncoding encoding)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, " holds %llu bytes, but a product of %d x %d cells of %d bytes needs %llu.",
+                  static_cast<unsigned long long>(fileSize), grid.Columns, grid.Rows, CellWidth(encoding),
+                  static_cast<unsigned long long>(RequiredSize(grid, encoding)));
+    return "File cut short: " + FileNamePart(path) + text;
 }
 
 } // namespace quorin::ProductLayout

@@ -4,6 +4,7 @@
 #include "ColourScale.h"
 #include "DisplayScale.h"
 #include "ProductFiles.h"
+#include "ProductPainter.h"
 #include "ProductReader.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,21 @@ void WriteNineKm(const std::string& path, bool floatCells, THeader header, std::
     WriteWithHeader(path, size, bytes);
 }
 
+// Paints the rows the preview hands on into `raster`, as a view does, and
+// records how far they reach.
+TEarlyRows PaintInto(TBitmap& raster, const TCellColours& colours, std::vector<std::int32_t>* told = nullptr)
+{
+    return [&raster, colours, told](const TProductModel& layout, std::int32_t first, std::int32_t end) {
+        if (first == 0) {
+            raster.SetPixelFormat(TPixelFormat::pf24bit);
+            raster.SetSizeForPainting(layout.Columns, layout.Rows);
+        }
+        PaintRows(layout, colours, raster, first, end);
+        if (told)
+            told->push_back(end);
+    };
+}
+
 struct TFile {
     explicit TFile(const std::string& path) : Handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
     ~TFile() { ::close(Handle); }
@@ -94,12 +110,12 @@ TEST(RawPreview, PaintsTheCompleteRowsOfTheFinalBytesAsTheProductWillBe)
         const TFile file(path);
         TBitmap raster;
         std::vector<std::int32_t> told;
-        TRawPreview preview(path, colours, raster, [&](std::int32_t rows) { told.push_back(rows); });
+        TRawPreview preview(path, PaintInto(raster, colours, &told));
 
         const std::size_t rowBytes = std::size_t(Columns9) * (c.floatCells ? 4 : 2);
         preview.Final(file.Handle, 100); // not even the header yet
         preview.Final(file.Handle, RasterStart + 10 * rowBytes + rowBytes / 2);
-        EXPECT_EQ(preview.RowsPainted(), c.previewed ? 10 : 0);
+        EXPECT_EQ(preview.RowsFinal(), c.previewed ? 10 : 0);
         preview.Final(file.Handle, RasterStart + 10 * rowBytes + rowBytes - 1); // still 10 whole rows
         preview.Final(file.Handle, fs::file_size(path));
         preview.Release();
@@ -108,7 +124,7 @@ TEST(RawPreview, PaintsTheCompleteRowsOfTheFinalBytesAsTheProductWillBe)
 
         const TReadResult read = ReadProduct(path);
         if (!c.previewed) {
-            EXPECT_EQ(preview.RowsPainted(), 0);
+            EXPECT_EQ(preview.RowsFinal(), 0);
             EXPECT_FALSE(preview.Matches(*read.Model));
             continue;
         }
@@ -138,14 +154,14 @@ TEST(RawPreview, MatchesOnlyTheLayoutItPainted)
     scale->Build();
     TDisplayScale display;
     TBitmap raster;
-    TRawPreview preview(path, TCellColours{*scale, display}, raster, {});
+    TRawPreview preview(path, PaintInto(raster, TCellColours{*scale, display}));
     {
         const TFile file(path);
         preview.Final(file.Handle, fs::file_size(path));
     }
     preview.Release();
     EXPECT_EQ(raster.Height(), 4320) << "the name's grid is painted";
-    EXPECT_GT(preview.RowsPainted(), 0);
+    EXPECT_GT(preview.RowsFinal(), 0);
 
     const TReadResult read = ReadProduct(path);
     ASSERT_TRUE(read.Model->HasCells());

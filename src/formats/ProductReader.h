@@ -41,4 +41,10 @@ public:
 // without opening it for reading (a FIFO would block).
 TReadResult ReadProduct(const std::string& path, const TReadOptions& options = {});
 
+// The same from a file's bytes held in memory; `name` stands for the file
+// (it chooses the raw layout's cell encoding and names it in messages).
+// The model's cells may point into `bytes`: the caller keeps them alive.
+TReadResult ReadProductBytes(const std::uint8_t* bytes, std::size_t size, const std::string& name,
+                             const TReadOptions& options = {});
+
 } // namespace quorin

@@ -9,7 +9,6 @@
 namespace quorin {
 
 class TBitmap;
-class TCartogList;
 class TMapping;
 
 // The background of a reprojected view where a pixel has no position.
@@ -25,16 +24,5 @@ void PaintProjected(const TProductModel& model, const TCellColours& colours, con
 
 // The colour of one cell, as the native view paints it.
 TColourEntry CellColour(const TProductModel& model, const TCellColours& colours, std::int32_t row, std::int32_t column);
-
-// The boundary lines (grey) and, when asked, the graticule drawn through
-// `mapping` onto `view`. The list's own mapping is restored afterwards.
-void DrawViewOverlays(TBitmap& view, TMapping& mapping, TCartogList* lines, bool graticule);
-
-// The engine's graticule in the viewer's colours: meridians and parallels
-// every 30 degrees, the tropics and polar circles dotted.
-void DrawViewGraticule(TBitmap& view, TMapping& mapping);
-
-// The legend of the model's scale at the bottom of `view`.
-void DrawViewLegend(TBitmap& view, const TProductModel* model, const TCellColours& colours);
 
 } // namespace quorin

@@ -28,24 +28,6 @@ constexpr const char* TemporaryInfix = ".part-";
 constexpr auto TwinTimeTolerance = std::chrono::seconds(2);
 constexpr auto StaleTemporaryAge = std::chrono::minutes(1);
 
-// A twin is reused only while it still belongs to its .bz2: decompression
-// gives it the .bz2's modification time, so a product downloaded again (or
-// repaired) since then, or a twin touched since, is decompressed again.
-bool TwinIsCurrent(const std::string& compressed, const std::string& twin)
-{
-    std::error_code error;
-    if (!fs::is_regular_file(twin, error))
-        return false;
-    const auto twinTime = fs::last_write_time(twin, error);
-    if (error)
-        return false;
-    const auto compressedTime = fs::last_write_time(compressed, error);
-    if (error)
-        return true; // nothing to decompress again from
-    const auto difference = twinTime > compressedTime ? twinTime - compressedTime : compressedTime - twinTime;
-    return difference <= TwinTimeTolerance;
-}
-
 std::string FolderOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
@@ -139,6 +121,24 @@ private:
 };
 
 } // namespace
+
+// A twin is reused only while it still belongs to its .bz2: decompression
+// gives it the .bz2's modification time, so a product downloaded again (or
+// repaired) since then, or a twin touched since, is decompressed again.
+bool TwinIsCurrent(const std::string& compressed, const std::string& twin)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(twin, error))
+        return false;
+    const auto twinTime = fs::last_write_time(twin, error);
+    if (error)
+        return false;
+    const auto compressedTime = fs::last_write_time(compressed, error);
+    if (error)
+        return true; // nothing to decompress again from
+    const auto difference = twinTime > compressedTime ? twinTime - compressedTime : compressedTime - twinTime;
+    return difference <= TwinTimeTolerance;
+}
 
 bool IsCompressedName(const std::string& path)
 {

@@ -3,6 +3,7 @@
 #include "ProductReader.h"
 #include "RawProductReader.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -64,6 +65,14 @@ TReadResult ReadProduct(const std::string& path, const TReadOptions& options)
         if (reader->Accepts(head.data(), size))
             return reader->Read(path, options);
     return TRawProductReader::Instance().Read(path, options);
+}
+
+TReadResult ReadProductBytes(const std::uint8_t* bytes, std::size_t size, const std::string& name,
+                             const TReadOptions& options)
+{
+    if (TNetCdfReader::Instance().Accepts(bytes, std::min(size, TProductReader::HeadSize)))
+        return ReadNetCdfMemory(bytes, size, name, options);
+    return ReadRawProductBytes(bytes, size, size, name);
 }
 
 } // namespace quorin

@@ -7,7 +7,6 @@
 #include "Utils.h"
 #include "ViewLattice.h"
 #include "ViewPresets.h"
-#include "ZelCartography.h"
 #include "ZelMapping.h"
 
 #include <algorithm>
@@ -21,12 +20,6 @@
 namespace quorin {
 
 namespace {
-
-constexpr TColor GraticuleLine = 0xA0A0A0;
-constexpr TColor GraticuleText = clWhite;
-constexpr TColor GraticuleOutline = clBlack;
-constexpr std::int32_t GraticuleStep = 30;
-constexpr std::uint8_t AllSpecialParallels = 0x1F;
 
 // Kinds whose longitude depends on the column alone and latitude on the row
 // alone: the cell of a pixel is (cell row of its row, cell column of its
@@ -165,33 +158,6 @@ void PaintProjected(const TProductModel& model, const TCellColours& colours, con
     for (std::thread& worker : workers)
         worker.join();
     view.Modified();
-}
-
-void DrawViewGraticule(TBitmap& view, TMapping& mapping)
-{
-    mapping.DrawGraticule(&view, GraticuleStep, GraticuleStep, GraticuleText, GraticuleLine, 0, 0, false,
-                          AllSpecialParallels, GraticuleOutline);
-}
-
-void DrawViewOverlays(TBitmap& view, TMapping& mapping, TCartogList* lines, bool graticule)
-{
-    if (lines) {
-        TMapping* own = lines->Mapping;
-        lines->Mapping = &mapping;
-        view.Canvas().Pen.Color = clGray;
-        lines->Draw(view, 0, 0);
-        lines->Mapping = own;
-    }
-    if (graticule)
-        DrawViewGraticule(view, mapping);
-}
-
-void DrawViewLegend(TBitmap& view, const TProductModel* model, const TCellColours& colours)
-{
-    if (!model || model->Scale == TValueScale::Chlorophyll)
-        colours.Chlorophyll.DrawColourScale(view);
-    else
-        colours.Display.DrawLegend(view, model->Units);
 }
 
 } // namespace quorin

@@ -1,7 +1,6 @@
 #include "RawPreview.h"
 
 #include "BZ2ReadAt.h"
-#include "Bitmap.h"
 #include "FileNames.h"
 #include "Hdf4Descriptors.h"
 #include "ProductLayout.h"
@@ -11,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -21,9 +21,6 @@ namespace {
 
 using ProductLayout::TCellEncoding;
 using ProductLayout::TGrid;
-
-constexpr TGrid LargeGrid{4320, 8640, 1};
-constexpr TGrid SmallGrid{2160, 4320, 2};
 
 std::uint64_t RasterBytes(const TGrid& grid, TCellEncoding encoding)
 {
@@ -36,7 +33,7 @@ std::optional<TGrid> GridForDeclaredLength(const std::uint8_t* header, std::size
     const std::optional<std::uint32_t> length = Hdf4ElementLength(header, size, ProductLayout::RasterOffset);
     if (!length)
         return std::nullopt;
-    for (const TGrid& grid : {LargeGrid, SmallGrid})
+    for (const TGrid& grid : ArchiveGrids)
         if (*length == RasterBytes(grid, encoding))
             return grid;
     return std::nullopt;
@@ -46,7 +43,7 @@ std::optional<TGrid> GridForDeclaredLength(const std::uint8_t* header, std::size
 std::optional<TGrid> GridForName(const std::string& path)
 {
     const std::string name = UpperCaseAscii(FileNamePart(path));
-    for (const auto& [fragment, grid] : {std::pair{"4KM", LargeGrid}, std::pair{"9KM", SmallGrid}}) {
+    for (const auto& [fragment, grid] : {std::pair{"4KM", FourKmGrid}, std::pair{"9KM", NineKmGrid}}) {
         for (auto at = name.find(fragment); at != std::string::npos; at = name.find(fragment, at + 1))
             if (at == 0 || !std::isdigit(static_cast<unsigned char>(name[at - 1])))
                 return grid;
@@ -56,9 +53,8 @@ std::optional<TGrid> GridForName(const std::string& path)
 
 } // namespace
 
-TRawPreview::TRawPreview(std::string twinPath, const TCellColours& colours, TBitmap& raster,
-                         std::function<void(std::int32_t)> rowsReady)
-    : FTwinPath(std::move(twinPath)), FColours(colours), FRaster(raster), FRowsReady(std::move(rowsReady))
+TRawPreview::TRawPreview(std::string twinPath, TEarlyRows rows)
+    : FTwinPath(std::move(twinPath)), FRows(std::move(rows))
 {
 }
 
@@ -115,10 +111,6 @@ bool TRawPreview::Start(int handle)
     FModel.CellType = encoding == TCellEncoding::Float ? TCellType::Float32BE : TCellType::Index16BE;
     FModel.Scale = TValueScale::Chlorophyll;
     FModel.Cells = static_cast<const std::uint8_t*>(FMap) + ProductLayout::RasterOffset;
-    FRaster.SetPixelFormat(TPixelFormat::pf24bit);
-    // Rows not painted yet are never shown; the final read paints them all
-    // or starts a raster of its own.
-    FRaster.SetSizeForPainting(FModel.Columns, FModel.Rows);
     return true;
 }
 
@@ -136,17 +128,16 @@ void TRawPreview::Final(int handle, std::uint64_t bytesFinal)
     const std::uint64_t rowBytes = std::uint64_t(FModel.Columns) * FModel.CellWidth();
     const auto rows = std::int32_t(std::min<std::uint64_t>((bytesFinal - ProductLayout::RasterOffset) / rowBytes,
                                                            std::uint64_t(FModel.Rows)));
-    if (rows <= FRowsPainted)
+    if (rows <= FRowsFinal)
         return;
-    PaintRows(FModel, FColours, FRaster, FRowsPainted, rows);
-    FRowsPainted = rows;
-    if (FRowsReady)
-        FRowsReady(FRowsPainted);
+    const std::int32_t first = std::exchange(FRowsFinal, rows);
+    if (FRows)
+        FRows(FModel, first, rows);
 }
 
 bool TRawPreview::Matches(const TProductModel& model) const
 {
-    return FRowsPainted > 0 && model.HasCells() && model.Format == TRawProductReader::Instance().Name() &&
+    return FRowsFinal > 0 && model.HasCells() && model.Format == TRawProductReader::Instance().Name() &&
            model.Rows == FModel.Rows &&
            model.Columns == FModel.Columns && model.CellType == FModel.CellType && model.Scale == FModel.Scale;
 }

@@ -6,6 +6,7 @@
 #include "ColourScale.h"
 #include "DisplayScale.h"
 #include "ProjectedView.h"
+#include "RenderView.h"
 #include "TextRenderer.h"
 #include "ViewPresets.h"
 #include "ZelCartography.h"
@@ -67,7 +68,7 @@ void Overlays(benchmark::State& state, TViewPreset preset)
     TBitmap view;
     view.SetSize(ViewWidth, ViewHeight);
     for (auto _ : state) {
-        DrawViewOverlays(view, mapping, Boundaries(), false);
+        DrawViewOverlays(view, mapping, TViewOverlays{Boundaries(), {}, false});
         benchmark::DoNotOptimize(view.Bits());
     }
     state.counters["segments"] = Boundaries()->Count();
@@ -77,16 +78,18 @@ void Redraw(benchmark::State& state, TViewPreset preset, bool layers, TCartogLis
 {
     Fixture& f = Shared();
     const TCellColours colours{*f.scale, f.display};
+    const TModelColours modelColours(&f.model);
+    const TViewOverlays overlays{lines, {}, true};
     TMapping mapping;
     SetUpViewMapping(mapping, TViewSpec{preset, -30, 30, 0}, ViewWidth, ViewHeight);
     TBitmap view;
     view.SetSize(ViewWidth, ViewHeight);
     for (auto _ : state) {
-        PaintProjected(f.model, colours, mapping, view);
-        if (layers) {
-            DrawViewOverlays(view, mapping, lines, true);
-            DrawViewLegend(view, &f.model, colours);
-        }
+        // With its layers, the window's whole redraw.
+        if (layers)
+            RenderViewPart(&f.model, modelColours, mapping, overlays, view);
+        else
+            PaintProjected(f.model, colours, mapping, view);
         benchmark::DoNotOptimize(view.Bits());
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include "ProductModel.h"
-#include "ProductPainter.h"
 
 #include <cstdint>
 #include <functional>
@@ -8,11 +7,14 @@
 
 namespace quorin {
 
-class TBitmap;
+// Rows [firstRow, endRow) of `layout` hold their final cells. `layout` is
+// the grid guessed from the first bytes; its cells are readable during the
+// call only.
+using TEarlyRows = std::function<void(const TProductModel& layout, std::int32_t firstRow, std::int32_t endRow)>;
 
-// Paints the rows of a raw product while its .bz2 is still being
+// Follows the rows of a raw product while its .bz2 is still being
 // decompressed: as the twin's first bytes become final, the rows they hold
-// are coloured into the raster, so that the map fills in from the top.
+// are handed on, so that a view can fill in from the top.
 //
 // The file's size, which chooses the grid, is known only at the end, so the
 // grid is taken from what the first bytes and the name tell: the raster
@@ -23,10 +25,9 @@ class TBitmap;
 class TRawPreview {
 public:
     // `twinPath` names the file being written (it chooses the cell
-    // encoding); `rowsReady` hears of the rows painted so far, counted from
-    // row 0, after each new band. The raster is sized at the first band.
-    TRawPreview(std::string twinPath, const TCellColours& colours, TBitmap& raster,
-                std::function<void(std::int32_t rowsReady)> rowsReady);
+    // encoding); `rows` hears of each new band of final rows, in order from
+    // row 0.
+    TRawPreview(std::string twinPath, TEarlyRows rows);
     ~TRawPreview();
     TRawPreview(const TRawPreview&) = delete;
     TRawPreview& operator=(const TRawPreview&) = delete;
@@ -36,13 +37,13 @@ public:
     void Final(int handle, std::uint64_t bytesFinal);
 
     // Lets go of the file once it is complete (the product read at the end
-    // maps it again); the painted rows stay.
+    // maps it again).
     void Release();
 
-    // Rows [0, RowsPainted()) of the raster are painted.
-    std::int32_t RowsPainted() const { return FRowsPainted; }
-    // True when `model` has the grid and cells that the preview painted, so
-    // that its painted rows are already the model's.
+    // Rows [0, RowsFinal()) have been handed on.
+    std::int32_t RowsFinal() const { return FRowsFinal; }
+    // True when `model` has the grid and cells that the preview guessed, so
+    // that the rows handed on are already the model's.
     bool Matches(const TProductModel& model) const;
 
 private:
@@ -50,14 +51,12 @@ private:
     void Unmap();
 
     std::string FTwinPath;
-    TCellColours FColours;
-    TBitmap& FRaster;
-    std::function<void(std::int32_t)> FRowsReady;
+    TEarlyRows FRows;
     bool FStarted = false; // the header has been looked at
     TProductModel FModel;  // the layout guessed; cells in the mapping until Release
     void* FMap = nullptr;
     std::size_t FMapSize = 0;
-    std::int32_t FRowsPainted = 0;
+    std::int32_t FRowsFinal = 0;
 };
 
 } // namespace quorin

@@ -13,6 +13,10 @@ bool IsCompressedName(const std::string& path);
 // The ".hdf4" twin that a .bz2 product is decompressed into.
 std::string TwinPath(const std::string& compressedPath);
 
+// True while `twin` still belongs to `compressed`: a regular file with the
+// .bz2's modification time (within two seconds).
+bool TwinIsCurrent(const std::string& compressed, const std::string& twin);
+
 // Gives the file to read for a .bz2 product: its twin, decompressed first
 // unless a twin with the .bz2's modification time (within two seconds) is
 // there already. The decompression writes a new file of its own in the

@@ -1,4 +1,6 @@
 #pragma once
+#include "ArchiveGrids.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,11 +22,7 @@ constexpr std::uint64_t LargeGridThreshold = 74652102;
 
 enum class TCellEncoding { ScaledIndex, Float };
 
-struct TGrid {
-    std::int32_t Rows = 0;
-    std::int32_t Columns = 0;
-    std::uint8_t ProductGrid = 0; // 0 none, 1 the 4320 x 8640 grid, 2 the 2160 x 4320 grid
-};
+using TGrid = TArchiveGrid;
 
 TGrid GridForSize(std::uint64_t fileSize);
 
@@ -40,6 +38,14 @@ constexpr std::uint64_t RequiredSize(const TGrid& grid, TCellEncoding encoding)
 {
     return RasterOffset + std::uint64_t(grid.Rows) * std::uint64_t(grid.Columns) * std::uint64_t(CellWidth(encoding));
 }
+
+// The size thresholds are those of index rasters of the two grids.
+static_assert(SmallGridThreshold == RequiredSize(NineKmGrid, TCellEncoding::ScaledIndex));
+static_assert(LargeGridThreshold == RequiredSize(FourKmGrid, TCellEncoding::ScaledIndex));
+
+// "File cut short: NAME holds SIZE bytes, but a product of ... needs ...":
+// the notice for a raw product whose file is too short for its grid.
+std::string CutShortMessage(const std::string& path, std::uint64_t fileSize, const TGrid& grid, TCellEncoding encoding);
 
 } // namespace ProductLayout
 } // namespace quorin

@@ -4,8 +4,6 @@
 #include "ProductLayout.h"
 #include "ShrinkGuard.h"
 
-#include <cstdio>
-
 #include <sys/stat.h>
 
 namespace quorin {
@@ -19,11 +17,10 @@ std::string ShrunkMessage(const TProductModel& model)
     if (::stat(model.FileName.c_str(), &info) != 0)
         return "File cut short: " + name + " went away while it was read.";
     // Only the raw layout leaves its cells in the mapped file.
-    const unsigned long long needed = ProductLayout::RasterOffset + std::uint64_t(model.Rows) * std::uint64_t(model.Columns) * model.CellWidth();
-    char text[256];
-    std::snprintf(text, sizeof text, " holds %llu bytes, but a product of %d x %d cells of %d bytes needs %llu.",
-                  static_cast<unsigned long long>(info.st_size), model.Columns, model.Rows, int(model.CellWidth()), needed);
-    return "File cut short: " + name + text;
+    const ProductLayout::TGrid grid{model.Rows, model.Columns, model.ProductGrid};
+    const auto encoding = model.CellType == TCellType::Index16BE ? ProductLayout::TCellEncoding::ScaledIndex
+                                                                 : ProductLayout::TCellEncoding::Float;
+    return ProductLayout::CutShortMessage(model.FileName, std::uint64_t(info.st_size), grid, encoding);
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+
+namespace quorin {
+
+struct TCommandLine;
+
+// The option groups a command accepts; each group is parsed once for all
+// commands (CommandLine.cpp).
+enum TOptionGroup : unsigned {
+    ogVariable = 1u << 0, // --variable NAME
+    ogView = 1u << 1,     // --projection, --centre, --span, --size, --graticule
+    ogOverlay = 1u << 2,  // --overlay FILE, repeatable
+};
+
+// A headless command of the program: its word, what it takes, and what runs
+// it. Each command lives in a file of its own and is registered by one row
+// of the table (CommandTable.cpp); the usage text and the checks of the
+// arguments come from the table.
+struct TCommand {
+    const char* Word;      // "--render"
+    // What follows the word in the usage ("OUT.png [VIEW OPTIONS] PRODUCT")
+    // and the lines that say what it does, each ending in "\n".
+    const char* Synopsis;
+    const char* Description;
+    unsigned Options;      // TOptionGroup flags
+    // The positional arguments: their names in order, and the complaint
+    // when another number of them is given.
+    const char* const* Positional;
+    int PositionalCount;
+    const char* PositionalError;
+    // Runs the parsed command: the exit status. Messages go to `errors`.
+    int (*Run)(const TCommandLine& line, std::ostream& out, std::ostream& errors);
+    // Whether the command draws text, and so needs the offscreen platform.
+    bool Draws;
+};
+
+} // namespace quorin

@@ -1,0 +1,39 @@
+#pragma once
+#include "Bitmap.h"
+#include "ModelColours.h"
+#include "OpenProduct.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace quorin {
+
+class TLoadFeedback;
+
+// A product opened and painted away from the window (on a worker thread),
+// ready to become the window's document in one step.
+struct TLoadedProduct {
+    std::string Name; // the file read (the twin of a .bz2)
+    TReadResult Read;
+    std::unique_ptr<TModelColours> Colours = std::make_unique<TModelColours>();
+    // The native view's cells at 1:1, without lines or legend. Shared, so
+    // that a view showing the rows painted so far keeps them even when the
+    // load starts the raster afresh (early rows of another layout).
+    std::shared_ptr<TBitmap> Raster = std::make_shared<TBitmap>();
+};
+
+// Told that rows [0, rows) of `raster` are painted and stay as they are; a
+// new raster means the painting started afresh.
+using TRowsPainted = std::function<void(const std::shared_ptr<TBitmap>& raster, std::int32_t rows)>;
+
+// Opens `path` through the one opening call and paints its native view band
+// by band, asking the feedback between bands whether to stop
+// (ELoadCancelled). With `rowsPainted`, a .bz2's rows are painted and told
+// while it is still being decompressed, and every band after. Raises what
+// OpenProduct raises.
+std::unique_ptr<TLoadedProduct> OpenAndPaint(const std::string& path, TLoadFeedback& feedback,
+                                             const TReadOptions& read = {}, const TRowsPainted& rowsPainted = {});
+
+} // namespace quorin

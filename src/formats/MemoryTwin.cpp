@@ -1,0 +1,77 @@
+#include "MemoryTwin.h"
+
+#include "BZ2files.h"
+#include "LoadFeedback.h"
+#include "ProductError.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace quorin {
+
+namespace {
+
+// An anonymous file in memory: the decompression writes to a descriptor,
+// and the readers then see the bytes as one mapping, as they see a twin.
+class TMemoryFile {
+public:
+    TMemoryFile() : FHandle(::memfd_create("quorin-product", MFD_CLOEXEC))
+    {
+        if (FHandle < 0)
+            throw std::system_error(errno, std::generic_category(), "Cannot make room in memory for the product");
+    }
+    ~TMemoryFile() { ::close(FHandle); }
+    TMemoryFile(const TMemoryFile&) = delete;
+    TMemoryFile& operator=(const TMemoryFile&) = delete;
+    int Handle() const { return FHandle; }
+
+private:
+    int FHandle;
+};
+
+// Shows the decompression for as long as it runs, on every way out.
+class TDecompressingShown {
+public:
+    explicit TDecompressingShown(TLoadFeedback& feedback) : FFeedback(feedback) { FFeedback.ShowDecompressing(true); }
+    ~TDecompressingShown() { FFeedback.ShowDecompressing(false); }
+    TDecompressingShown(const TDecompressingShown&) = delete;
+    TDecompressingShown& operator=(const TDecompressingShown&) = delete;
+
+private:
+    TLoadFeedback& FFeedback;
+};
+
+} // namespace
+
+TMemoryTwin DecompressIntoMemory(const std::string& compressedPath, TLoadFeedback& feedback)
+{
+    const TDecompressingShown shown(feedback);
+    const TMemoryFile file;
+    TBZ2Options options;
+    options.Progress = [&feedback](std::uint64_t consumed, std::uint64_t total) {
+        feedback.Progress(total ? double(consumed) / double(total) : 0.0);
+        return !feedback.Cancelled();
+    };
+    std::uint64_t written = 0;
+    try {
+        written = DecompressBZ2Into(compressedPath, file.Handle(), options);
+    } catch (const EDecompressionStopped&) {
+        throw ELoadCancelled();
+    }
+    if (written == 0)
+        return {};
+    // Mapped read-only: the pages stay the memory file's own, and
+    // the descriptor can go at once; the mapping keeps the file alive.
+    void* map = ::mmap(nullptr, std::size_t(written), PROT_READ, MAP_SHARED, file.Handle(), 0);
+    if (map == MAP_FAILED)
+        throw std::system_error(errno, std::generic_category(), "Cannot map the decompressed product");
+    const std::size_t size = std::size_t(written);
+    std::shared_ptr<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(map),
+                                              [size](const std::uint8_t* at) { ::munmap(const_cast<std::uint8_t*>(at), size); });
+    return {std::move(bytes), size};
+}
+
+} // namespace quorin

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quorin {
+
+class TLoadFeedback;
+
+// A .bz2 product's decompressed bytes, held in memory that no file backs.
+struct TMemoryTwin {
+    std::shared_ptr<const std::uint8_t> Bytes; // keeps the bytes alive
+    std::size_t Size = 0;
+};
+
+// Decompresses `compressedPath` into memory with the feedback's progress
+// and cancel, writing nothing to disk. Raises what the decompression
+// raises (ELoadCancelled when asked to stop).
+TMemoryTwin DecompressIntoMemory(const std::string& compressedPath, TLoadFeedback& feedback);
+
+} // namespace quorin

@@ -1,0 +1,41 @@
+#pragma once
+#include "Colour.h"
+
+#include <vector>
+
+namespace quorin {
+
+class TBitmap;
+class TCartogList;
+class TMapping;
+class TModelColours;
+class TProductModel;
+
+// What is drawn over a product's cells. The lists are read only, so that
+// one list serves any number of views drawn at once.
+struct TViewOverlays {
+    const TCartogList* Boundaries = nullptr; // coasts and borders, grey
+    // The person's own lines (tracks, region outlines), in their colour, in
+    // this order over the boundaries.
+    std::vector<const TCartogList*> User;
+    bool Graticule = false;
+};
+
+// Boundaries are grey; the person's own lines stand apart from them and
+// from every colour of the hue ramp.
+constexpr TColor BoundaryColour = clGray;
+constexpr TColor UserOverlayColour = 0xFF00FF;
+
+// The lines and, when asked, the graticule drawn through `mapping` onto
+// `view`.
+void DrawViewOverlays(TBitmap& view, TMapping& mapping, const TViewOverlays& overlays);
+
+// The engine's graticule in the viewer's colours: meridians and parallels
+// every 30 degrees, the tropics and polar circles dotted.
+void DrawViewGraticule(TBitmap& view, TMapping& mapping);
+
+// The legend of the model's scale at the bottom of `view`; the chlorophyll
+// scale's without a model.
+void DrawViewLegend(TBitmap& view, const TProductModel* model, const TModelColours& colours);
+
+} // namespace quorin

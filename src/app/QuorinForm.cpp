@@ -101,6 +101,8 @@ void TFormQuorin::CreateActions()
     MenuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(MenuFileExit, &QAction::triggered, this, &QWidget::close);
 
+    CreateOverlayActions();
+
     MenuViewFit = new QAction("&Fit to Window", this);
     MenuViewFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(MenuViewFit, &QAction::triggered, this, [this] { FitToWindow(); });
@@ -149,6 +151,9 @@ void TFormQuorin::CreateMenus()
     File1->addAction(MenuFileOpen);
     MenuRecent = File1->addMenu("Open &Recent");
     File1->addAction(MenuFileSaveView);
+    File1->addSeparator();
+    File1->addAction(MenuFileAddOverlay);
+    MenuOverlays = File1->addMenu("Remove O&verlay");
     File1->addSeparator();
     File1->addAction(MenuFileExit);
 
@@ -224,6 +229,7 @@ void TFormQuorin::UpdateActions()
     for (QAction* action : ProjectionGroup->actions())
         action->setChecked(action->data().toInt() == int(FSpec.Preset));
     UpdateRecentMenu();
+    UpdateOverlayMenu();
 }
 
 void TFormQuorin::UpdateRecentMenu()

@@ -49,6 +49,7 @@ public:
     // The file dialogs; an empty answer is a cancel.
     std::function<QString(const QString& folder)> AskOpenFile;
     std::function<QString(const QString& suggestion)> AskSaveFile;
+    std::function<QString(const QString& folder)> AskOverlayFile;
 
     TProductViewer& Viewer() { return FViewer; }
     QScrollArea* ScrollBoxDisplay = nullptr;
@@ -60,11 +61,13 @@ public:
     QLabel* StatusPanel2 = nullptr;
     QMenu* File1 = nullptr;
     QMenu* MenuRecent = nullptr;
+    QMenu* MenuOverlays = nullptr;
     QMenu* View1 = nullptr;
     QMenu* MenuProjection = nullptr;
     QMenu* Help1 = nullptr;
     QAction* MenuFileOpen = nullptr;
     QAction* MenuFileSaveView = nullptr;
+    QAction* MenuFileAddOverlay = nullptr;
     QAction* MenuFileExit = nullptr;
     QAction* MenuViewFit = nullptr;
     QAction* MenuViewActual = nullptr;
@@ -94,6 +97,10 @@ public:
     // Writes what the view shows now as a PNG; false when it cannot.
     bool SaveView(const QString& fileName);
     QStringList RecentFiles() const { return FRecent; }
+    // Draws the lines of a line file over the product; a file without lines
+    // gives its message and reason, and the view stays as it was.
+    bool AddOverlay(const QString& fileName);
+    void RemoveOverlay(int index);
     static QString AboutText();
 
 protected:
@@ -143,6 +150,11 @@ private:
     void ShowDecompressing(bool visible) override;
     void ShowMessage(const std::string& text) override;
     void ShowProblem(const std::string& text, const std::string& reason) override;
+
+    // FormOverlays.cpp: the person's own lines over the product.
+    void CreateOverlayActions();
+    void AskAndAddOverlay();
+    void UpdateOverlayMenu();
 
     // FormSettings.cpp: what is kept from one run to the next.
     void ReadSettings();

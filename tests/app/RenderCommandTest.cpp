@@ -1,5 +1,7 @@
 #include "ProductFixture.h"
 #include "RenderCommand.h"
+#include "RenderView.h"
+#include "ZelMapping.h"
 #include "TempDir.h"
 
 #include <QImage>
@@ -96,4 +98,105 @@ TEST(RenderCommand, AnUnwritablePictureIsAFailure)
     std::ostringstream errors;
     EXPECT_NE(RenderProduct(dir.File("no-such-folder/out.png"), product, errors), 0);
     EXPECT_NE(errors.str().find("Cannot write"), std::string::npos);
+}
+
+namespace {
+
+// The cruise track of tests/app/fixtures, made by gpsbabel: four points from
+// 40 W 10 N to 10 W 40 N.
+const std::string CruiseTrack = QUORIN_SOURCE_DIR "/tests/app/fixtures/cruise-track.gpx";
+const float CruiseLon[] = {-40, -30, -20, -10};
+const float CruiseLat[] = {10, 20, 30, 40};
+
+bool IsOverlayColour(const QImage& picture, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height())
+        return false;
+    const QRgb pixel = picture.pixel(x, y);
+    return qRed(pixel) == 255 && qGreen(pixel) == 0 && qBlue(pixel) == 255;
+}
+
+} // namespace
+
+// A track given with --overlay is drawn over the product through the view's
+// own mapping, in its own colour: the middle of every leg in the native view
+// and on a globe, and nowhere without it.
+TEST(RenderCommand, AnOverlayTrackIsDrawnThroughTheView)
+{
+    struct Case {
+        const char* what;
+        TRenderView view;
+    };
+    TRenderView globe;
+    globe.Spec = {TViewPreset::Globe, -25, 25, 0};
+    globe.Width = 800;
+    globe.Height = 600;
+    globe.Reprojected = true;
+    const Case cases[] = {{"native 9 km grid", TRenderView{}}, {"globe", globe}};
+    TempDir dir;
+    const std::string product = dir.File("A2023.L3m_MO_CHL_chlor_a_9km.hdf");
+    WriteProduct(product, FloatSmallGridSize, 2502, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream errors;
+        ASSERT_EQ(RenderProduct(dir.File("with.png"), product, errors, {}, c.view, {CruiseTrack}), 0) << errors.str();
+        ASSERT_EQ(RenderProduct(dir.File("without.png"), product, errors, {}, c.view), 0) << errors.str();
+        const QImage with(QString::fromStdString(dir.File("with.png")));
+        const QImage without(QString::fromStdString(dir.File("without.png")));
+        ASSERT_EQ(with.size(), without.size());
+
+        TMapping mapping;
+        if (c.view.Native())
+            SetUpNativeMapping(mapping, with.width(), with.height());
+        else
+            SetUpViewMapping(mapping, c.view.Spec, with.width(), with.height());
+        for (int leg = 0; leg < 3; ++leg) {
+            std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            ASSERT_TRUE(mapping.GeoToPixel(CruiseLon[leg], CruiseLat[leg], x0, y0));
+            ASSERT_TRUE(mapping.GeoToPixel(CruiseLon[leg + 1], CruiseLat[leg + 1], x1, y1));
+            const int x = (x0 + x1) / 2, y = (y0 + y1) / 2;
+            // One pixel of slack for the line's rounding.
+            bool drawn = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    drawn |= IsOverlayColour(with, x + dx, y + dy);
+            EXPECT_TRUE(drawn) << "leg " << leg << " at " << x << "," << y;
+        }
+        int overlayPixels = 0;
+        for (int y = 0; y < without.height(); ++y)
+            for (int x = 0; x < without.width(); ++x) {
+                ASSERT_FALSE(IsOverlayColour(without, x, y)) << x << "," << y;
+                overlayPixels += IsOverlayColour(with, x, y);
+            }
+        EXPECT_GT(overlayPixels, 20);
+    }
+}
+
+// Overlay files that give no line end the render with the reason and no
+// picture.
+TEST(RenderCommand, AnOverlayWithoutLinesFailsWithItsReason)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* reason;
+    };
+    TempDir dir;
+    const std::string empty = dir.File("empty.gpx");
+    std::ofstream(empty).close();
+    const Case cases[] = {
+        {"a track cut short before its first point", QUORIN_SOURCE_DIR "/tests/app/fixtures/cruise-track-cut.gpx",
+         "The file holds no line to draw."},
+        {"a missing file", dir.File("missing.gpx"), "No such file or directory"},
+        {"an empty file", empty, "The file is empty"},
+    };
+    const std::string product = dir.File("A2023.L3m_MO_CHL_chlor_a_9km.hdf");
+    WriteProduct(product, FloatSmallGridSize, 2502, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream errors;
+        EXPECT_EQ(RenderProduct(dir.File("out.png"), product, errors, {}, {}, {c.file}), 1);
+        EXPECT_EQ(errors.str(), "Cannot draw the lines of " + c.file + "\n" + c.reason + "\n");
+        EXPECT_FALSE(std::ifstream(dir.File("out.png")).good());
+    }
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 using namespace quorin;
@@ -70,6 +71,14 @@ TThreadStart FailingAfter(unsigned allowed, std::shared_ptr<std::atomic<unsigned
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no thread");
         return std::thread(std::move(run));
     };
+}
+
+// Runs the worker to its end before the start returns, so that the calling
+// thread's part starts only after it: what follows a failure is known.
+std::thread RunToTheEnd(std::function<void()> run)
+{
+    run();
+    return std::thread([] {});
 }
 
 class TFixedThreads : public ::testing::Test {
@@ -156,6 +165,42 @@ TEST(ShareWork, TheFirstExceptionReachesTheCallerAndStopsTheHandOut)
         if (c.threads == 1) {
             EXPECT_EQ(done, c.failingUnit);
         }
+    }
+}
+
+// Worker 1 fails on its first unit, either before the calling thread starts
+// (its thread ran to the end at once) or while the calling thread is busy
+// with its first unit (run from there). The calling thread then takes no
+// further unit; a band it is in goes on to its end.
+TEST(ShareWork, AfterAFailureNoWorkerTakesFurtherWork)
+{
+    struct Case {
+        TMode mode;
+        bool failsFirst;
+        int done;
+    };
+    const std::vector<Case> cases = {
+        {TMode::Units, true, 0}, {TMode::Units, false, 1}, {TMode::Ranges, true, 0}, {TMode::Ranges, false, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Name(c.mode)) + (c.failsFirst ? ", worker 1 failing first" : ", worker 1 failing meanwhile"));
+        std::function<void()> kept;
+        const TThreadStart keep = [&kept](std::function<void()> run) {
+            kept = std::move(run);
+            return std::thread([] {});
+        };
+        std::atomic<int> done{0};
+        const TWorkShare share(100, {.Threads = 2, .StartThread = c.failsFirst ? TThreadStart(RunToTheEnd) : keep});
+        EXPECT_THROW(Share(c.mode, share,
+                           [&](unsigned worker, std::int64_t) {
+                               if (worker == 1)
+                                   throw std::runtime_error("worker 1");
+                               if (kept)
+                                   std::exchange(kept, nullptr)();
+                               ++done;
+                           }),
+                     std::runtime_error);
+        EXPECT_EQ(done, c.done);
     }
 }
 

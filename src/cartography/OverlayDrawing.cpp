@@ -1,12 +1,11 @@
 #include "Bitmap.h"
 #include "Canvas.h"
+#include "ShareWork.h"
 #include "ZelCartography.h"
 #include "ZelMapping.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
-#include <system_error>
 #include <typeinfo>
 #include <vector>
 
@@ -157,6 +156,9 @@ std::int64_t ComputedJumpThreshold(const TMapping& mapping)
 // Below this many vertices the threads would cost more than they save.
 constexpr std::size_t ParallelFromVertices = 20000;
 
+// No more threads than this, however many processors there are.
+constexpr unsigned MostProjectionThreads = 16;
+
 // The pixels of the vertices of `segments`, one after the other, worked out
 // on several threads, each with its own copy of the mapping: the transform
 // is by far the costliest part of drawing the lines, and each vertex's pixel
@@ -165,47 +167,28 @@ constexpr std::size_t ParallelFromVertices = 20000;
 std::vector<TProjectedVertex> ProjectVertices(const std::vector<const TLineSegment*>& segments, const TMapping& mapping,
                                               unsigned threads)
 {
-    std::size_t total = 0;
+    // The first vertex of each segment in the whole run of vertices.
+    std::vector<std::size_t> firstVertex{0};
     for (const TLineSegment* segment : segments)
-        total += std::size_t(std::max<std::int32_t>(segment->PointCount, 0));
-    threads = std::min(threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads, 16u);
-    if (threads < 2 || total < ParallelFromVertices || typeid(mapping) != typeid(TMapping))
+        firstVertex.push_back(firstVertex.back() + std::size_t(std::max<std::int32_t>(segment->PointCount, 0)));
+    const std::size_t total = firstVertex.back();
+    const TWorkShare share(std::int64_t(total), TSharing{.Threads = std::min(SharingThreads(threads), MostProjectionThreads),
+                                                         .SharedFrom = std::int64_t(ParallelFromVertices)});
+    if (share.Workers() < 2 || typeid(mapping) != typeid(TMapping))
         return {};
     std::vector<TProjectedVertex> pixels(total);
-    // Contiguous runs of segments with about the same number of vertices.
-    std::vector<std::size_t> firstSegment{0}, firstVertex{0};
-    std::size_t done = 0;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        done += std::size_t(std::max<std::int32_t>(segments[i]->PointCount, 0));
-        if (done * threads >= total * firstSegment.size() && firstSegment.size() < threads) {
-            firstSegment.push_back(i + 1);
-            firstVertex.push_back(done);
-        }
-    }
-    firstSegment.push_back(segments.size());
-    firstVertex.push_back(total);
-    const auto project = [&](std::size_t part) {
+    // A band of vertices may start and end within a segment.
+    share.Ranges([&](unsigned, std::int64_t first, std::int64_t end) {
         TMapping own(mapping);
-        TProjectedVertex* out = pixels.data() + firstVertex[part];
-        for (std::size_t i = firstSegment[part]; i < firstSegment[part + 1]; ++i)
-            for (std::int32_t j = 0; j < segments[i]->PointCount; ++j, ++out) {
-                const TLonLat& vertex = segments[i]->Points[std::size_t(j)];
-                out->Located = own.GeoToPixel(vertex.Lon, vertex.Lat, out->Pixel.X, out->Pixel.Y);
-            }
-    };
-    std::vector<std::thread> workers;
-    const std::size_t parts = firstSegment.size() - 1;
-    try {
-        for (std::size_t part = 1; part < parts; ++part)
-            workers.emplace_back(project, part);
-    } catch (const std::system_error&) {
-        // Fewer threads than asked for: this thread projects the rest.
-        for (std::size_t part = workers.size() + 1; part < parts; ++part)
-            project(part);
-    }
-    project(0);
-    for (std::thread& worker : workers)
-        worker.join();
+        std::size_t i = std::size_t(std::upper_bound(firstVertex.begin(), firstVertex.end(), std::size_t(first)) - firstVertex.begin()) - 1;
+        for (std::size_t v = std::size_t(first); v < std::size_t(end); ++v) {
+            while (v >= firstVertex[i + 1])
+                ++i;
+            const TLonLat& vertex = segments[i]->Points[v - firstVertex[i]];
+            TProjectedVertex& out = pixels[v];
+            out.Located = own.GeoToPixel(vertex.Lon, vertex.Lat, out.Pixel.X, out.Pixel.Y);
+        }
+    });
     return pixels;
 }
 

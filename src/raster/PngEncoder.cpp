@@ -1,18 +1,15 @@
 #include "PngEncoder.h"
 
 #include "Bitmap.h"
+#include "ShareWork.h"
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <exception>
-#include <mutex>
+#include <optional>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -127,39 +124,19 @@ std::vector<TStrip> CompressStrips(const TBitmap& bitmap, const TPngOptions& opt
     const std::int32_t height = bitmap.Height();
     const std::int32_t count = (height + RowsPerStrip - 1) / RowsPerStrip;
     std::vector<TStrip> strips(static_cast<std::size_t>(count));
-    unsigned threads = options.Threads ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min<unsigned>(threads, unsigned(count));
     // A bad level is told before any thread starts.
     TStripDeflater(options.Deflater, options.Level);
-    // Each worker takes the next strip nobody has taken, so that however
-    // many threads could be started, every strip is done once.
-    std::atomic<std::int32_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    const auto work = [&] {
-        try {
-            TStripWorker worker(bitmap, options);
-            for (std::int32_t i = next++; i < count; i = next++)
-                worker.Compress(i * RowsPerStrip, std::min(height, (i + 1) * RowsPerStrip), i == 0, i == count - 1, strips[std::size_t(i)]);
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureLock);
-            failure = std::current_exception();
-            next = count; // the others stop too
-        }
-    };
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // fewer threads: the ones there are take more strips
-        }
-    }
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    // Each worker takes the next strip nobody has taken, keeping its
+    // deflater and row buffer from strip to strip.
+    const TWorkShare share(count, TSharing{.Threads = options.Threads});
+    std::vector<std::optional<TStripWorker>> workers(share.Workers());
+    share.Units([&](unsigned worker, std::int64_t unit) {
+        std::optional<TStripWorker>& own = workers[worker];
+        if (!own)
+            own.emplace(bitmap, options);
+        const std::int32_t i = std::int32_t(unit);
+        own->Compress(i * RowsPerStrip, std::min(height, (i + 1) * RowsPerStrip), i == 0, i == count - 1, strips[std::size_t(i)]);
+    });
     return strips;
 }
 

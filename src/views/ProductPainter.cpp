@@ -3,16 +3,12 @@
 #include "Bitmap.h"
 #include "ColourScale.h"
 #include "DisplayScale.h"
+#include "ShareWork.h"
 #include "Utils.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace quorin {
 
@@ -88,34 +84,10 @@ void PaintRows(const TProductModel& model, const TCellColours& colours, TBitmap&
     }
     // Rows are independent of each other: a large range is shared out among
     // the processors in contiguous parts.
-    const std::int32_t rows = endRow - firstRow;
-    const std::int32_t parts = std::clamp<std::int32_t>(rows / RowsPerThread, 1, std::int32_t(std::max(1u, std::thread::hardware_concurrency())));
-    const auto partStart = [&](std::int32_t part) { return firstRow + std::int32_t(std::int64_t(rows) * part / parts); };
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    const auto paintPart = [&](std::int32_t part) {
-        try {
-            PaintRowRange(model, colours, bitmap, partStart(part), partStart(part + 1), width);
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureLock);
-            failure = std::current_exception();
-        }
-    };
-    std::vector<std::thread> helpers;
-    std::vector<std::int32_t> ownParts = {0};
-    for (std::int32_t part = 1; part < parts; ++part) {
-        try {
-            helpers.emplace_back(paintPart, part);
-        } catch (const std::system_error&) {
-            ownParts.push_back(part); // no thread to spare: painted here
-        }
-    }
-    for (const std::int32_t part : ownParts)
-        paintPart(part);
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    ShareRanges(endRow - firstRow, TSharing{.UnitsPerThread = RowsPerThread},
+                [&](unsigned, std::int64_t first, std::int64_t end) {
+                    PaintRowRange(model, colours, bitmap, firstRow + std::int32_t(first), firstRow + std::int32_t(end), width);
+                });
     bitmap.Modified();
 }
 

@@ -4,17 +4,16 @@
 #include "ColourScale.h"
 #include "DisplayScale.h"
 #include "ProjectedBlocks.h"
+#include "ShareWork.h"
 #include "Utils.h"
 #include "ViewLattice.h"
 #include "ViewPresets.h"
 #include "ZelMapping.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace quorin {
@@ -69,23 +68,15 @@ void PaintSeparableRows(const TProductModel& model, const TCellColours& colours,
     }
 }
 
-// Hands out `units` one at a time to `threads` threads, each working through
-// its own copy of the mapping (the transforms are not declared const), so
-// that uneven work still ends at about the same time on every thread.
+// Hands out `units` one at a time (uneven work still ends at about the same
+// time on every thread), each worker with its own copy of the mapping: the
+// transforms are not declared const.
 template <class Work>
 void ShareOut(std::int32_t units, unsigned threads, const TMapping& mapping, const Work& work)
 {
-    std::atomic<std::int32_t> next{0};
-    const auto run = [&](TMapping own) {
-        for (std::int32_t unit = next++; unit < units; unit = next++)
-            work(own, unit);
-    };
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < std::min(threads, unsigned(std::max(units, 1))); ++t)
-        workers.emplace_back(run, mapping);
-    run(mapping);
-    for (std::thread& worker : workers)
-        worker.join();
+    const TWorkShare share(units, TSharing{.Threads = threads});
+    std::vector<TMapping> own(share.Workers(), mapping);
+    share.Units([&](unsigned worker, std::int64_t unit) { work(own[worker], std::int32_t(unit)); });
 }
 
 // The engine's lattice first, then the blocks over it.
@@ -138,25 +129,15 @@ void PaintProjected(const TProductModel& model, const TCellColours& colours, con
         return;
     }
     if (!IsSeparable(mapping.FKind)) {
-        PaintBlocks(model, colours, mapping, view, back, std::max(threads, 1u));
+        PaintBlocks(model, colours, mapping, view, back, threads);
         view.Modified();
         return;
     }
-    // Rows shared out in one band per thread.
-    threads = std::clamp(threads, 1u, unsigned(height));
-    const std::int32_t share = (height + std::int32_t(threads) - 1) / std::int32_t(threads);
-    // Each thread works through its own copy of the mapping: the transforms
-    // are not declared const.
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t) {
-        const TBand band{std::min(height, std::int32_t(t) * share), std::min(height, std::int32_t(t + 1) * share)};
-        if (band.First < band.End)
-            workers.emplace_back(PaintSeparableRows, std::cref(model), std::cref(colours), mapping, std::ref(view),
-                                 back, band);
-    }
-    PaintSeparableRows(model, colours, mapping, view, back, TBand{0, std::min(height, share)});
-    for (std::thread& worker : workers)
-        worker.join();
+    // Rows shared out in one band per thread, each working through its own
+    // copy of the mapping: the transforms are not declared const.
+    ShareRanges(height, TSharing{.Threads = threads}, [&](unsigned, std::int64_t first, std::int64_t end) {
+        PaintSeparableRows(model, colours, mapping, view, back, TBand{std::int32_t(first), std::int32_t(end)});
+    });
     view.Modified();
 }
 

@@ -18,9 +18,10 @@ constexpr TColor ViewBackground = 0x000000;
 // mapping's PixelToGeo gives the pixel's position, the model the cell there,
 // the colours its colour; pixels without a position, or off the grid, get
 // `background`. The mapping's size is that of the whole view and its offsets
-// place `view` within it. Rows are shared out over `threads` threads.
+// place `view` within it. Rows are shared out over `threads` threads; 0:
+// as many as SharingThreads gives (one per processor unless fixed).
 void PaintProjected(const TProductModel& model, const TCellColours& colours, const TMapping& mapping, TBitmap& view,
-                    TColor background = ViewBackground, unsigned threads = 2);
+                    TColor background = ViewBackground, unsigned threads = 0);
 
 // The colour of one cell, as the native view paints it.
 TColourEntry CellColour(const TProductModel& model, const TCellColours& colours, std::int32_t row, std::int32_t column);

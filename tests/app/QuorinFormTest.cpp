@@ -223,12 +223,15 @@ TEST(MainWindow, HasAFileMenuEndingWithASeparatorAndExit)
     Window w;
     EXPECT_EQ(w.form.File1->title(), "&File");
     const QList<QAction*> actions = w.form.File1->actions();
-    ASSERT_EQ(actions.size(), 5);
+    ASSERT_EQ(actions.size(), 8);
     EXPECT_EQ(actions[0], w.form.MenuFileOpen);
     EXPECT_EQ(actions[1], w.form.MenuRecent->menuAction());
     EXPECT_EQ(actions[2], w.form.MenuFileSaveView);
     EXPECT_TRUE(actions[3]->isSeparator());
-    EXPECT_EQ(actions[4], w.form.MenuFileExit);
+    EXPECT_EQ(actions[4], w.form.MenuFileAddOverlay);
+    EXPECT_EQ(actions[5], w.form.MenuOverlays->menuAction());
+    EXPECT_TRUE(actions[6]->isSeparator());
+    EXPECT_EQ(actions[7], w.form.MenuFileExit);
     EXPECT_EQ(w.form.MenuFileExit->text(), "E&xit");
     w.form.MenuFileExit->trigger();
     EXPECT_FALSE(w.form.isVisible());

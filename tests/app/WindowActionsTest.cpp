@@ -37,7 +37,8 @@ TEST(WindowActions, MenusHoldTheActionsInOrder)
 {
     Window w;
     EXPECT_EQ(Titles(w.form.menuBar()->actions()), (QStringList{"&File", "&View", "&Help"}));
-    EXPECT_EQ(Titles(w.form.File1->actions()), (QStringList{"&Open...", "Open &Recent", "&Save View As...", "-", "E&xit"}));
+    EXPECT_EQ(Titles(w.form.File1->actions()), (QStringList{"&Open...", "Open &Recent", "&Save View As...", "-", "Add O&verlay...", "Remove O&verlay", "-",
+                           "E&xit"}));
     EXPECT_EQ(Titles(w.form.View1->actions()),
               (QStringList{"&Fit to Window", "&Actual Pixels", "Zoom &In", "Zoom &Out", "-", "&Graticule", "&Projection"}));
     EXPECT_EQ(Titles(w.form.MenuProjection->actions()),
@@ -202,4 +203,46 @@ TEST(WindowActions, SettingsAreRestoredAtTheNextStart)
     EXPECT_EQ(second.form.size(), QSize(700, 520));
     second.form.MenuFileOpen->trigger();
     EXPECT_EQ(second.openFolders, QStringList{QString::fromStdString(dir.Path().string())});
+}
+
+// Line files are added from the File menu and listed there to be removed; a
+// file without lines gives its reason and leaves the product and the list as
+// they were. The track shows in the native picture and goes with it.
+TEST(WindowActions, OverlaysAreAddedListedAndRemoved)
+{
+    TempDir dir;
+    Window w;
+    EXPECT_FALSE(w.form.MenuOverlays->isEnabled()) << "nothing to remove";
+    w.DropAndWait({QString::fromStdString(SmallProduct(dir, "states-9km.hdf"))});
+    const auto overlayPixels = [&w] {
+        TBitmap& raster = w.form.Viewer().Raster();
+        int count = 0;
+        for (int y = 0; y < raster.Height(); ++y)
+            for (int x = 0; x < raster.Width(); ++x) {
+                const std::uint8_t* pixel = raster.ScanLine(y) + 3 * x;
+                count += pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 255;
+            }
+        return count;
+    };
+    EXPECT_EQ(overlayPixels(), 0);
+
+    const QString track = QUORIN_SOURCE_DIR "/tests/app/fixtures/cruise-track.gpx";
+    w.form.AskOverlayFile = [&track](const QString&) { return track; };
+    w.form.MenuFileAddOverlay->trigger();
+    EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join("\n").toStdString();
+    ASSERT_EQ(w.form.MenuOverlays->actions().size(), 1);
+    EXPECT_EQ(w.form.MenuOverlays->actions()[0]->text(), "cruise-track.gpx");
+    EXPECT_GT(overlayPixels(), 20);
+
+    const QString cut = QUORIN_SOURCE_DIR "/tests/app/fixtures/cruise-track-cut.gpx";
+    EXPECT_FALSE(w.form.AddOverlay(cut));
+    ASSERT_EQ(w.messages.size(), 1);
+    EXPECT_EQ(w.messages[0], "Cannot draw the lines of " + cut);
+    EXPECT_EQ(w.reasons[0], "The file holds no line to draw.");
+    EXPECT_EQ(w.form.MenuOverlays->actions().size(), 1);
+    EXPECT_NE(w.form.Viewer().Model(), nullptr) << "the product stays";
+
+    w.form.MenuOverlays->actions()[0]->trigger();
+    EXPECT_FALSE(w.form.MenuOverlays->isEnabled());
+    EXPECT_EQ(overlayPixels(), 0);
 }

@@ -65,6 +65,22 @@ TEST(PngEncoder, DecodesToTheSamePixelsWithEveryFilterDeflaterAndThreadCount)
     }
 }
 
+// Strips go to whichever thread is free: the file must not depend on how
+// many threads there are, nor on which strips each of them took.
+TEST(PngEncoder, TheBytesAreTheSameOnOneThreadAsOnSeveral)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(90, 64 * 9 + 5);
+    Fill(bitmap);
+    for (const TDeflater deflater : {TDeflater::Isal, TDeflater::Zlib}) {
+        const std::vector<std::uint8_t> alone = EncodePng(bitmap, {TPngOptions::TFilter::Up, 1, 1, deflater});
+        for (const unsigned threads : {2u, 3u, 8u}) {
+            SCOPED_TRACE(std::to_string(threads) + (deflater == TDeflater::Isal ? " threads, isal" : " threads, zlib"));
+            EXPECT_EQ(EncodePng(bitmap, {TPngOptions::TFilter::Up, 1, threads, deflater}), alone);
+        }
+    }
+}
+
 TEST(PngEncoder, TheStreamIsStandard)
 {
     // The layout a strict reader checks: signature, IHDR first with the

@@ -123,6 +123,31 @@ TEST(ProjectedView, APartOfALargerViewIsThatPartOfTheWhole)
         ASSERT_EQ(std::memcmp(part.ScanLine(y), full.ScanLine(y + 120) + 3 * 200, 3 * 150), 0) << "row " << y;
 }
 
+// Bands and block rows go to however many threads there are: the picture
+// must be the same on one thread as on several, also when they outnumber
+// the processors and the rows do not divide evenly among them.
+TEST(ProjectedView, TheViewIsTheSameOnOneThreadAsOnSeveral)
+{
+    const PatternModel pattern(4);
+    const TDisplayScale display;
+    const TCellColours colours{BuiltColourScale(), display};
+    for (const TPresetInfo& info : ViewPresets()) {
+        TMapping mapping;
+        SetUpViewMapping(mapping, TViewSpec{info.Preset, 20, -10, 0}, 211, 137);
+        TBitmap alone;
+        alone.SetSize(211, 137);
+        PaintProjected(pattern.model, colours, mapping, alone, ViewBackground, 1);
+        for (const unsigned threads : {2u, 3u, 7u}) {
+            SCOPED_TRACE(std::string(info.Name) + " on " + std::to_string(threads) + " threads");
+            TBitmap shared;
+            shared.SetSize(211, 137);
+            PaintProjected(pattern.model, colours, mapping, shared, ViewBackground, threads);
+            for (int y = 0; y < alone.Height(); ++y)
+                ASSERT_EQ(std::memcmp(shared.ScanLine(y), alone.ScanLine(y), 3 * 211), 0) << "row " << y;
+        }
+    }
+}
+
 TEST(ProjectedView, WithoutCellsTheViewIsBackground)
 {
     const TDisplayScale display;

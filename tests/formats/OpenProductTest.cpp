@@ -1,0 +1,126 @@
+#include "OpenProduct.h"
+
+#include "CompressedTwin.h"
+#include "ProductError.h"
+#include "ProductFiles.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+using namespace quorin;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> FilesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+bool SameCells(const TProductModel& a, const TProductModel& b)
+{
+    return a.HasCells() && b.HasCells() && a.Rows == b.Rows && a.Columns == b.Columns && a.CellType == b.CellType &&
+           std::memcmp(a.Cells, b.Cells, a.CellCount() * a.CellWidth()) == 0;
+}
+
+class TCancelAfterDecompressing : public RecordingFeedback {
+public:
+    bool Cancelled() const override { return Decompressing.size() >= 2; }
+};
+
+} // namespace
+
+// A .bz2 product opens through a twin on disk or in memory: both give the
+// plain file's cells; the memory policy writes nothing, yet still reads a
+// fresh twin that is there already.
+TEST(OpenProduct, TwinPoliciesGiveThePlainCells)
+{
+    struct Case {
+        const char* what;
+        TTwinPolicy policy;
+        bool twinThere;
+        bool readsTwin;   // the file read is the twin
+        bool writesTwin;  // the folder gains the twin
+    };
+    const Case cases[] = {
+        {"twin policy, first open", TTwinPolicy::Twin, false, true, true},
+        {"twin policy, twin there", TTwinPolicy::Twin, true, true, false},
+        {"memory policy, no twin", TTwinPolicy::Memory, false, false, false},
+        {"memory policy, fresh twin there", TTwinPolicy::Memory, true, true, false},
+    };
+    TempDir dir;
+    const std::string plain = dir.File("P.L3m_MO_CHL_index_9km");
+    WritePatternProduct(plain);
+    ASSERT_EQ(std::system(("bzip2 -9 -k -f '" + plain + "'").c_str()), 0);
+    const std::string compressed = plain + ".bz2";
+    RecordingFeedback plainFeedback;
+    const TOpenedProduct reference = OpenProduct(plain, {}, plainFeedback);
+    ASSERT_EQ(reference.FileRead, plain);
+    EXPECT_TRUE(plainFeedback.Decompressing.empty());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(TwinPath(compressed));
+        if (c.twinThere) {
+            RecordingFeedback first;
+            OpenProduct(compressed, {}, first);
+            ASSERT_TRUE(fs::exists(TwinPath(compressed)));
+        }
+        const std::set<std::string> before = FilesIn(dir.Path().string());
+        TOpenOptions options;
+        options.Twin = c.policy;
+        RecordingFeedback feedback;
+        const TOpenedProduct opened = OpenProduct(compressed, options, feedback);
+        EXPECT_EQ(opened.FileRead, c.readsTwin ? TwinPath(compressed) : compressed);
+        EXPECT_TRUE(opened.Read.Notice.empty()) << opened.Read.Notice;
+        EXPECT_TRUE(SameCells(*opened.Read.Model, *reference.Read.Model));
+        std::set<std::string> expected = before;
+        if (c.writesTwin)
+            expected.insert(fs::path(TwinPath(compressed)).filename().string());
+        EXPECT_EQ(FilesIn(dir.Path().string()), expected);
+        EXPECT_EQ(feedback.Decompressing.empty(), c.twinThere) << "decompressed only without a twin";
+    }
+}
+
+// The .bz2 stage's failures name the product and carry the decompression's
+// reason, whatever the policy. A cancel that comes once the decompression
+// is done still ends the open; only the twin policy keeps what it made, a
+// complete twin that the next open reuses.
+TEST(OpenProduct, DecompressionFailuresNameTheProduct)
+{
+    TempDir dir;
+    const std::string damaged = dir.File("D.L3m_MO_CHL_index_9km.bz2");
+    std::ofstream(damaged) << "BZh9 not really bzip2 data";
+    const std::string plain = dir.File("P.L3m_MO_CHL_index_9km");
+    WritePatternProduct(plain);
+    ASSERT_EQ(std::system(("bzip2 -9 -f '" + plain + "'").c_str()), 0);
+    for (const TTwinPolicy policy : {TTwinPolicy::Twin, TTwinPolicy::Memory}) {
+        SCOPED_TRACE(policy == TTwinPolicy::Twin ? "twin" : "memory");
+        TOpenOptions options;
+        options.Twin = policy;
+        RecordingFeedback feedback;
+        try {
+            OpenProduct(damaged, options, feedback);
+            ADD_FAILURE() << "a damaged .bz2 opened";
+        } catch (const EDecompressionFailed& failure) {
+            EXPECT_EQ(std::string(failure.what()), "Error with file:  " + damaged);
+            EXPECT_NE(ReasonOf(failure), "");
+        }
+        fs::remove(TwinPath(plain + ".bz2"));
+        TCancelAfterDecompressing cancelling;
+        EXPECT_THROW(OpenProduct(plain + ".bz2", options, cancelling), ELoadCancelled);
+        std::set<std::string> expected{"D.L3m_MO_CHL_index_9km.bz2", "P.L3m_MO_CHL_index_9km.bz2"};
+        if (policy == TTwinPolicy::Twin)
+            expected.insert("P.L3m_MO_CHL_index_9km.hdf4");
+        EXPECT_EQ(FilesIn(dir.Path().string()), expected);
+    }
+}

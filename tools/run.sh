@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$(nproc)"
+# Only what runs here: the program and the demo maker, not the tests and
+# benchmarks (tools/test.sh builds those).
+cmake --build build -j "$(nproc)" --target quorin make_demo_product
 
 product="${1:-}"
 if [ -z "$product" ]; then

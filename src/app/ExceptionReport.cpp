@@ -1,7 +1,7 @@
 #include "ExceptionReport.h"
 
 #include "ProductError.h"
-#include "ProductViewer.h"
+#include "ProductDocument.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,7 +10,7 @@ namespace quorin {
 
 std::function<void(const QString&, const QString&)> ExceptionReport::Show = [](const QString& message,
                                                                                const QString& reason) {
-    QMessageBox box(QMessageBox::Critical, TProductViewer::BaseCaption, message, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, TProductDocument::BaseCaption, message, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setInformativeText(reason);
     box.exec();

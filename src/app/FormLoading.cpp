@@ -89,8 +89,8 @@ void TFormQuorin::LoadFinished(unsigned id)
         ShowProblem(result.Problem, result.Reason);
         return;
     }
-    FViewer.Install(*result.Product, *this);
-    setWindowTitle(QString::fromStdString(FViewer.Caption()));
+    FDocument.Install(*result.Product, *this);
+    setWindowTitle(QString::fromStdString(FDocument.Caption()));
     AddRecent(QString::fromStdString(load->FileName()));
     ShowView();
     UpdateActions();

@@ -37,7 +37,7 @@ void TFormQuorin::AskAndAddOverlay()
 bool TFormQuorin::AddOverlay(const QString& fileName)
 {
     try {
-        FViewer.AddOverlay(fileName.toStdString());
+        FDocument.AddOverlay(fileName.toStdString());
     } catch (const std::exception& error) {
         ShowProblem(error.what(), ReasonOf(error));
         return false;
@@ -49,7 +49,7 @@ bool TFormQuorin::AddOverlay(const QString& fileName)
 
 void TFormQuorin::RemoveOverlay(int index)
 {
-    FViewer.RemoveOverlay(std::size_t(index));
+    FDocument.RemoveOverlay(std::size_t(index));
     ImageDisplay->Invalidate();
     UpdateActions();
 }
@@ -57,7 +57,7 @@ void TFormQuorin::RemoveOverlay(int index)
 void TFormQuorin::UpdateOverlayMenu()
 {
     MenuOverlays->clear();
-    const std::vector<std::string> names = FViewer.OverlayNames();
+    const std::vector<std::string> names = FDocument.OverlayNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
         const QString path = QString::fromStdString(names[i]);
         QAction* action = MenuOverlays->addAction(QFileInfo(path).fileName());

@@ -23,7 +23,7 @@ void TFormQuorin::ReadSettings()
         restoreGeometry(settings.value(GeometryKey).toByteArray());
     FLastFolder = settings.value(LastFolderKey).toString();
     FRecent = settings.value(RecentKey).toStringList().mid(0, RecentCount);
-    FViewer.SetGraticule(settings.value(GraticuleKey, false).toBool());
+    FDocument.SetGraticule(settings.value(GraticuleKey, false).toBool());
     TViewPreset preset = TViewPreset::Equirectangular;
     if (PresetByName(settings.value(ProjectionKey).toString().toStdString(), preset))
         FSpec.Preset = preset;
@@ -38,7 +38,7 @@ void TFormQuorin::WriteSettings() const
     settings.setValue(GeometryKey, saveGeometry());
     settings.setValue(LastFolderKey, FLastFolder);
     settings.setValue(RecentKey, FRecent);
-    settings.setValue(GraticuleKey, FViewer.Graticule());
+    settings.setValue(GraticuleKey, FDocument.Graticule());
     settings.setValue(ProjectionKey, QString(PresetInfo(FSpec.Preset).Name));
     settings.setValue(CentreLonKey, FSpec.CentreLon);
     settings.setValue(CentreLatKey, FSpec.CentreLat);

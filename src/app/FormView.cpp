@@ -45,7 +45,7 @@ void TFormQuorin::ScrollBoxDisplayResize()
         ScrollTo({(view.width() - area.width()) / 2, (view.height() - area.height()) / 2});
         return;
     }
-    const int top = FViewer.ProductGrid() == 1 ? LargeGridTop : SmallGridTop;
+    const int top = FDocument.ProductGrid() == 1 ? LargeGridTop : SmallGridTop;
     ScrollBoxDisplay->verticalScrollBar()->setValue(int(std::lround(FZoom.ScreenOf(top))));
     ScrollBoxDisplay->horizontalScrollBar()->setValue((ImageDisplay->width() - ScrollBoxDisplay->width()) / 2);
 }
@@ -95,7 +95,7 @@ void TFormQuorin::RenderPart(const QRect& part, TBitmap& picture)
     TMapping mapping = FViewMapping;
     mapping.SetXOffset(FViewMapping.GetXOffset() - part.x());
     mapping.SetYOffset(FViewMapping.GetYOffset() + part.y());
-    FViewer.RenderView(mapping, picture);
+    FDocument.RenderView(mapping, picture);
 }
 
 void TFormQuorin::SetZoom(TZoom zoom, std::optional<QPoint> about)
@@ -120,7 +120,7 @@ void TFormQuorin::FitToWindow()
         return;
     }
     const QSize area = ScrollBoxDisplay->maximumViewportSize();
-    SetZoom(FitZoom(FViewer.Raster().Width(), FViewer.Raster().Height(), area.width(), area.height()));
+    SetZoom(FitZoom(FDocument.Raster().Width(), FDocument.Raster().Height(), area.width(), area.height()));
 }
 
 void TFormQuorin::ZoomWheel(int steps, QPoint widget)
@@ -242,11 +242,11 @@ void TFormQuorin::UpdateReadout()
     if (!ImageDisplay->Projected()) {
         const std::int32_t x = FZoom.ImagePixel(widget.x()), y = FZoom.ImagePixel(widget.y());
         std::string position;
-        if (!FViewer.PositionText(x, y, position))
+        if (!FDocument.PositionText(x, y, position))
             return; // no product decoded yet: the texts stay
         StatusPanel0->setText(QString::fromStdString(position));
-        StatusPanel1->setText(QString::fromStdString(FViewer.ConcentrationText(x, y)));
-        StatusPanel2->setText(QString::fromStdString(FViewer.ValueText(x, y)));
+        StatusPanel1->setText(QString::fromStdString(FDocument.ConcentrationText(x, y)));
+        StatusPanel2->setText(QString::fromStdString(FDocument.ValueText(x, y)));
         return;
     }
     TMapping mapping = FViewMapping;
@@ -259,10 +259,10 @@ void TFormQuorin::UpdateReadout()
     ImageDisplay->EnsurePicture();
     const QPoint inPicture = widget - ImageDisplay->PictureRect().topLeft();
     StatusPanel1->setText(QString::fromStdString(
-        ConcentrationText(ImageDisplay->Picture(), FViewer.Scale(), inPicture.x(), inPicture.y())));
+        ConcentrationText(ImageDisplay->Picture(), FDocument.Scale(), inPicture.x(), inPicture.y())));
     std::string value;
     std::int32_t row = 0, column = 0;
-    if (const auto& model = FViewer.Model(); model && model->CellAt(lat, lon, row, column))
+    if (const auto& model = FDocument.Model(); model && model->CellAt(lat, lon, row, column))
         value = CellValueText(*model, model->ValueAt(row, column));
     StatusPanel2->setText(QString::fromStdString(value));
 }

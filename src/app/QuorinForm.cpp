@@ -2,6 +2,7 @@
 
 #include "BackgroundLoad.h"
 #include "ExceptionReport.h"
+#include "QuorinVersion.h"
 #include "RasterView.h"
 #include "ScrollBox.h"
 #include "Utils.h"
@@ -23,9 +24,6 @@
 #include <QShortcut>
 #include <QStatusBar>
 
-#ifndef QUORIN_ABOUT_VERSION
-#define QUORIN_ABOUT_VERSION "unknown"
-#endif
 
 namespace quorin {
 
@@ -49,10 +47,10 @@ QStringList LocalFiles(const QMimeData* data)
 } // namespace
 
 TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& boundaryFile)
-    : FViewer(boundaryFile), FArguments(arguments)
+    : FDocument(boundaryFile), FArguments(arguments)
 {
     ShowMessageBox = [this](const QString& text, const QString& reason) {
-        QMessageBox box(QMessageBox::Warning, TProductViewer::BaseCaption, text, QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Warning, TProductDocument::BaseCaption, text, QMessageBox::Ok, this);
         box.setInformativeText(reason);
         box.exec();
     };
@@ -63,7 +61,7 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
     AskSaveFile = [this](const QString& suggestion) {
         return QFileDialog::getSaveFileName(this, "Save View As", suggestion, "PNG pictures (*.png)");
     };
-    setWindowTitle(TProductViewer::BaseCaption);
+    setWindowTitle(TProductDocument::BaseCaption);
     CreateActions();
     CreateMenus();
     CreateDisplay();
@@ -123,7 +121,7 @@ void TFormQuorin::CreateActions()
     MenuViewGraticule->setShortcut(QKeySequence(Qt::Key_G));
     MenuViewGraticule->setCheckable(true);
     connect(MenuViewGraticule, &QAction::toggled, this, [this](bool on) {
-        FViewer.SetGraticule(on);
+        FDocument.SetGraticule(on);
         ImageDisplay->Invalidate();
         UpdateReadout();
     });
@@ -179,7 +177,7 @@ void TFormQuorin::CreateDisplay()
     ScrollBoxDisplay = scrollBox;
     ScrollBoxDisplay->setWidgetResizable(false);
     ScrollBoxDisplay->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ImageDisplay = new RasterView(FViewer.Raster());
+    ImageDisplay = new RasterView(FDocument.Raster());
     ImageDisplay->OnMouseMove = [this](QPoint p) { ImageDisplayMouseMove(p); };
     ImageDisplay->OnMouseLeave = [this] { ImageDisplayMouseLeave(); };
     ImageDisplay->OnDrag = [this](QPoint delta) { Drag(delta); };
@@ -221,11 +219,11 @@ void TFormQuorin::CreateStatusBar()
 void TFormQuorin::UpdateActions()
 {
     const bool projected = ImageDisplay->Projected();
-    MenuFileSaveView->setEnabled(FViewer.Model() != nullptr || projected);
+    MenuFileSaveView->setEnabled(FDocument.Model() != nullptr || projected);
     MenuViewZoomIn->setEnabled(CanZoomIn(FZoom));
     MenuViewZoomOut->setEnabled(CanZoomOut(FZoom));
     MenuViewActual->setEnabled(!projected && !FZoom.IsActualPixels());
-    MenuViewGraticule->setChecked(FViewer.Graticule());
+    MenuViewGraticule->setChecked(FDocument.Graticule());
     for (QAction* action : ProjectionGroup->actions())
         action->setChecked(action->data().toInt() == int(FSpec.Preset));
     UpdateRecentMenu();
@@ -256,7 +254,7 @@ void TFormQuorin::OpenFile()
 void TFormQuorin::SaveViewAs()
 {
     QString suggestion = FLastFolder.isEmpty() ? QString() : FLastFolder + "/";
-    if (const auto& model = FViewer.Model())
+    if (const auto& model = FDocument.Model())
         suggestion += QFileInfo(QString::fromStdString(model->FileName)).completeBaseName();
     suggestion += ".png";
     QString file = AskSaveFile(suggestion);
@@ -275,7 +273,7 @@ QString TFormQuorin::AboutText()
                    "<p>Coasts and national borders: GSHHG, the Global Self-consistent, Hierarchical, "
                    "High-resolution Geography Database (version 2.3.7, low resolution), distributed under the "
                    "GNU Lesser General Public License (LGPL), version 3 or later.</p>")
-        .arg(QUORIN_ABOUT_VERSION);
+        .arg(QuorinVersion);
 }
 
 void TFormQuorin::showEvent(QShowEvent* event)

@@ -1,6 +1,6 @@
 #pragma once
 #include "LoadFeedback.h"
-#include "ProductViewer.h"
+#include "ProductDocument.h"
 #include "ViewPresets.h"
 #include "ZelMapping.h"
 #include "ZoomLevels.h"
@@ -51,7 +51,7 @@ public:
     std::function<QString(const QString& suggestion)> AskSaveFile;
     std::function<QString(const QString& folder)> AskOverlayFile;
 
-    TProductViewer& Viewer() { return FViewer; }
+    TProductDocument& Document() { return FDocument; }
     QScrollArea* ScrollBoxDisplay = nullptr;
     RasterView* ImageDisplay = nullptr;
     QLabel* LabelDecompress = nullptr;
@@ -160,7 +160,7 @@ private:
     void ReadSettings();
     void WriteSettings() const;
 
-    TProductViewer FViewer;
+    TProductDocument FDocument;
     QStringList FArguments;
     bool FShownOnce = false;
 

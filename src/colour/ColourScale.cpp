@@ -1,7 +1,7 @@
 #include "ColourScale.h"
 
 #include "Bitmap.h"
-#include "ExtendedShortcuts.h"
+#include "ExtendedPrecision.h"
 #include "RGBstuff.h"
 #include "ScaleLook.h"
 

@@ -2,7 +2,7 @@
 #include "NetCdfFixture.h"
 #include "ProductError.h"
 #include "ProductFixture.h"
-#include "ProductViewer.h"
+#include "ProductDocument.h"
 #include "TempDir.h"
 #include "ZelMapping.h"
 
@@ -17,9 +17,9 @@ namespace nf = ncfixture;
 
 namespace {
 
-std::unique_ptr<TProductViewer> BareViewer()
+std::unique_ptr<TProductDocument> BareViewer()
 {
-    return std::make_unique<TProductViewer>("/nonexistent/no-boundaries.dat");
+    return std::make_unique<TProductDocument>("/nonexistent/no-boundaries.dat");
 }
 
 TColor AsColor(TColourEntry e)

@@ -40,8 +40,8 @@ TEST(MainWindow, StartsBlankWithoutArguments)
     EXPECT_FALSE(w.form.isMaximized());
     EXPECT_EQ(w.Panel0(), "");
     EXPECT_EQ(w.Panel1(), " Concentration values");
-    EXPECT_EQ(w.form.Viewer().Raster().Width(), 8640);
-    EXPECT_EQ(w.form.Viewer().Raster().Height(), 4320);
+    EXPECT_EQ(w.form.Document().Raster().Width(), 8640);
+    EXPECT_EQ(w.form.Document().Raster().Height(), 4320);
     EXPECT_EQ(w.form.ImageDisplay->size(), QSize(8640, 4320));
     EXPECT_TRUE(w.form.LabelDecompress->isHidden());
     EXPECT_EQ(w.form.ImageDisplay->cursor().shape(), Qt::CrossCursor);
@@ -74,7 +74,7 @@ TEST(MainWindow, AStartupProductIsLoadedThenTheWindowIsMaximised)
         EXPECT_TRUE(w.form.isMaximized());
         QTest::qWait(50);
         EXPECT_EQ(w.VerticalScroll(), c.vertical);
-        const int width = w.form.Viewer().Raster().Width();
+        const int width = w.form.Document().Raster().Width();
         EXPECT_EQ(w.HorizontalScroll(), (width - w.form.ScrollBoxDisplay->width()) / 2);
     }
 }
@@ -174,7 +174,7 @@ TEST(PointerReadout, FollowsTheMouseOverTheImage)
     EXPECT_EQ(w.Panel1(), " Concentration values");
 
     w.DropAndWait({QString::fromStdString(SmallGridProduct(dir))});
-    TBitmap& raster = w.form.Viewer().Raster();
+    TBitmap& raster = w.form.Document().Raster();
     raster.SetPixel(10, 10, RGBColour(255, 51, 85));
     raster.SetPixel(11, 10, RGBColour(255, 85, 51));
     raster.SetPixel(12, 10, clGray);

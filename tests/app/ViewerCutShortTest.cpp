@@ -1,5 +1,5 @@
 #include "ProductFixture.h"
-#include "ProductViewer.h"
+#include "ProductDocument.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ TEST(ViewerCutShort, TheReadoutOfAProductCutAfterItsLoadStaysEmpty)
     for (int x = 0; x < 4320; ++x)
         AppendBigEndian16(cells, 30000);
     WriteProduct(path, SmallThreshold + 1, 2502, cells);
-    TProductViewer viewer("/nonexistent/no-boundaries.dat");
+    TProductDocument viewer("/nonexistent/no-boundaries.dat");
     RecordingFeedback feedback;
     ASSERT_TRUE(viewer.LoadProduct(path, feedback));
     ASSERT_NE(viewer.ValueText(4000, 1000), "");

@@ -1,6 +1,6 @@
 #include "ProductError.h"
 #include "ProductFixture.h"
-#include "ProductViewer.h"
+#include "ProductDocument.h"
 #include "TempDir.h"
 
 #include <filesystem>
@@ -26,7 +26,7 @@ TEST(ViewerReason, AnUnreadableProductRaisesWithPermissionDenied)
     const passwd* nobody = ::getpwnam("nobody");
     if (::geteuid() == 0 && nobody == nullptr)
         GTEST_SKIP() << "no user \"nobody\" to load as";
-    TProductViewer viewer("/nonexistent/no-boundaries.dat");
+    TProductDocument viewer("/nonexistent/no-boundaries.dat");
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     const pid_t child = ::fork();

@@ -70,7 +70,7 @@ TEST(WindowActions, EveryShortcutDoesItsWork)
          [&] { return w.form.Zoom() == TZoom{2, 3}; }},
         {"Ctrl+0 fit", Qt::CTRL | Qt::Key_0, [&] { w.form.SetZoom({4, 1}); },
          [&] { return w.form.ImageDisplay->width() <= w.form.ScrollBoxDisplay->maximumViewportSize().width(); }},
-        {"G graticule", QKeyCombination(Qt::Key_G), [] {}, [&] { return w.form.Viewer().Graticule(); }},
+        {"G graticule", QKeyCombination(Qt::Key_G), [] {}, [&] { return w.form.Document().Graticule(); }},
         {"Ctrl+O open", Qt::CTRL | Qt::Key_O, [] {}, [&] { return w.openFolders.size() == 1; }},
         {"Ctrl+S save view", Qt::CTRL | Qt::Key_S, [] {}, [&] { return w.saveSuggestions.size() == 1; }},
         {"Ctrl+Q exit", Qt::CTRL | Qt::Key_Q, [] {}, [&] { return !w.form.isVisible(); }},
@@ -195,7 +195,7 @@ TEST(WindowActions, SettingsAreRestoredAtTheNextStart)
         first.form.close();
     }
     Window second({}, true);
-    EXPECT_TRUE(second.form.Viewer().Graticule());
+    EXPECT_TRUE(second.form.Document().Graticule());
     EXPECT_TRUE(second.form.MenuViewGraticule->isChecked());
     EXPECT_EQ(second.form.Preset(), TViewPreset::PolarSouth);
     EXPECT_TRUE(second.form.ProjectionGroup->actions()[4]->isChecked());
@@ -215,7 +215,7 @@ TEST(WindowActions, OverlaysAreAddedListedAndRemoved)
     EXPECT_FALSE(w.form.MenuOverlays->isEnabled()) << "nothing to remove";
     w.DropAndWait({QString::fromStdString(SmallProduct(dir, "states-9km.hdf"))});
     const auto overlayPixels = [&w] {
-        TBitmap& raster = w.form.Viewer().Raster();
+        TBitmap& raster = w.form.Document().Raster();
         int count = 0;
         for (int y = 0; y < raster.Height(); ++y)
             for (int x = 0; x < raster.Width(); ++x) {
@@ -240,7 +240,7 @@ TEST(WindowActions, OverlaysAreAddedListedAndRemoved)
     EXPECT_EQ(w.messages[0], "Cannot draw the lines of " + cut);
     EXPECT_EQ(w.reasons[0], "The file holds no line to draw.");
     EXPECT_EQ(w.form.MenuOverlays->actions().size(), 1);
-    EXPECT_NE(w.form.Viewer().Model(), nullptr) << "the product stays";
+    EXPECT_NE(w.form.Document().Model(), nullptr) << "the product stays";
 
     w.form.MenuOverlays->actions()[0]->trigger();
     EXPECT_FALSE(w.form.MenuOverlays->isEnabled());

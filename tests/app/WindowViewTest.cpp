@@ -74,9 +74,9 @@ TEST(WindowView, ThePixelUnderThePointerAtEveryZoom)
         const QPoint widget = area - w.form.ImageDisplay->pos();
         const int x = c.zoom.ImagePixel(widget.x()), y = c.zoom.ImagePixel(widget.y());
         EXPECT_EQ(w.Panel0(), PositionOf(x, y));
-        EXPECT_EQ(w.form.StatusPanel2->text().toStdString(), w.form.Viewer().ValueText(x, y));
+        EXPECT_EQ(w.form.StatusPanel2->text().toStdString(), w.form.Document().ValueText(x, y));
         EXPECT_EQ(w.form.StatusPanel2->text().toStdString(),
-                  CellValueText(*w.form.Viewer().Model(), w.form.Viewer().Model()->ValueAt(y, x)));
+                  CellValueText(*w.form.Document().Model(), w.form.Document().Model()->ValueAt(y, x)));
     }
 }
 
@@ -162,7 +162,7 @@ TEST(WindowView, FitShowsTheWholeGridAndActualPixelsGoesBack)
     EXPECT_LE(w.form.ImageDisplay->width(), area.width());
     EXPECT_LE(w.form.ImageDisplay->height(), area.height());
     EXPECT_TRUE(w.form.ImageDisplay->width() >= area.width() - 1 || w.form.ImageDisplay->height() >= area.height() - 1);
-    EXPECT_EQ(w.form.Viewer().Raster().Width(), 4320) << "the raster itself is not scaled";
+    EXPECT_EQ(w.form.Document().Raster().Width(), 4320) << "the raster itself is not scaled";
     w.form.MenuViewActual->trigger();
     EXPECT_EQ(w.form.ImageDisplay->size(), QSize(4320, 2160));
     EXPECT_FALSE(w.form.MenuViewActual->isEnabled());
@@ -175,7 +175,7 @@ TEST(WindowView, TheZoomedPictureShowsTheNamedPixels)
     w.form.ScrollBoxDisplay->horizontalScrollBar()->setValue(0);
     w.form.ScrollBoxDisplay->verticalScrollBar()->setValue(0);
     const QImage shown = w.form.ImageDisplay->grab(QRect(0, 0, 50, 40)).toImage().convertToFormat(QImage::Format_RGB888);
-    const TBitmap& raster = w.form.Viewer().Raster();
+    const TBitmap& raster = w.form.Document().Raster();
     for (int y = 0; y < 40; y += 3)
         for (int x = 0; x < 50; x += 7) {
             const TColor want = raster.Pixel(x * 3, y * 3);
@@ -198,8 +198,8 @@ TEST(WindowView, AReprojectedViewShowsTheModelsCellsThroughTheEngine)
         const QRect part = w.form.ImageDisplay->PictureRect();
         ASSERT_FALSE(part.isEmpty());
         TMapping mapping = w.form.ViewMapping();
-        const TProductModel& model = *w.form.Viewer().Model();
-        const TCellColours colours{w.form.Viewer().Scale(), w.form.Viewer().Display()};
+        const TProductModel& model = *w.form.Document().Model();
+        const TCellColours colours{w.form.Document().Scale(), w.form.Document().Display()};
         int compared = 0;
         // Above the legend, which is drawn into the bottom of the view.
         for (int y = 0; y < picture.Height() - 110; y += 9)
@@ -256,11 +256,11 @@ TEST(WindowView, AGlobeTurnsWhenDraggedAndCentresOnADoubleClick)
 TEST(WindowView, TheGraticuleComesAndGoesWithoutChangingTheCells)
 {
     PatternWindow w;
-    const TBitmap& raster = w.form.Viewer().Raster();
+    const TBitmap& raster = w.form.Document().Raster();
     const auto bytes = [&] { return std::vector<std::uint8_t>(raster.Bits(), raster.Bits() + raster.Stride() * raster.Height()); };
     const std::vector<std::uint8_t> before = bytes();
     w.form.MenuViewGraticule->trigger();
-    EXPECT_TRUE(w.form.Viewer().Graticule());
+    EXPECT_TRUE(w.form.Document().Graticule());
     EXPECT_NE(bytes(), before);
     EXPECT_EQ(raster.Pixel(2160, 1080 - 1), raster.Pixel(2160, 1080 - 1)) << "same raster";
     w.form.MenuViewGraticule->trigger();

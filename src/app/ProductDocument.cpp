@@ -1,4 +1,4 @@
-#include "ProductViewer.h"
+#include "ProductDocument.h"
 
 #include "ArchiveGrids.h"
 #include "CellsCutShort.h"
@@ -36,7 +36,7 @@ private:
 
 } // namespace
 
-TProductViewer::TProductViewer(const std::string& boundaryFile, bool blankStartRaster)
+TProductDocument::TProductDocument(const std::string& boundaryFile, bool blankStartRaster)
     : FColours(std::make_unique<TModelColours>()), FMapping(std::make_unique<TMapping>()),
       FCartogList(std::make_unique<TCartogList>())
 {
@@ -50,14 +50,14 @@ TProductViewer::TProductViewer(const std::string& boundaryFile, bool blankStartR
     FCartogList->Mapping = FMapping.get();
 }
 
-TProductViewer::~TProductViewer()
+TProductDocument::~TProductDocument()
 {
     // The list refers to the mapping: it goes first.
     FCartogList.reset();
     FMapping.reset();
 }
 
-bool TProductViewer::LoadProduct(const std::string& fileName, TLoadFeedback& feedback, const TReadOptions& options)
+bool TProductDocument::LoadProduct(const std::string& fileName, TLoadFeedback& feedback, const TReadOptions& options)
 {
     WaitGuard wait(feedback);
     std::unique_ptr<TLoadedProduct> loaded;
@@ -80,7 +80,7 @@ bool TProductViewer::LoadProduct(const std::string& fileName, TLoadFeedback& fee
     return true;
 }
 
-void TProductViewer::Install(TLoadedProduct& loaded, TLoadFeedback& feedback)
+void TProductDocument::Install(TLoadedProduct& loaded, TLoadFeedback& feedback)
 {
     const TProductModel& model = *loaded.Read.Model;
     FColours = std::move(loaded.Colours);
@@ -101,7 +101,7 @@ void TProductViewer::Install(TLoadedProduct& loaded, TLoadFeedback& feedback)
     FCaption = std::string(BaseCaption) + " - " + FileNamePart(loaded.Name);
 }
 
-void TProductViewer::SetGraticule(bool visible)
+void TProductDocument::SetGraticule(bool visible)
 {
     if (visible == FGraticule)
         return;
@@ -109,13 +109,13 @@ void TProductViewer::SetGraticule(bool visible)
     RepaintNative();
 }
 
-void TProductViewer::AddOverlay(const std::string& fileName)
+void TProductDocument::AddOverlay(const std::string& fileName)
 {
     FUserOverlays.push_back({fileName, LoadUserOverlay(fileName)});
     RepaintNative();
 }
 
-void TProductViewer::RemoveOverlay(std::size_t index)
+void TProductDocument::RemoveOverlay(std::size_t index)
 {
     if (index >= FUserOverlays.size())
         return;
@@ -123,7 +123,7 @@ void TProductViewer::RemoveOverlay(std::size_t index)
     RepaintNative();
 }
 
-std::vector<std::string> TProductViewer::OverlayNames() const
+std::vector<std::string> TProductDocument::OverlayNames() const
 {
     std::vector<std::string> names;
     for (const TUserOverlay& overlay : FUserOverlays)
@@ -131,7 +131,7 @@ std::vector<std::string> TProductViewer::OverlayNames() const
     return names;
 }
 
-TViewOverlays TProductViewer::Overlays() const
+TViewOverlays TProductDocument::Overlays() const
 {
     TViewOverlays overlays;
     overlays.Boundaries = FCartogList.get();
@@ -141,7 +141,7 @@ TViewOverlays TProductViewer::Overlays() const
     return overlays;
 }
 
-void TProductViewer::RepaintNative()
+void TProductDocument::RepaintNative()
 {
     // Before the first product the picture stays blank; the lines come with
     // the product.
@@ -158,17 +158,17 @@ void TProductViewer::RepaintNative()
     DrawOverlays();
 }
 
-void TProductViewer::RenderView(TMapping& mapping, TBitmap& view)
+void TProductDocument::RenderView(TMapping& mapping, TBitmap& view)
 {
     RenderViewPart(FModel.get(), *FColours, mapping, Overlays(), view);
 }
 
-void TProductViewer::DrawOverlays()
+void TProductDocument::DrawOverlays()
 {
     RenderNativeOverlays(FRaster, FModel.get(), *FColours, Overlays());
 }
 
-bool TProductViewer::PositionText(std::int32_t x, std::int32_t y, std::string& text) const
+bool TProductDocument::PositionText(std::int32_t x, std::int32_t y, std::string& text) const
 {
     float lon = 0, lat = 0;
     if (!FMapping->PixelToGeo(x, y, lon, lat))
@@ -177,12 +177,12 @@ bool TProductViewer::PositionText(std::int32_t x, std::int32_t y, std::string& t
     return true;
 }
 
-std::string TProductViewer::ConcentrationText(std::int32_t x, std::int32_t y) const
+std::string TProductDocument::ConcentrationText(std::int32_t x, std::int32_t y) const
 {
     return quorin::ConcentrationText(FRaster, FColours->Chlorophyll(), x, y);
 }
 
-std::string TProductViewer::ValueText(std::int32_t x, std::int32_t y) const
+std::string TProductDocument::ValueText(std::int32_t x, std::int32_t y) const
 {
     // The native view shows cell (row y, column x) at pixel (x, y).
     if (!FModel || !FModel->HasCells() || x < 0 || y < 0 || x >= FModel->Columns || y >= FModel->Rows)

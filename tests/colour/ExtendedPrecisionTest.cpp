@@ -1,5 +1,5 @@
 #include "ColourScale.h"
-#include "ExtendedShortcuts.h"
+#include "ExtendedPrecision.h"
 
 #include <bit>
 #include <cmath>
@@ -16,7 +16,7 @@ long double ExtendedIndex(float value, float intercept, float slope)
 }
 } // namespace
 
-TEST(ExtendedShortcuts, PowersOfTenAreTheExtendedOnesRounded)
+TEST(ExtendedPrecision, PowersOfTenAreTheExtendedOnesRounded)
 {
     struct Case { const char* name; float exponent; };
     const Case cases[] = {
@@ -40,7 +40,7 @@ TEST(ExtendedShortcuts, PowersOfTenAreTheExtendedOnesRounded)
     EXPECT_EQ(differences, 0);
 }
 
-TEST(ExtendedShortcuts, ScaleIndicesRoundHalvesToEvenAsInExtendedPrecision)
+TEST(ExtendedPrecision, ScaleIndicesRoundHalvesToEvenAsInExtendedPrecision)
 {
     struct Case { const char* name; float value, intercept, slope; long double index; };
     const Case cases[] = {

@@ -1,4 +1,4 @@
-#include "ExtendedShortcuts.h"
+#include "ExtendedPrecision.h"
 
 #include <cmath>
 #include <limits>

@@ -21,17 +21,17 @@ class TMapping;
 // native view (cells at 1:1 with lines and legend) cached for it, and what
 // is drawn over it. Opening and drawing go through the formats and views:
 // the document only keeps their results.
-class TProductViewer {
+class TProductDocument {
 public:
     static constexpr const char* BaseCaption = "Quorin";
 
     // `boundaryFile` empty: the default boundary file, found as the line
     // list finds it. `blankStartRaster`: the native picture starts as a blank
     // picture of the 4 km grid.
-    explicit TProductViewer(const std::string& boundaryFile = {}, bool blankStartRaster = true);
-    ~TProductViewer();
-    TProductViewer(const TProductViewer&) = delete;
-    TProductViewer& operator=(const TProductViewer&) = delete;
+    explicit TProductDocument(const std::string& boundaryFile = {}, bool blankStartRaster = true);
+    ~TProductDocument();
+    TProductDocument(const TProductDocument&) = delete;
+    TProductDocument& operator=(const TProductDocument&) = delete;
 
     // Opens and paints a product on this thread and shows it. False when
     // the decompression failed (the feedback has been told; the document

@@ -1,6 +1,6 @@
 #include "ProductError.h"
 #include "ProductFixture.h"
-#include "ProductViewer.h"
+#include "ProductDocument.h"
 #include "TempDir.h"
 #include "ZelMapping.h"
 
@@ -17,12 +17,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // A viewer without boundary lines, so that decoded pixels stay as decoded.
-std::unique_ptr<TProductViewer> BareViewer()
+std::unique_ptr<TProductDocument> BareViewer()
 {
-    return std::make_unique<TProductViewer>("/nonexistent/no-boundaries.dat");
+    return std::make_unique<TProductDocument>("/nonexistent/no-boundaries.dat");
 }
 
-TColor PixelOf(const TProductViewer& viewer, int x, int y)
+TColor PixelOf(const TProductDocument& viewer, int x, int y)
 {
     return viewer.Raster().Pixel(x, y);
 }
@@ -276,7 +276,7 @@ TEST(ProductLoading, BoundaryLinesAreDrawnInGrey)
     TempDir dir;
     const std::string path = dir.File("lines.hdf");
     WriteProduct(path, SmallThreshold + 1);
-    TProductViewer viewer(QUORIN_SOURCE_DIR "/data/Countries.dat");
+    TProductDocument viewer(QUORIN_SOURCE_DIR "/data/Countries.dat");
     RecordingFeedback feedback;
     ASSERT_TRUE(viewer.LoadProduct(path, feedback));
     int grey = 0;

@@ -20,6 +20,15 @@ void DrawLines(TBitmap& view, TMapping& mapping, const TCartogList& lines, TColo
     view.Canvas().Pen.Color = colour;
     lines.DrawThrough(view, mapping, 0, 0);
 }
+
+// The canvas draws one pixel wide: a second pass one pixel aside gives a
+// track that holds its own over the cells.
+void DrawWideLines(TBitmap& view, TMapping& mapping, const TCartogList& lines, TColor colour)
+{
+    view.Canvas().Pen.Color = colour;
+    lines.DrawThrough(view, mapping, 0, 0);
+    lines.DrawThrough(view, mapping, 1, 1);
+}
 } // namespace
 
 void DrawViewGraticule(TBitmap& view, TMapping& mapping)
@@ -34,7 +43,7 @@ void DrawViewOverlays(TBitmap& view, TMapping& mapping, const TViewOverlays& ove
         DrawLines(view, mapping, *overlays.Boundaries, BoundaryColour);
     for (const TCartogList* lines : overlays.User)
         if (lines)
-            DrawLines(view, mapping, *lines, UserOverlayColour);
+            DrawWideLines(view, mapping, *lines, UserOverlayColour);
     if (overlays.Graticule)
         DrawViewGraticule(view, mapping);
 }

@@ -21,10 +21,11 @@ struct TViewOverlays {
     bool Graticule = false;
 };
 
-// Boundaries are grey; the person's own lines stand apart from them and
-// from every colour of the hue ramp.
+// Boundaries are grey; the person's own lines are near-white and two pixels
+// wide, apart from the boundaries, from every colour of the hue ramp (all
+// of full saturation) and from the white of the labels.
 constexpr TColor BoundaryColour = clGray;
-constexpr TColor UserOverlayColour = 0xFF00FF;
+constexpr TColor UserOverlayColour = 0xFEFEFE;
 
 // The lines and, when asked, the graticule drawn through `mapping` onto
 // `view`.

@@ -113,7 +113,7 @@ bool IsOverlayColour(const QImage& picture, int x, int y)
     if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height())
         return false;
     const QRgb pixel = picture.pixel(x, y);
-    return qRed(pixel) == 255 && qGreen(pixel) == 0 && qBlue(pixel) == 255;
+    return qRed(pixel) == 254 && qGreen(pixel) == 254 && qBlue(pixel) == 254;
 }
 
 } // namespace

@@ -220,7 +220,7 @@ TEST(WindowActions, OverlaysAreAddedListedAndRemoved)
         for (int y = 0; y < raster.Height(); ++y)
             for (int x = 0; x < raster.Width(); ++x) {
                 const std::uint8_t* pixel = raster.ScanLine(y) + 3 * x;
-                count += pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 255;
+                count += pixel[0] == 254 && pixel[1] == 254 && pixel[2] == 254;
             }
         return count;
     };

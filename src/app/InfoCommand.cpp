@@ -3,13 +3,13 @@
 #include "ArchiveGrids.h"
 #include "CellsCutShort.h"
 #include "CommandLine.h"
+#include "CommandProduct.h"
 #include "ConsoleFeedback.h"
 #include "FileNames.h"
-#include "OpenProduct.h"
-#include "ProductError.h"
 #include "ProductStatistics.h"
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 
 namespace quorin {
@@ -84,20 +84,10 @@ int ProductInfo(const std::string& product, std::ostream& out, std::ostream& err
 {
     TConsoleFeedback feedback(errors);
     return RunReportingErrors(feedback, errors, [&] {
-        TOpenedProduct opened;
-        try {
-            TOpenOptions open;
-            open.Read = options;
-            opened = OpenProduct(product, open, feedback);
-        } catch (const EDecompressionFailed& failure) {
-            feedback.ShowProblem(failure.what(), ReasonOf(failure));
+        std::optional<TOpenedProduct> opened = OpenForCommand(product, options, feedback);
+        if (!opened)
             return 1;
-        }
-        TReadResult& read = opened.Read;
-        if (!read.Notice.empty()) {
-            feedback.ShowProblem(read.Notice, read.NoticeReason);
-            return 1;
-        }
+        TReadResult& read = opened->Read;
         if (!read.Model->HasCells()) {
             errors << "No raster to read: the file is too small to hold a product grid.\n";
             return 1;

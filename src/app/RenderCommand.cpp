@@ -3,9 +3,8 @@
 #include "BitmapPng.h"
 #include "CellsCutShort.h"
 #include "CommandLine.h"
+#include "CommandProduct.h"
 #include "ConsoleFeedback.h"
-#include "OpenProduct.h"
-#include "ProductError.h"
 #include "RenderView.h"
 #include "UserOverlay.h"
 #include "ZelCartography.h"
@@ -52,20 +51,10 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
         for (const std::string& overlay : overlays)
             userLines.push_back(LoadUserOverlay(overlay));
 
-        TOpenedProduct opened;
-        try {
-            TOpenOptions open;
-            open.Read = options;
-            opened = OpenProduct(product, open, feedback);
-        } catch (const EDecompressionFailed& failure) {
-            feedback.ShowProblem(failure.what(), ReasonOf(failure));
+        std::optional<TOpenedProduct> opened = OpenForCommand(product, options, feedback);
+        if (!opened)
             return 1;
-        }
-        TReadResult& read = opened.Read;
-        if (!read.Notice.empty()) {
-            feedback.ShowProblem(read.Notice, read.NoticeReason);
-            return 1;
-        }
+        TReadResult& read = opened->Read;
         const TProductModel& model = *read.Model;
         if (model.Rows <= 0 || model.Columns <= 0) {
             errors << "No raster to draw: the file is too small to hold a product grid.\n";

@@ -1,0 +1,18 @@
+#pragma once
+#include "OpenProduct.h"
+
+#include <optional>
+#include <string>
+
+namespace quorin {
+
+class TConsoleFeedback;
+
+// Opens the product of a headless command through the one opening call. A
+// failed .bz2 stage, or a file that is read but cannot be shown whole, is
+// told on the feedback and gives nothing: the command then ends with exit
+// status 1. What the readers raise reaches the caller.
+std::optional<TOpenedProduct> OpenForCommand(const std::string& product, const TReadOptions& read,
+                                             TConsoleFeedback& feedback, TTwinPolicy twin = TTwinPolicy::Twin);
+
+} // namespace quorin

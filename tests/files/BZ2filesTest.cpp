@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -357,6 +358,113 @@ TEST_P(BZ2FileTest, BadDataRaisesAndKeepsThePartialOutput)
         EXPECT_GE(written.size(), c.minimumOutput);
         EXPECT_EQ(ReadBytes(input), c.packed);
         fs::remove(output);
+    }
+}
+
+// Told of trailing bytes, a decompression leaves them aside as the bzip2
+// tool does: the streams before them come out whole, and the caller learns
+// where the garbage began. Bytes that begin a stream and end too early stay
+// an error.
+TEST_P(BZ2FileTest, TrailingBytesAreLeftAsideWhenTheCallerWantsToBeTold)
+{
+    const Bytes data = SampleData(350000, 11);
+    const Bytes blocks = Compressed(FDir, data, "bzip2 -1");
+    const Bytes head(data.begin(), data.begin() + 65536);
+    const Bytes headPacked = Compressed(FDir, head, "bzip2");
+    const Bytes twoStreams = Joined(headPacked, blocks);
+    const Bytes text{'H', 'D', 'F', ' ', 'n', 'o', 't', ' ', 'b', 'z', 'i', 'p', '2'};
+    Bytes badLevel = blocks;
+    badLevel[3] = 'X';
+    struct Case {
+        const char* name;
+        Bytes packed;
+        Bytes expected;
+        std::uint64_t garbageAt; // 0: no trailing bytes
+        const char* error = "";
+    };
+    const Bytes headThenData = Joined(head, data);
+    const Case cases[] = {
+        {"trailing garbage", Joined(headPacked, text), head, headPacked.size()},
+        {"trailing zeros", Joined(headPacked, Bytes(100, 0)), head, headPacked.size()},
+        {"one stray byte", Joined(headPacked, {'X'}), head, headPacked.size()},
+        {"a second stream with no block size", Joined(headPacked, badLevel), head, headPacked.size()},
+        {"garbage after two streams", Joined(twoStreams, text), headThenData, twoStreams.size()},
+        {"none", twoStreams, headThenData, 0},
+        {"the first byte of a stream after the end", Joined(headPacked, {'B'}), head, 0, "error -7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = Input(c.packed);
+        TBZ2Options options = Options();
+        std::vector<std::uint64_t> told;
+        options.OnTrailingBytes = [&](std::uint64_t offset) { told.push_back(offset); };
+        if (*c.error) {
+            EXPECT_EQ(CompressionError([&] { DecompressBZ2File(input, options); }), c.error);
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        EXPECT_TRUE(DecompressBZ2File(input, options));
+        EXPECT_EQ(ReadBytes(FDir.File("product")), c.expected);
+        EXPECT_EQ(told, c.garbageAt ? std::vector<std::uint64_t>{c.garbageAt} : std::vector<std::uint64_t>{});
+        fs::remove(FDir.File("product"));
+    }
+}
+
+// The output's head and size are judged before they reach the output: a
+// refused head leaves it empty, and the limit is never passed.
+TEST_P(BZ2FileTest, OutputLimitsStopTheDecompressionBeforeTheyArePassed)
+{
+    const Bytes data = SampleData(350000, 19);
+    const Bytes packed = Compressed(FDir, data, "bzip2 -1");
+    const Bytes tiny = Compressed(FDir, {'a', 'b', 'c'}, "bzip2");
+    constexpr std::size_t HeadSize = 30;
+    const std::string wanted(data.begin(), data.begin() + HeadSize);
+    struct Case {
+        const char* name;
+        const Bytes& packed;
+        std::uint64_t maxOutput;
+        bool headAccepted;
+        const char* refusal; // "" when the decompression runs to its end
+    };
+    const Case cases[] = {
+        {"a head refused", packed, 0, false, "head refused"},
+        {"output past the limit", packed, 200000, true, "The decompressed data grows past 200000 bytes"},
+        {"output exactly at the limit", packed, data.size(), true, ""},
+        {"a head accepted", packed, 0, true, ""},
+        {"output shorter than the head is not judged", tiny, 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = Input(c.packed);
+        TBZ2Options options = Options();
+        options.MaxOutput = c.maxOutput;
+        options.HeadSize = HeadSize;
+        std::vector<std::string> heads;
+        options.CheckHead = [&](const std::uint8_t* head, std::size_t size) {
+            heads.emplace_back(head, head + size);
+            return c.headAccepted ? std::string() : std::string("head refused");
+        };
+        std::string refusal;
+        try {
+            DecompressBZ2File(input, options);
+        } catch (const EDecompressionRefused& error) {
+            refusal = error.what();
+        }
+        EXPECT_EQ(refusal.substr(0, std::strlen(c.refusal)), c.refusal);
+        EXPECT_EQ(refusal.empty(), *c.refusal == '\0') << refusal;
+        const Bytes written = ReadBytes(FDir.File("product"));
+        if (&c.packed == &tiny) {
+            EXPECT_TRUE(heads.empty());
+            EXPECT_EQ(written.size(), 3u);
+        } else {
+            EXPECT_EQ(heads, std::vector<std::string>{wanted});
+            EXPECT_TRUE(IsPrefix(written, data));
+            EXPECT_EQ(written.size(), !c.headAccepted ? 0 : *c.refusal ? written.size() : data.size());
+            if (c.maxOutput > 0) {
+                EXPECT_LE(written.size(), c.maxOutput);
+            }
+        }
+        fs::remove(FDir.File("product"));
     }
 }
 

@@ -14,8 +14,11 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quorin;
@@ -541,19 +544,56 @@ TEST_P(BZ2FileTest, OutputThatCannotBeCreatedLeavesTheInputAlone)
     EXPECT_EQ(ReadBytes(input), packed);
 }
 
+// Tests run as root, whom permissions do not stop: the decompression then
+// runs in a child as the unprivileged user "nobody", for whom the folder
+// and the input are opened to all (only writing to the folder is closed).
 TEST_P(BZ2FileTest, OutputInAFolderWithoutWriteAccessIsNotCreated)
 {
     const Bytes packed = Compressed(FDir, SampleData(1000, 3), "bzip2");
     const std::string input = Input(packed);
-    fs::permissions(FDir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    const int probe = ::open(FDir.File("probe").c_str(), O_CREAT | O_WRONLY, 0644);
-    if (probe >= 0) {
-        ::close(probe);
-        fs::permissions(FDir.Path(), fs::perms::owner_all);
-        GTEST_SKIP() << "this process writes into read-only folders";
+    const passwd* nobody = nullptr;
+    if (::geteuid() == 0 && (nobody = ::getpwnam("nobody")) == nullptr)
+        GTEST_SKIP() << "no user \"nobody\" to decompress as";
+    const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto searchable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(input, readable);
+    fs::permissions(FDir.Path(), readable | searchable);
+    enum { Refused = 0, Created = 1, OtherError = 2, CannotReach = 3, WritesAnyway = 4, CannotSwitch = 5 };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (nobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
+            std::_Exit(CannotSwitch);
+        if (::access(input.c_str(), R_OK) != 0)
+            std::_Exit(CannotReach);
+        const int probe = ::open(FDir.File("probe").c_str(), O_CREAT | O_WRONLY, 0644);
+        if (probe >= 0)
+            std::_Exit(WritesAnyway);
+        int code = Created;
+        try {
+            Decompress(input);
+        } catch (const EFCreateError&) {
+            code = Refused;
+        } catch (...) {
+            code = OtherError;
+        }
+        std::_Exit(code);
     }
-    EXPECT_THROW(Decompress(input), EFCreateError);
+    int status = 0;
+    ::waitpid(child, &status, 0);
     fs::permissions(FDir.Path(), fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    switch (WEXITSTATUS(status)) {
+    case CannotReach:
+        GTEST_SKIP() << "the user \"nobody\" cannot reach " << input
+                     << ": a folder on the way is closed to others (set TMPDIR to a folder open to all)";
+    case WritesAnyway:
+        fs::remove(FDir.File("probe"));
+        GTEST_SKIP() << "this process writes into read-only folders";
+    case CannotSwitch:
+        FAIL() << "cannot switch to the user \"nobody\"";
+    default:
+        EXPECT_EQ(WEXITSTATUS(status), Refused) << "1: the output was created, 2: another error";
+    }
     EXPECT_FALSE(fs::exists(FDir.File("product")));
     EXPECT_EQ(ReadBytes(input), packed);
 }

@@ -45,7 +45,10 @@ TProductViewer::TProductViewer(const std::string& boundaryFile, bool blankStartR
         FRaster.SetHeight(4320);
     }
     FMapping->SetKind(pkCylEquidistantFull);
-    FCartogList->LoadFromFile(boundaryFile.empty() ? FCartogList->DefaultFileName : boundaryFile);
+    if (boundaryFile.empty())
+        FCartogList->LoadDefaultFile();
+    else
+        FCartogList->LoadFromFile(boundaryFile);
     FCartogList->Mapping = FMapping.get();
 }
 

@@ -48,6 +48,10 @@ struct TBZ2Options {
     TDecompressedFinal OnFinal;
     TBZ2Route Route = TBZ2Route::Automatic;
     unsigned Workers = 0; // 0: one per hardware thread, at least 2
+    // The parallel route decodes its blocks one after another on the calling
+    // thread, starting none: the same work and results at a fraction of the
+    // cost for a small input (what checks of its logic want).
+    bool OnCallingThread = false;
     // A few bytes of compressed data can stand for gigabytes: past this many
     // output bytes the decompression stops with EDecompressionRefused. 0: no limit.
     std::uint64_t MaxOutput = 0;

@@ -219,13 +219,18 @@ protected:
     TempDir FDir;
 };
 
-// Every case runs through both routes, which must agree.
-class BZ2FileTest : public BZ2Fixture, public ::testing::WithParamInterface<TBZ2Route> {
+// The routes under test: the parallel one also without threads of its own,
+// as the fuzzer runs it.
+enum class TRouteCase { Sequential, Parallel, ParallelOnCallingThread };
+
+// Every case runs through every route, which must agree.
+class BZ2FileTest : public BZ2Fixture, public ::testing::WithParamInterface<TRouteCase> {
 protected:
     TBZ2Options Options() const
     {
         TBZ2Options options;
-        options.Route = GetParam();
+        options.Route = GetParam() == TRouteCase::Sequential ? TBZ2Route::Sequential : TBZ2Route::Parallel;
+        options.OnCallingThread = GetParam() == TRouteCase::ParallelOnCallingThread;
         return options;
     }
     bool Decompress(const std::string& input) const { return DecompressBZ2File(input, Options()); }
@@ -235,9 +240,18 @@ using BZ2StreamTest = BZ2Fixture;
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Routes, BZ2FileTest, ::testing::Values(TBZ2Route::Sequential, TBZ2Route::Parallel),
+INSTANTIATE_TEST_SUITE_P(Routes, BZ2FileTest,
+                         ::testing::Values(TRouteCase::Sequential, TRouteCase::Parallel,
+                                           TRouteCase::ParallelOnCallingThread),
                          [](const auto& info) {
-                             return info.param == TBZ2Route::Sequential ? "Sequential" : "Parallel";
+                             switch (info.param) {
+                             case TRouteCase::Sequential:
+                                 return "Sequential";
+                             case TRouteCase::Parallel:
+                                 return "Parallel";
+                             default:
+                                 return "ParallelOnCallingThread";
+                             }
                          });
 
 TEST_P(BZ2FileTest, ValidFilesDecompressWithTheInputsTime)

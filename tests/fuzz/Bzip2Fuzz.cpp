@@ -8,7 +8,9 @@
 // routes with threads for every input let the fuzzer try about ten inputs a
 // second. So the parallel route runs on the calling thread, for one input in
 // kCompareEvery (chosen by the input's bytes, so that a finding reproduces),
-// and with its threads only for inputs from kThreadedFrom bytes on.
+// and with its threads only for inputs from kThreadedFrom bytes on. Half the
+// inputs (again by their bytes) leave bytes after the end aside, the other
+// half have them raise.
 #include "BZ2files.h"
 #include "BZip2.h"
 #include "FileStream.h"
@@ -35,6 +37,7 @@ constexpr std::uint64_t kMaxOutput = 300000;
 struct TOutcome {
     std::string Error; // empty when the decompression succeeded
     std::uint64_t Written = 0;
+    std::int64_t TrailingAt = -1; // where bytes after the end were left aside
     std::vector<char> Bytes;
 };
 
@@ -62,7 +65,8 @@ public:
         std::fclose(file);
     }
 
-    TOutcome Run(quorin::TBZ2Route route, bool threads = false)
+    // `leaveTrailing`: bytes after the end are left aside, else they raise.
+    TOutcome Run(quorin::TBZ2Route route, bool leaveTrailing, bool threads = false)
     {
         TOutcome outcome;
         // Overwritten from the start, not emptied: only the bytes written
@@ -74,6 +78,8 @@ public:
         options.Workers = 2;
         options.OnCallingThread = !threads;
         options.MaxOutput = kMaxOutput;
+        if (leaveTrailing)
+            options.OnTrailingBytes = [&outcome](std::uint64_t offset) { outcome.TrailingAt = std::int64_t(offset); };
         try {
             outcome.Written = quorin::DecompressBZ2Into(FInput, FOutput, options);
         } catch (const std::exception& error) {
@@ -112,7 +118,8 @@ void Compare(const TOutcome& sequential, const TOutcome& parallel, const char* r
                      parallel.Error.empty() ? "success" : parallel.Error.c_str());
         std::abort();
     }
-    if (sequential.Error.empty() && (sequential.Written != parallel.Written || sequential.Bytes != parallel.Bytes)) {
+    if (sequential.Error.empty() && (sequential.Written != parallel.Written || sequential.Bytes != parallel.Bytes ||
+                                     sequential.TrailingAt != parallel.TrailingAt)) {
         std::fprintf(stderr, "routes disagree: %llu bytes against %llu (%s)\n",
                      static_cast<unsigned long long>(sequential.Written),
                      static_cast<unsigned long long>(parallel.Written), route);
@@ -126,10 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static TScratch scratch;
     scratch.SetInput(data, size);
-    const TOutcome sequential = scratch.Run(quorin::TBZ2Route::Sequential);
-    if (InputHash(data, size) % kCompareEvery == 0)
-        Compare(sequential, scratch.Run(quorin::TBZ2Route::Parallel), "parallel on one thread");
+    const std::uint32_t hash = InputHash(data, size);
+    const bool leaveTrailing = (hash >> 16) & 1;
+    const TOutcome sequential = scratch.Run(quorin::TBZ2Route::Sequential, leaveTrailing);
+    if (hash % kCompareEvery == 0)
+        Compare(sequential, scratch.Run(quorin::TBZ2Route::Parallel, leaveTrailing), "parallel on one thread");
     if (size >= kThreadedFrom)
-        Compare(sequential, scratch.Run(quorin::TBZ2Route::Parallel, true), "parallel with threads");
+        Compare(sequential, scratch.Run(quorin::TBZ2Route::Parallel, leaveTrailing, true), "parallel with threads");
     return 0;
 }

@@ -25,7 +25,11 @@ public:
     }
     bool Cancelled() const override { return FLoad.FCancel; }
     // Messages travel in the result, to be shown when the load ends.
-    void ShowMessage(const std::string&) override {}
+    void ShowMessage(const std::string& text) override { ShowProblem(text, {}); }
+    void ShowProblem(const std::string& text, const std::string& reason) override
+    {
+        FLoad.FResult.Notices.emplace_back(text, reason);
+    }
 
 private:
     TBackgroundLoad& FLoad;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace quorin {
 
@@ -37,6 +39,9 @@ public:
         std::unique_ptr<TLoadedProduct> Product;  // when all went well
         std::exception_ptr Error;                 // what the read raised
         bool Cancelled = false;
+        // Problems told on the way that did not stop the load (bytes after a
+        // .bz2's data), as message and reason, to be shown with the product.
+        std::vector<std::pair<std::string, std::string>> Notices;
     };
 
     TBackgroundLoad(std::string fileName, TReadOptions options, TEvents events);

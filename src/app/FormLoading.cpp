@@ -90,6 +90,8 @@ void TFormQuorin::LoadFinished(unsigned id)
         return;
     }
     FDocument.Install(*result.Product, *this);
+    for (const auto& [text, reason] : result.Notices)
+        ShowProblem(text, reason);
     setWindowTitle(QString::fromStdString(FDocument.Caption()));
     AddRecent(QString::fromStdString(load->FileName()));
     ShowView();

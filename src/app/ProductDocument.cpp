@@ -46,7 +46,10 @@ TProductDocument::TProductDocument(const std::string& boundaryFile, bool blankSt
         FRaster.SetHeight(FourKmGrid.Rows);
     }
     FMapping->SetKind(pkCylEquidistantFull);
-    FCartogList->LoadFromFile(boundaryFile.empty() ? FCartogList->DefaultFileName : boundaryFile);
+    if (boundaryFile.empty())
+        FCartogList->LoadDefaultFile();
+    else
+        FCartogList->LoadFromFile(boundaryFile);
     FCartogList->Mapping = FMapping.get();
 }
 

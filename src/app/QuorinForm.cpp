@@ -6,6 +6,7 @@
 #include "RasterView.h"
 #include "ScrollBox.h"
 #include "Utils.h"
+#include "ZelCartography.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -213,6 +214,10 @@ void TFormQuorin::CreateStatusBar()
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1);
     statusBar()->addWidget(StatusPanel2, 1);
+    // A damaged boundary file is passed over with a warning: shown here until
+    // the pointer's read-out takes the place.
+    QString warning = QString::fromStdString(FDocument.CartogList().Warning());
+    StatusPanel2->setText(warning.replace('\n', ' '));
 }
 
 // Every action's state, from the one place that knows the view.

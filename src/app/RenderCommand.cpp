@@ -46,7 +46,7 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
     TConsoleFeedback feedback(errors);
     return RunReportingErrors(feedback, errors, [&] {
         TCartogList boundaries;
-        boundaries.LoadFromFile(boundaries.DefaultFileName);
+        boundaries.LoadDefaultFile();
         std::vector<std::shared_ptr<const TCartogList>> userLines;
         for (const std::string& overlay : overlays)
             userLines.push_back(LoadUserOverlay(overlay));

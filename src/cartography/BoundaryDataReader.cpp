@@ -57,6 +57,9 @@ void TCartogList::LoadBoundaryData(TLineDataStream& stream)
     const std::int64_t size = stream.Size();
     try {
         for (;;) {
+            // Fewer bytes than a record's count and type: the file was cut.
+            if (const std::int64_t left = size - stream.Position(); left > 0 && left < 5)
+                FStoppedShort = true;
             auto segment = std::make_unique<TLineSegment>();
             segment->PointCount = ReadInt32(stream);
             // Also for a record dropped below: the count was read.
@@ -69,8 +72,10 @@ void TCartogList::LoadBoundaryData(TLineDataStream& stream)
             if (segment->PointCount > 0) {
                 // A count beyond the rest of the file belongs to a damaged or
                 // cut-short last record: it is dropped and the reading ends.
-                if (std::int64_t(segment->PointCount) * VertexEntrySize > stream.Remaining())
+                if (std::int64_t(segment->PointCount) * VertexEntrySize > stream.Remaining()) {
+                    FStoppedShort = true;
                     return;
+                }
                 ReadVertices(stream, *segment);
             }
             AddSegment(std::move(segment));

@@ -1,6 +1,7 @@
 #include "DefaultBoundaryFile.h"
 #include "RegistryVariables.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -47,25 +48,47 @@ std::string InstalledDataFolder(const std::string& programFolder)
     return (std::filesystem::path(programFolder) / QUORIN_DATA_FROM_PROGRAM / "").lexically_normal().string();
 }
 
-std::string FindBoundaryFileIn(const TBoundaryFileFolders& folders)
+std::vector<std::string> BoundaryFilesIn(const TBoundaryFileFolders& folders)
 {
+    std::vector<std::string> files;
+    const auto add = [&files](const std::string& name) {
+        if (FileExists(name) && std::find(files.begin(), files.end(), name) == files.end())
+            files.push_back(name);
+    };
     // An empty folder leaves the bare name, which the current folder resolves.
-    const std::string besideSibling = folders.Sibling + DefaultBoundaryFileName;
-    if (FileExists(besideSibling))
-        return besideSibling;
+    add(folders.Sibling + DefaultBoundaryFileName);
     for (const std::string* folder : {&folders.Program, &folders.InstalledData})
-        if (const std::string name = *folder + DefaultBoundaryFileName; FileExists(name))
-            return name;
-    return {};
+        add(*folder + DefaultBoundaryFileName);
+    return files;
 }
 
-std::string FindDefaultBoundaryFile()
+std::string FindBoundaryFileIn(const TBoundaryFileFolders& folders)
+{
+    const std::vector<std::string> files = BoundaryFilesIn(folders);
+    return files.empty() ? std::string() : files.front();
+}
+
+namespace {
+
+TBoundaryFileFolders ProcessFolders()
 {
     TBoundaryFileFolders folders;
     folders.Sibling = FolderOf(ReadAppPath(SiblingProduct));
     folders.Program = ProgramFolder();
     folders.InstalledData = InstalledDataFolder(folders.Program);
-    return FindBoundaryFileIn(folders);
+    return folders;
+}
+
+} // namespace
+
+std::string FindDefaultBoundaryFile()
+{
+    return FindBoundaryFileIn(ProcessFolders());
+}
+
+std::vector<std::string> DefaultBoundaryFiles()
+{
+    return BoundaryFilesIn(ProcessFolders());
 }
 
 } // namespace quorin

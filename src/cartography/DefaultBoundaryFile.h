@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace quorin {
 
@@ -17,8 +18,14 @@ struct TBoundaryFileFolders {
 // else the installed one; empty when none exists.
 std::string FindBoundaryFileIn(const TBoundaryFileFolders& folders);
 
+// Every boundary file of the search, in its order, the one FindBoundaryFileIn
+// gives first: a file found first may turn out empty or cut short, and the
+// next place then stands in.
+std::vector<std::string> BoundaryFilesIn(const TBoundaryFileFolders& folders);
+
 // The search with the folders of this process.
 std::string FindDefaultBoundaryFile();
+std::vector<std::string> DefaultBoundaryFiles();
 
 // Where an installation puts the shipped data, seen from the folder of its
 // installed program: `programFolder` followed by the path from the installed

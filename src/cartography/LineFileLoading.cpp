@@ -37,11 +37,13 @@ void TCartogList::LoadFromFile(const std::string& fileName)
 {
     ClosePolygons = true;
     FileName.clear();
+    FStoppedShort = false;
     try {
         ReadLineFile(fileName);
         FileName = fileName;
     } catch (const std::exception&) {
         // A line file that cannot be read leaves no message, only what was read.
+        FStoppedShort = true;
     }
     SetCapacity(FItems.size());
 }

@@ -12,7 +12,8 @@ constexpr std::size_t CapacityStep = 5000;
 TCartogList::TCartogList()
 {
     FItems.reserve(InitialCapacity);
-    DefaultFileName = FindDefaultBoundaryFile();
+    DefaultFileNames = DefaultBoundaryFiles();
+    DefaultFileName = DefaultFileNames.empty() ? std::string() : DefaultFileNames.front();
 }
 
 TCartogList::~TCartogList()

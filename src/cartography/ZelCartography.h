@@ -49,6 +49,17 @@ public:
     // extension. Never reports a failure: the list is left empty or partly
     // filled, and FileName stays empty when the load did not run to its end.
     void LoadFromFile(const std::string& fileName);
+    // True when the last LoadFromFile ended before the file's data did (a
+    // record cut short, or a read that failed).
+    bool StoppedShort() const { return FStoppedShort; }
+
+    // Loads the first of DefaultFileNames that yields lines to its end. A
+    // file that yields none, or stops short, is passed over with a warning
+    // on standard error, which Warning() keeps for a window to show; when no
+    // file loads whole, the first that yielded lines stays loaded.
+    void LoadDefaultFile();
+    // "" when the last LoadDefaultFile had nothing to warn about.
+    const std::string& Warning() const { return FWarning; }
 
     // The readers, each given the whole file rewound to its start. The boundary
     // and shoreline readers replace the contents; tracks and text lines append.
@@ -77,6 +88,8 @@ public:
     // When positive, replaces the horizontal jump threshold of the drawing.
     std::int32_t JumpThreshold = 0;
     std::string DefaultFileName;
+    // Every boundary file of the search in its order, DefaultFileName first.
+    std::vector<std::string> DefaultFileNames;
     // At least the PointCount of every segment added since the last Clear.
     std::int32_t MaxPoints = 0;
     // The drawing joins each segment's last pixel back to its first.
@@ -88,6 +101,7 @@ public:
     bool AcceptTextLines = false;
 
 protected:
+    bool FStoppedShort = false;
     void RaiseMaxPoints(std::int32_t count)
     {
         if (MaxPoints < count)
@@ -97,6 +111,7 @@ protected:
 private:
     void ReadLineFile(const std::string& fileName);
     void DrawOnCanvasThrough(TCanvas& canvas, TMapping& mapping, std::int32_t OffsetX, std::int32_t OffsetY) const;
+    std::string FWarning;
     std::vector<std::unique_ptr<TLineSegment>> FItems;
 };
 

@@ -128,9 +128,6 @@ TBZ2Block TBZ2BlockDecoder::Decode(const std::uint8_t* bytes, std::size_t size, 
     } ending{stream};
 
     FPiece.resize(kPieceSize);
-    // Address space only: the pages that stay untouched cost nothing, and the
-    // bytes are not copied again as the block grows.
-    block.Bytes.reserve(hold);
     stream.next_in = reinterpret_cast<char*>(FStream.data());
     stream.avail_in = unsigned(FStream.size());
     for (;;) {
@@ -145,6 +142,13 @@ TBZ2Block TBZ2BlockDecoder::Decode(const std::uint8_t* bytes, std::size_t size, 
             if (sink)
                 sink(FPiece.data(), got);
             if (block.Held && block.Size <= hold) {
+                // Address space only: the pages that stay untouched cost
+                // nothing, and the bytes are not copied again as the block
+                // grows. Not before a second piece: a block that fits in one
+                // (short inputs, the last block) then needs no more room,
+                // where setting it aside costs a sanitized build dearly.
+                if (block.Size > got)
+                    block.Bytes.reserve(hold);
                 block.Bytes.insert(block.Bytes.end(), FPiece.data(), FPiece.data() + got);
             } else if (block.Held) {
                 block.Held = false;

@@ -16,9 +16,13 @@ constexpr std::size_t kHeldBudget = 12u << 20;
 
 } // namespace
 
-TBlockPipeline::TBlockPipeline(int handle, std::uint64_t size, unsigned workers, char level)
-    : FHandle(handle), FSize(size), FWindow(2 * workers + 2), FLevel(level)
+TBlockPipeline::TBlockPipeline(int handle, std::uint64_t size, unsigned workers, char level, std::size_t hold)
+    : FHandle(handle), FSize(size), FWindow(2 * workers + 2), FHold(hold), FInline(workers == 0), FLevel(level)
 {
+    if (FInline) {
+        Scan();
+        return;
+    }
     try {
         FThreads.reserve(workers + 1);
         FThreads.emplace_back([this] { Scan(); });
@@ -63,6 +67,8 @@ void TBlockPipeline::Advance(std::size_t i, char level)
 
 TSlot TBlockPipeline::Take(std::size_t i)
 {
+    if (FInline)
+        return DecodeSlot(FInlineDecoder, FInlineBits, FMarkers[i], FMarkers[i + 1], FLevel);
     std::unique_lock lock(FMutex);
     FChanged.wait(lock, [&] { return FSlots[i].Done; });
     TSlot slot = std::move(FSlots[i]);
@@ -135,6 +141,21 @@ bool TBlockPipeline::TaskReady() const
     return next + 1 < FMarkers.size() && next < FFloor + FWindow && (next == FFloor || FHeld < kHeldBudget);
 }
 
+TSlot TBlockPipeline::DecodeSlot(TBZ2BlockDecoder& decoder, std::vector<std::uint8_t>& bits, TBZ2Marker from,
+                                 TBZ2Marker to, char level) const
+{
+    TSlot slot;
+    slot.Level = level;
+    try {
+        if (to.Bit - from.Bit <= MaxBlockBits(level))
+            slot.Block = DecodeRange(decoder, bits, from.Bit, to.Bit, level, FHold);
+    } catch (...) {
+        slot.Error = std::current_exception();
+    }
+    slot.Done = true;
+    return slot;
+}
+
 void TBlockPipeline::Work()
 {
     TBZ2BlockDecoder decoder;
@@ -149,17 +170,10 @@ void TBlockPipeline::Work()
         const TBZ2Marker from = FMarkers[i], to = FMarkers[i + 1];
         if (from.End)
             continue;
-        TSlot slot;
-        slot.Level = FLevel;
+        const char level = FLevel;
         lock.unlock();
-        try {
-            if (to.Bit - from.Bit <= MaxBlockBits(slot.Level))
-                slot.Block = DecodeRange(decoder, bits, from.Bit, to.Bit, slot.Level);
-        } catch (...) {
-            slot.Error = std::current_exception();
-        }
+        TSlot slot = DecodeSlot(decoder, bits, from, to, level);
         lock.lock();
-        slot.Done = true;
         if (i < FFloor)
             std::vector<char>().swap(slot.Block.Bytes); // passed over meanwhile
         FHeld += slot.Block.Bytes.size();

@@ -35,10 +35,13 @@ struct TSlot {
 // A scanning thread lists the markers of a file; workers decode the range
 // from each block marker to the next marker, ahead of the writer but only a
 // few ranges and a few MB of bytes ahead, so that memory stays bounded.
+// Without workers nothing runs beside the caller: the markers are listed at
+// once, and each range is decoded when it is taken.
 class TBlockPipeline {
 public:
-    // Raises std::bad_alloc when a thread cannot be started.
-    TBlockPipeline(int handle, std::uint64_t size, unsigned workers, char level);
+    // Blocks keep up to `hold` bytes (see TBZ2BlockDecoder::Decode). Raises
+    // std::bad_alloc when a thread cannot be started.
+    TBlockPipeline(int handle, std::uint64_t size, unsigned workers, char level, std::size_t hold = kHeldBytes);
     ~TBlockPipeline();
     TBlockPipeline(const TBlockPipeline&) = delete;
     TBlockPipeline& operator=(const TBlockPipeline&) = delete;
@@ -61,10 +64,16 @@ private:
     void Work();
     void Release(TSlot& slot);
     bool TaskReady() const;
+    TSlot DecodeSlot(TBZ2BlockDecoder& decoder, std::vector<std::uint8_t>& bits, TBZ2Marker from, TBZ2Marker to,
+                     char level) const;
 
     const int FHandle;
     const std::uint64_t FSize;
     const std::size_t FWindow;
+    const std::size_t FHold;
+    const bool FInline; // no workers: Take decodes
+    TBZ2BlockDecoder FInlineDecoder;
+    std::vector<std::uint8_t> FInlineBits;
     std::size_t FHeld = 0; // bytes in decoded slots that the writer has not taken
     std::mutex FMutex;
     std::condition_variable FChanged;

@@ -16,6 +16,8 @@ namespace {
 
 unsigned WorkerCount(const TBZ2Options& options)
 {
+    if (options.OnCallingThread)
+        return 0;
     if (options.Workers > 0)
         return options.Workers;
     return std::max(2u, std::thread::hardware_concurrency());
@@ -54,7 +56,7 @@ public:
             return;
         }
         {
-            TBlockPipeline pipeline(FInput.Handle(), FSize, WorkerCount(FOptions), level);
+            TBlockPipeline pipeline(FInput.Handle(), FSize, WorkerCount(FOptions), level, HeldBytes());
             if (!WriteStreams(pipeline, level))
                 FHandOver = true;
         }
@@ -63,6 +65,14 @@ public:
     }
 
 private:
+    // No block needs to be held past what the output may take.
+    std::size_t HeldBytes() const
+    {
+        if (FOptions.MaxOutput == 0)
+            return kHeldBytes;
+        return std::size_t(std::min<std::uint64_t>(kHeldBytes, FOptions.MaxOutput + 1));
+    }
+
     // False where the sequential decoder must take over at FStreamStart.
     bool WriteStreams(TBlockPipeline& pipeline, char level)
     {

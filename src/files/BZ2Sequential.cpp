@@ -20,7 +20,8 @@ void DecompressSequential(TStream& input, TStream& output, const TBZ2Options& op
     const std::uint64_t total = options.Progress ? std::uint64_t(input.Size()) : 0;
     // Both on the heap: together they are 160 KiB, and the caller may sit
     // deep in a GUI stack.
-    auto decompressor = std::make_unique<TBZDecompressionStream>(input, start.AfterEarlierStreams);
+    auto decompressor = std::make_unique<TBZDecompressionStream>(input, start.AfterEarlierStreams,
+                                                                 bool(options.OnTrailingBytes));
     auto piece = std::make_unique<std::array<char, kPieceSize>>();
     std::uint64_t skip = start.Skip;
     for (;;) {
@@ -38,6 +39,8 @@ void DecompressSequential(TStream& input, TStream& output, const TBZ2Options& op
         if (options.Progress && !options.Progress(std::uint64_t(input.Position()), total))
             throw EDecompressionStopped();
     }
+    if (decompressor->TrailingAt() >= 0)
+        options.OnTrailingBytes(std::uint64_t(decompressor->TrailingAt()));
 }
 
 } // namespace quorin

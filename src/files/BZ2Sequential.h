@@ -16,7 +16,9 @@ struct TSequentialStart {
 };
 
 // Decompresses input, standing at the start of a stream, into output in
-// pieces of 32768 bytes, telling options' callbacks after each piece.
+// pieces of 32768 bytes, telling options' callbacks after each piece, and
+// options.OnTrailingBytes, if given, of garbage after the end. The output
+// limits of the options are the caller's (see BZ2files.cpp).
 // `written` counts the output's bytes, and goes on from its value.
 void DecompressSequential(TStream& input, TStream& output, const TBZ2Options& options, std::uint64_t& written,
                           const TSequentialStart& start = {});

@@ -4,8 +4,11 @@
 #include "BZ2Sequential.h"
 #include "FileStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,14 +66,54 @@ private:
     int FHandle;
 };
 
+// Holds both routes to the options' limits on the output: every byte passes
+// here before it is written, so the head is judged and the limit enforced
+// before anything unwanted reaches the disk.
+class TCheckedOutput : public TStream {
+public:
+    TCheckedOutput(TStream& output, const TBZ2Options& options) : FOutput(output), FOptions(options)
+    {
+        if (FOptions.CheckHead)
+            FHead.reserve(FOptions.HeadSize);
+    }
+    std::int32_t Read(void*, std::int32_t) override { return 0; }
+    std::int32_t Write(const void* buffer, std::int32_t count) override
+    {
+        const auto bytes = static_cast<const std::uint8_t*>(buffer);
+        if (FOptions.MaxOutput > 0 && FWritten + std::uint64_t(count) > FOptions.MaxOutput)
+            throw EDecompressionRefused("The decompressed data grows past " + std::to_string(FOptions.MaxOutput) +
+                                        " bytes, more than any product holds");
+        if (FOptions.CheckHead && FHead.size() < FOptions.HeadSize) {
+            const std::size_t taken = std::min(FOptions.HeadSize - FHead.size(), std::size_t(count));
+            FHead.insert(FHead.end(), bytes, bytes + taken);
+            if (FHead.size() == FOptions.HeadSize)
+                if (const std::string refusal = FOptions.CheckHead(FHead.data(), FHead.size()); !refusal.empty())
+                    throw EDecompressionRefused(refusal);
+        }
+        FOutput.WriteBuffer(buffer, count);
+        FWritten += std::uint64_t(count);
+        return count;
+    }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override { return FOutput.Seek(offset, origin); }
+
+private:
+    TStream& FOutput;
+    const TBZ2Options& FOptions;
+    std::vector<std::uint8_t> FHead;
+    std::uint64_t FWritten = 0;
+};
+
 void Decompress(TFileStream& input, TStream& output, const TBZ2Options& options, std::uint64_t& written)
 {
     const bool parallel = options.Route == TBZ2Route::Parallel ||
                           (options.Route == TBZ2Route::Automatic && std::uint64_t(input.Size()) >= kParallelFromSize);
+    const bool checked = options.MaxOutput > 0 || options.CheckHead;
+    TCheckedOutput checkedOutput(output, options);
+    TStream& target = checked ? static_cast<TStream&>(checkedOutput) : output;
     if (parallel)
-        DecompressParallel(input, output, options, written);
+        DecompressParallel(input, target, options, written);
     else
-        DecompressSequential(input, output, options, written);
+        DecompressSequential(input, target, options, written);
 }
 
 void CopyModificationTime(const std::string& inputPath, const std::string& outputPath)

@@ -17,8 +17,10 @@ std::string BZ2OutputPath(const std::string& inputPath);
 // Raises EFOpenError or EFCreateError (FileStream.h) when a file
 // cannot be opened or created, EBZDecompressionError when the library does
 // not start, EBZCompressionError "error %d" for damaged, foreign or cut-short
-// data, std::bad_alloc when the library gets no memory, and EWriteError when
-// writing fails. A partial output stays on disk. The options choose the
+// data (Code() and Meaning() tell more), EDecompressionRefused when the
+// output breaks the options' limits (MaxOutput, CheckHead), std::bad_alloc
+// when the library gets no memory, and EWriteError when writing fails. A
+// partial output stays on disk. The options choose the
 // route and the callbacks (see DecompressBZ2Into).
 bool DecompressBZ2File(const std::string& inputPath, const TBZ2Options& options = {});
 

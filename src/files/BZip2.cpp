@@ -36,6 +36,29 @@ void CheckMemory(int result)
 
 } // namespace
 
+EBZCompressionError::EBZCompressionError(int code) : EBZip2Error(ErrorText(code)), FCode(code) {}
+
+std::string EBZCompressionError::Meaning() const
+{
+    return BZ2ErrorMeaning(FCode);
+}
+
+std::string BZ2ErrorMeaning(int code)
+{
+    switch (code) {
+    case BZ_SEQUENCE_ERROR:
+        return "bytes after the end of the compressed data are not bzip2 data";
+    case BZ_DATA_ERROR:
+        return "the compressed data is damaged (a block's checksum does not match)";
+    case BZ_DATA_ERROR_MAGIC:
+        return "not bzip2 data";
+    case BZ_UNEXPECTED_EOF:
+        return "the compressed data ends too early";
+    default:
+        return "the bzip2 library failed with code " + std::to_string(code);
+    }
+}
+
 TCustomBZip2Stream::TCustomBZip2Stream(TStream& input) : FInput(input), FInputPos(input.Position())
 {
     FRec.bzalloc = Allocate;
@@ -51,8 +74,9 @@ void TCustomBZip2Stream::Progress()
         FOnProgress(*this);
 }
 
-TBZDecompressionStream::TBZDecompressionStream(TStream& input, bool afterEarlierStreams)
-    : TCustomBZip2Stream(input), FFollowing(afterEarlierStreams), FAnyInput(afterEarlierStreams)
+TBZDecompressionStream::TBZDecompressionStream(TStream& input, bool afterEarlierStreams, bool leaveTrailing)
+    : TCustomBZip2Stream(input), FFollowing(afterEarlierStreams), FAnyInput(afterEarlierStreams),
+      FLeaveTrailing(leaveTrailing), FStreamStart(FInputPos)
 {
     Init();
 }
@@ -87,10 +111,16 @@ std::int32_t TBZDecompressionStream::Read(void* buffer, std::int32_t count)
         CheckMemory(result);
         // Bytes after a stream that do not begin another one are garbage
         // after the end, as for a single-stream reader.
-        if (result == BZ_DATA_ERROR_MAGIC && FFollowing)
+        if (result == BZ_DATA_ERROR_MAGIC && FFollowing) {
+            if (FLeaveTrailing) {
+                FTrailingAt = FStreamStart;
+                FFinished = true;
+                break;
+            }
             result = BZ_SEQUENCE_ERROR;
+        }
         if (result < 0)
-            throw EBZCompressionError(ErrorText(result));
+            throw EBZCompressionError(result);
         FStreamEnded = result == BZ_STREAM_END;
         Progress();
     }
@@ -110,7 +140,7 @@ bool TBZDecompressionStream::Refill()
             FFinished = true;
             return false;
         }
-        throw EBZCompressionError(ErrorText(BZ_UNEXPECTED_EOF));
+        throw EBZCompressionError(BZ_UNEXPECTED_EOF);
     }
     FAnyInput = true;
     FRec.next_in = FInBuffer.data();
@@ -123,6 +153,7 @@ void TBZDecompressionStream::StartNextStream()
 {
     char* const nextIn = FRec.next_in;
     const unsigned availIn = FRec.avail_in;
+    FStreamStart = FInputPos - std::int64_t(availIn);
     char* const nextOut = FRec.next_out;
     const unsigned availOut = FRec.avail_out;
     BZ2_bzDecompressEnd(&FRec);

@@ -1,12 +1,15 @@
 #include "CompressedTwin.h"
 
 #include "BZ2files.h"
+#include "BZip2.h"
 #include "FileNames.h"
 #include "LoadFeedback.h"
 #include "ProductError.h"
+#include "ProductLayout.h"
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +31,34 @@ constexpr const char* TwinExtension = ".hdf4";
 constexpr const char* TemporaryInfix = ".part-";
 constexpr auto TwinTimeTolerance = std::chrono::seconds(2);
 constexpr auto StaleTemporaryAge = std::chrono::minutes(1);
+// The longest name a folder entry may have on the file systems we meet.
+constexpr std::size_t NameLimit = NAME_MAX;
+// mkostemp's "XXXXXX".
+constexpr std::size_t UniqueLength = 6;
+
+// A short, stable stand-in for a name too long to be spelt out in full.
+std::string NameHash(const std::string& name, int digits)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : name)
+        hash = (hash ^ c) * 1099511628211ull;
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (int i = digits - 1; i >= 0; --i)
+        text += hex[(hash >> (4 * i)) & 15u];
+    return text;
+}
+
+// The first `limit` bytes of a name, not cutting a UTF-8 character in two.
+std::string CutName(const std::string& name, std::size_t limit)
+{
+    if (name.size() <= limit)
+        return name;
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0u) == 0x80u)
+        --cut;
+    return name.substr(0, cut);
+}
 
 std::string FolderOf(const std::string& path)
 {
@@ -34,13 +66,60 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-// "dir/.NAME.hdf4.part-": hidden, and never a name that a later open trusts.
-std::string TemporaryPrefix(const std::string& twin)
+std::string FolderWithSlash(const std::string& path)
 {
-    std::string folder = FolderOf(twin);
+    std::string folder = FolderOf(path);
     if (folder.back() != '/')
         folder += '/';
-    return folder + "." + FileNamePart(twin) + TemporaryInfix;
+    return folder;
+}
+
+// "dir/.NAME.hdf4.part-": hidden, and never a name that a later open trusts.
+// A twin name too long for that takes "dir/.quorin-HASH.part-" instead: the
+// hash of the twin's name keeps the temporaries of each product apart, so
+// that the clean-up of one product never finds another's.
+std::string TemporaryPrefix(const std::string& twin)
+{
+    const std::string name = FileNamePart(twin);
+    std::string prefix = "." + name + TemporaryInfix;
+    if (prefix.size() + UniqueLength > NameLimit)
+        prefix = std::string(".quorin-").append(NameHash(name, 16)).append(TemporaryInfix);
+    return FolderWithSlash(twin) + prefix;
+}
+
+// The first bytes a product can start with: the HDF4 signature, or the
+// raster offset at byte 28 (the raw reader's layout); netCDF products (the
+// classic "CDF" or the HDF5 signature) pass too. Anything else decompressed
+// from a .bz2 would never be shown, so its decompression stops at once.
+constexpr std::size_t ProductHeadSize = ProductLayout::MarkerEnd;
+
+std::string ProductHeadRefusal(const std::uint8_t* head, std::size_t size)
+{
+    const auto startsWith = [&](const char* signature, std::size_t length) {
+        return size >= length && std::memcmp(head, signature, length) == 0;
+    };
+    if (startsWith("\x0e\x03\x13\x01", 4) || startsWith("CDF", 3) || startsWith("\x89HDF\r\n\x1a\n", 8))
+        return {};
+    const unsigned marker = unsigned(head[ProductLayout::MarkerOffset]) << 8 | head[ProductLayout::MarkerOffset + 1];
+    if (marker == ProductLayout::RasterOffset)
+        return {};
+    return "The compressed file holds no product: its data starts with neither the HDF4 nor the netCDF signature, "
+           "and the word at byte 28 reads " +
+           std::to_string(marker) + ", not " + std::to_string(ProductLayout::RasterOffset) + ".";
+}
+
+// Twice the largest product (the 4 km grid of float cells): more than that
+// is no product, however it starts.
+constexpr std::uint64_t TwinSizeLimit =
+    2 * ProductLayout::RequiredSize({4320, 8640, 1}, ProductLayout::TCellEncoding::Float);
+
+// A twin that its .bz2 no longer stands behind (the .bz2 is empty now, or
+// holds no product) goes, so that no later open takes it for current.
+void RemoveFormerTwin(const std::string& twin)
+{
+    struct stat info {};
+    if (::lstat(twin.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        ::unlink(twin.c_str());
 }
 
 // A new file of our own beside the twin; removed again unless Keep() ran.
@@ -55,6 +134,9 @@ public:
         if (FHandle < 0)
             throw std::system_error(errno, std::generic_category(), "Cannot create a file beside " + twin);
         FPath = name.data();
+        // The lock tells the clean-up of other opens that this run is alive,
+        // however old the file's time; a killed run's lock goes with it.
+        ::flock(FHandle, LOCK_EX | LOCK_NB);
     }
     ~TTemporaryFile()
     {
@@ -69,22 +151,26 @@ public:
     int Handle() const { return FHandle; }
     const std::string& Path() const { return FPath; }
 
-    // Gives the file the source's modification time, makes it durable and
-    // moves it onto `target` in one step.
+    // Makes the file durable, moves it onto `target` in one step and gives
+    // it the source's modification time. The time comes last: a temporary
+    // with the source's (old) time would look like a killed run's leftover
+    // to the clean-up of a concurrent open. Should the time not reach the
+    // disk before a crash, the twin is merely decompressed again.
     void CommitAs(const std::string& target, const struct stat& source)
     {
-        const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
         ::fchmod(FHandle, 0644 & ~CurrentUmask());
-        if (::futimens(FHandle, times) != 0 || ::fsync(FHandle) != 0)
+        if (::fsync(FHandle) != 0)
             throw std::system_error(errno, std::generic_category(), "Cannot finish " + FPath);
-        if (::close(FHandle) != 0) {
-            FHandle = -1;
-            throw std::system_error(errno, std::generic_category(), "Cannot finish " + FPath);
-        }
-        FHandle = -1;
         if (::rename(FPath.c_str(), target.c_str()) != 0)
             throw std::system_error(errno, std::generic_category(), "Cannot rename " + FPath + " to " + target);
         FKept = true;
+        const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+        const bool timed = ::futimens(FHandle, times) == 0;
+        const int timeError = errno;
+        const bool closed = ::close(FHandle) == 0;
+        FHandle = -1;
+        if (!timed || !closed)
+            throw std::system_error(timed ? errno : timeError, std::generic_category(), "Cannot finish " + target);
     }
 
 private:
@@ -147,8 +233,36 @@ bool IsCompressedName(const std::string& path)
 
 std::string TwinPath(const std::string& compressedPath)
 {
-    return ChangeExtension(compressedPath, TwinExtension);
+    const std::string twin = ChangeExtension(compressedPath, TwinExtension);
+    const std::string name = FileNamePart(twin);
+    if (name.size() <= NameLimit)
+        return twin;
+    // ".hdf4" is one byte longer than ".bz2": a name at the limit loses the
+    // end of its stem to a hash of the whole name, which keeps it apart
+    // from the twins of names that differ only there.
+    const std::string stem = FileNamePart(ChangeExtension(compressedPath, ""));
+    std::string hash = "~";
+    hash += NameHash(FileNamePart(compressedPath), 8);
+    const std::string extension = TwinExtension;
+    return FolderWithSlash(compressedPath) + CutName(stem, NameLimit - hash.size() - extension.size()) + hash +
+           extension;
 }
+
+namespace {
+
+// False while a live run holds the file's lock. A file we may not open is
+// judged by its age alone.
+bool Abandoned(const std::string& path)
+{
+    const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (handle < 0)
+        return true;
+    const bool unlocked = ::flock(handle, LOCK_EX | LOCK_NB) == 0;
+    ::close(handle);
+    return unlocked;
+}
+
+} // namespace
 
 void RemoveStaleTemporaries(const std::string& twinPath)
 {
@@ -158,11 +272,12 @@ void RemoveStaleTemporaries(const std::string& twinPath)
     const auto now = fs::file_time_type::clock::now();
     for (fs::directory_iterator it(FolderOf(twinPath), error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name.rfind(namePrefix, 0) != 0 || name.size() != namePrefix.size() + 6)
+        if (name.rfind(namePrefix, 0) != 0 || name.size() != namePrefix.size() + UniqueLength)
             continue;
         std::error_code ignored;
         const auto time = fs::last_write_time(it->path(), ignored);
-        if (!ignored && now - time > StaleTemporaryAge && it->is_regular_file(ignored))
+        if (!ignored && now - time > StaleTemporaryAge && it->is_regular_file(ignored) &&
+            Abandoned(it->path().string()))
             fs::remove(it->path(), ignored);
     }
 }
@@ -201,15 +316,32 @@ std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedba
         if (growth)
             growth(output.Handle(), bytesFinal);
     };
+    options.MaxOutput = TwinSizeLimit;
+    options.HeadSize = ProductHeadSize;
+    options.CheckHead = ProductHeadRefusal;
+    std::int64_t trailingAt = -1;
+    options.OnTrailingBytes = [&trailingAt](std::uint64_t offset) { trailingAt = std::int64_t(offset); };
     std::uint64_t written = 0;
     try {
         written = DecompressBZ2Into(compressedPath, output.Handle(), options);
     } catch (const EDecompressionStopped&) {
         throw ELoadCancelled();
+    } catch (const EDecompressionRefused&) {
+        RemoveFormerTwin(twin);
+        throw;
+    } catch (const EBZCompressionError& error) {
+        // The code stays first (scripts match on it); the words say what it means.
+        throw EBZCompressionError(std::string(error.what()) + ": " + error.Meaning());
     }
-    // Empty data leaves no twin; opening the (missing) twin then fails.
-    if (written > 0)
-        output.CommitAs(twin, source);
+    if (written == 0) {
+        RemoveFormerTwin(twin);
+        throw EProductFile("The compressed file holds no data");
+    }
+    output.CommitAs(twin, source);
+    if (trailingAt >= 0)
+        feedback.ShowProblem("Trailing bytes after the compressed data were ignored",
+                             "The bytes from offset " + std::to_string(trailingAt) + " of " + compressedPath +
+                                 " start no bzip2 stream.");
     return twin;
 }
 

@@ -10,7 +10,9 @@ class TLoadFeedback;
 // True for a name whose last extension is ".bz2" in any letter case.
 bool IsCompressedName(const std::string& path);
 
-// The ".hdf4" twin that a .bz2 product is decompressed into.
+// The ".hdf4" twin that a .bz2 product is decompressed into. For a name at
+// the length limit, whose ".hdf4" name would not fit, the end of the stem
+// makes room for "~" and a hash of the name.
 std::string TwinPath(const std::string& compressedPath);
 
 // True while `twin` still belongs to `compressed`: a regular file with the
@@ -22,8 +24,14 @@ bool TwinIsCurrent(const std::string& compressed, const std::string& twin);
 // there already. The decompression writes a new file of its own in the
 // twin's folder and renames it onto the twin only when it is complete, so no
 // other file is ever overwritten and a failure leaves nothing behind.
-// Raises what the decompression raises (ELoadCancelled when the feedback
-// asked to stop); EProductFile for a .bz2 that is not a regular file.
+// Only a product is kept: the decompression stops as soon as the first 30
+// bytes show that it is none, or once it outgrows twice the largest product
+// (EDecompressionRefused). A .bz2 that holds no data (EProductFile) or no
+// product takes a former twin with it. Raises what the decompression raises
+// otherwise (ELoadCancelled when the feedback asked to stop;
+// EBZCompressionError "error N: what it means" for damaged data);
+// EProductFile for a .bz2 that is not a regular file. Bytes after the last
+// bzip2 stream are left aside, with a problem shown on the feedback.
 // `growth`, when given, is told while the decompression runs that the first
 // `bytesFinal` bytes of the file behind `handle` (opened for reading and
 // writing) hold their final contents, so that a preview can follow.

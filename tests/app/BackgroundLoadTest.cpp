@@ -119,3 +119,22 @@ TEST(BackgroundLoad, RowsArriveDuringDecompressionAndEndAsThePlainLoad)
     }
     fs::remove_all(folder);
 }
+
+// What a load tells on the way without failing (bytes after a .bz2's data)
+// travels in the result, to be shown with the product.
+TEST(BackgroundLoad, ANoticeOnTheWayArrivesWithTheProduct)
+{
+    const fs::path folder = fs::temp_directory_path() / ("quorin-bgnotice-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string plain = (folder / "T").string();
+    WriteProduct(plain, 5000);
+    ASSERT_EQ(std::system(("bzip2 -k -f '" + plain + "' && printf 'junk' >> '" + plain + ".bz2'").c_str()), 0);
+    TBackgroundLoad load(plain + ".bz2", {}, {});
+    TBackgroundLoad::TResult& result = load.Result();
+    EXPECT_FALSE(result.Error);
+    EXPECT_TRUE(result.Product);
+    ASSERT_EQ(result.Notices.size(), 1u);
+    EXPECT_EQ(result.Notices[0].first, "Trailing bytes after the compressed data were ignored");
+    EXPECT_NE(result.Notices[0].second.find("start no bzip2 stream"), std::string::npos) << result.Notices[0].second;
+    fs::remove_all(folder);
+}

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
+
 using namespace quorin;
 
 namespace {
@@ -189,4 +192,69 @@ TEST(InstalledData, FolderFollowsTheInstalledProgram)
 {
     EXPECT_EQ(InstalledDataFolder(QUORIN_INSTALL_BINDIR "/"), QUORIN_INSTALL_DATADIR "/quorin/");
     EXPECT_EQ(InstalledDataFolder("/tmp/staged" QUORIN_INSTALL_BINDIR "/"), "/tmp/staged" QUORIN_INSTALL_DATADIR "/quorin/");
+}
+
+// Every place of the search that holds a file, in the search's order: the
+// places after the first stand in when the first file turns out damaged.
+TEST_F(DefaultFile, EveryFileOfTheSearchInItsOrder)
+{
+    folder.Write("Program/Countries.dat", std::string("program"));
+    folder.Write("Installed/Countries.dat", std::string("installed"));
+    const std::string program = folder.Path("Program") + "/", installed = folder.Path("Installed") + "/";
+    CurrentFolder current(folder.Path("Here"));
+    EXPECT_EQ(BoundaryFilesIn({folder.Path("Sibling") + "/", program, installed}),
+              (std::vector<std::string>{folder.Path("Sibling/Countries.dat"), folder.Path("Program/Countries.dat"),
+                                        folder.Path("Installed/Countries.dat")}));
+    EXPECT_EQ(BoundaryFilesIn({"", folder.Path("Empty") + "/", installed}),
+              (std::vector<std::string>{"Countries.dat", folder.Path("Installed/Countries.dat")}));
+    EXPECT_EQ(BoundaryFilesIn({"", program, program}),
+              (std::vector<std::string>{"Countries.dat", folder.Path("Program/Countries.dat")}));
+}
+
+// A boundary file found first that yields no lines, or stops short, gives way
+// to the next place with a warning on standard error and for the window.
+TEST(DefaultFileLoading, AnEmptyOrCutFileFoundFirstGivesWayToTheNext)
+{
+    FixtureFolder folder;
+    const FixtureBytes two = FixtureBytes().Record(1, {{0, 0}, {60, 60}}).Record(2, {{-60, 0}, {0, 60}, {60, 0}});
+    const FixtureBytes three = FixtureBytes(two).Record(1, {{120, 0}, {120, 60}, {180, 60}, {180, 0}});
+    const std::string whole = folder.Write("whole/Countries.dat", three.Bytes());
+    const std::string empty = folder.Write("empty/Countries.dat", std::vector<std::uint8_t>{});
+    const std::string inVertices = folder.Write("cut/Countries.dat", three.Truncated(three.Size() - 3).Bytes());
+    const std::string inCount = folder.Write("count/Countries.dat", FixtureBytes(two).I16(4).Bytes());
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::string loaded; // FileName afterwards
+        int count;
+        std::vector<std::string> faults; // of the files warned about, in order
+    };
+    const Case cases[] = {
+        {"the first file whole", {whole, empty}, whole, 3, {}},
+        {"an empty file first", {empty, whole}, whole, 3, {empty + " holds no lines"}},
+        {"a file cut inside a record's points", {inVertices, whole}, whole, 3, {inVertices + " stops short"}},
+        {"a file cut inside a record's count", {inCount, whole}, whole, 3, {inCount + " stops short"}},
+        {"nothing whole: the first lines found stay", {inVertices, empty}, inVertices, 2,
+         {inVertices + " stops short", empty + " holds no lines"}},
+        {"no file at all", {}, "", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCartogList list;
+        list.DefaultFileNames = c.files;
+        std::ostringstream errors;
+        std::streambuf* const saved = std::cerr.rdbuf(errors.rdbuf());
+        list.LoadDefaultFile();
+        std::cerr.rdbuf(saved);
+        EXPECT_EQ(list.Count(), c.count);
+        EXPECT_EQ(list.FileName, c.loaded);
+        std::size_t at = 0;
+        for (const std::string& fault : c.faults) {
+            at = list.Warning().find(fault, at);
+            EXPECT_NE(at, std::string::npos) << fault << " in: " << list.Warning();
+            EXPECT_NE(errors.str().find("Warning: The boundary file " + fault), std::string::npos) << errors.str();
+        }
+        EXPECT_EQ(list.Warning().empty(), c.faults.empty()) << list.Warning();
+        EXPECT_EQ(errors.str().empty(), c.faults.empty()) << errors.str();
+    }
 }

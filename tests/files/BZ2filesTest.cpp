@@ -9,12 +9,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quorin;
@@ -215,13 +219,18 @@ protected:
     TempDir FDir;
 };
 
-// Every case runs through both routes, which must agree.
-class BZ2FileTest : public BZ2Fixture, public ::testing::WithParamInterface<TBZ2Route> {
+// The routes under test: the parallel one also without threads of its own,
+// as the fuzzer runs it.
+enum class TRouteCase { Sequential, Parallel, ParallelOnCallingThread };
+
+// Every case runs through every route, which must agree.
+class BZ2FileTest : public BZ2Fixture, public ::testing::WithParamInterface<TRouteCase> {
 protected:
     TBZ2Options Options() const
     {
         TBZ2Options options;
-        options.Route = GetParam();
+        options.Route = GetParam() == TRouteCase::Sequential ? TBZ2Route::Sequential : TBZ2Route::Parallel;
+        options.OnCallingThread = GetParam() == TRouteCase::ParallelOnCallingThread;
         return options;
     }
     bool Decompress(const std::string& input) const { return DecompressBZ2File(input, Options()); }
@@ -231,9 +240,18 @@ using BZ2StreamTest = BZ2Fixture;
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Routes, BZ2FileTest, ::testing::Values(TBZ2Route::Sequential, TBZ2Route::Parallel),
+INSTANTIATE_TEST_SUITE_P(Routes, BZ2FileTest,
+                         ::testing::Values(TRouteCase::Sequential, TRouteCase::Parallel,
+                                           TRouteCase::ParallelOnCallingThread),
                          [](const auto& info) {
-                             return info.param == TBZ2Route::Sequential ? "Sequential" : "Parallel";
+                             switch (info.param) {
+                             case TRouteCase::Sequential:
+                                 return "Sequential";
+                             case TRouteCase::Parallel:
+                                 return "Parallel";
+                             default:
+                                 return "ParallelOnCallingThread";
+                             }
                          });
 
 TEST_P(BZ2FileTest, ValidFilesDecompressWithTheInputsTime)
@@ -360,6 +378,113 @@ TEST_P(BZ2FileTest, BadDataRaisesAndKeepsThePartialOutput)
     }
 }
 
+// Told of trailing bytes, a decompression leaves them aside as the bzip2
+// tool does: the streams before them come out whole, and the caller learns
+// where the garbage began. Bytes that begin a stream and end too early stay
+// an error.
+TEST_P(BZ2FileTest, TrailingBytesAreLeftAsideWhenTheCallerWantsToBeTold)
+{
+    const Bytes data = SampleData(350000, 11);
+    const Bytes blocks = Compressed(FDir, data, "bzip2 -1");
+    const Bytes head(data.begin(), data.begin() + 65536);
+    const Bytes headPacked = Compressed(FDir, head, "bzip2");
+    const Bytes twoStreams = Joined(headPacked, blocks);
+    const Bytes text{'H', 'D', 'F', ' ', 'n', 'o', 't', ' ', 'b', 'z', 'i', 'p', '2'};
+    Bytes badLevel = blocks;
+    badLevel[3] = 'X';
+    struct Case {
+        const char* name;
+        Bytes packed;
+        Bytes expected;
+        std::uint64_t garbageAt; // 0: no trailing bytes
+        const char* error = "";
+    };
+    const Bytes headThenData = Joined(head, data);
+    const Case cases[] = {
+        {"trailing garbage", Joined(headPacked, text), head, headPacked.size()},
+        {"trailing zeros", Joined(headPacked, Bytes(100, 0)), head, headPacked.size()},
+        {"one stray byte", Joined(headPacked, {'X'}), head, headPacked.size()},
+        {"a second stream with no block size", Joined(headPacked, badLevel), head, headPacked.size()},
+        {"garbage after two streams", Joined(twoStreams, text), headThenData, twoStreams.size()},
+        {"none", twoStreams, headThenData, 0},
+        {"the first byte of a stream after the end", Joined(headPacked, {'B'}), head, 0, "error -7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = Input(c.packed);
+        TBZ2Options options = Options();
+        std::vector<std::uint64_t> told;
+        options.OnTrailingBytes = [&](std::uint64_t offset) { told.push_back(offset); };
+        if (*c.error) {
+            EXPECT_EQ(CompressionError([&] { DecompressBZ2File(input, options); }), c.error);
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        EXPECT_TRUE(DecompressBZ2File(input, options));
+        EXPECT_EQ(ReadBytes(FDir.File("product")), c.expected);
+        EXPECT_EQ(told, c.garbageAt ? std::vector<std::uint64_t>{c.garbageAt} : std::vector<std::uint64_t>{});
+        fs::remove(FDir.File("product"));
+    }
+}
+
+// The output's head and size are judged before they reach the output: a
+// refused head leaves it empty, and the limit is never passed.
+TEST_P(BZ2FileTest, OutputLimitsStopTheDecompressionBeforeTheyArePassed)
+{
+    const Bytes data = SampleData(350000, 19);
+    const Bytes packed = Compressed(FDir, data, "bzip2 -1");
+    const Bytes tiny = Compressed(FDir, {'a', 'b', 'c'}, "bzip2");
+    constexpr std::size_t HeadSize = 30;
+    const std::string wanted(data.begin(), data.begin() + HeadSize);
+    struct Case {
+        const char* name;
+        const Bytes& packed;
+        std::uint64_t maxOutput;
+        bool headAccepted;
+        const char* refusal; // "" when the decompression runs to its end
+    };
+    const Case cases[] = {
+        {"a head refused", packed, 0, false, "head refused"},
+        {"output past the limit", packed, 200000, true, "The decompressed data grows past 200000 bytes"},
+        {"output exactly at the limit", packed, data.size(), true, ""},
+        {"a head accepted", packed, 0, true, ""},
+        {"output shorter than the head is not judged", tiny, 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = Input(c.packed);
+        TBZ2Options options = Options();
+        options.MaxOutput = c.maxOutput;
+        options.HeadSize = HeadSize;
+        std::vector<std::string> heads;
+        options.CheckHead = [&](const std::uint8_t* head, std::size_t size) {
+            heads.emplace_back(head, head + size);
+            return c.headAccepted ? std::string() : std::string("head refused");
+        };
+        std::string refusal;
+        try {
+            DecompressBZ2File(input, options);
+        } catch (const EDecompressionRefused& error) {
+            refusal = error.what();
+        }
+        EXPECT_EQ(refusal.substr(0, std::strlen(c.refusal)), c.refusal);
+        EXPECT_EQ(refusal.empty(), *c.refusal == '\0') << refusal;
+        const Bytes written = ReadBytes(FDir.File("product"));
+        if (&c.packed == &tiny) {
+            EXPECT_TRUE(heads.empty());
+            EXPECT_EQ(written.size(), 3u);
+        } else {
+            EXPECT_EQ(heads, std::vector<std::string>{wanted});
+            EXPECT_TRUE(IsPrefix(written, data));
+            EXPECT_EQ(written.size(), !c.headAccepted ? 0 : *c.refusal ? written.size() : data.size());
+            if (c.maxOutput > 0) {
+                EXPECT_LE(written.size(), c.maxOutput);
+            }
+        }
+        fs::remove(FDir.File("product"));
+    }
+}
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define QUORIN_SANITIZED 1
 #elif defined(__has_feature)
@@ -433,19 +558,56 @@ TEST_P(BZ2FileTest, OutputThatCannotBeCreatedLeavesTheInputAlone)
     EXPECT_EQ(ReadBytes(input), packed);
 }
 
+// Tests run as root, whom permissions do not stop: the decompression then
+// runs in a child as the unprivileged user "nobody", for whom the folder
+// and the input are opened to all (only writing to the folder is closed).
 TEST_P(BZ2FileTest, OutputInAFolderWithoutWriteAccessIsNotCreated)
 {
     const Bytes packed = Compressed(FDir, SampleData(1000, 3), "bzip2");
     const std::string input = Input(packed);
-    fs::permissions(FDir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    const int probe = ::open(FDir.File("probe").c_str(), O_CREAT | O_WRONLY, 0644);
-    if (probe >= 0) {
-        ::close(probe);
-        fs::permissions(FDir.Path(), fs::perms::owner_all);
-        GTEST_SKIP() << "this process writes into read-only folders";
+    const passwd* nobody = nullptr;
+    if (::geteuid() == 0 && (nobody = ::getpwnam("nobody")) == nullptr)
+        GTEST_SKIP() << "no user \"nobody\" to decompress as";
+    const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto searchable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(input, readable);
+    fs::permissions(FDir.Path(), readable | searchable);
+    enum { Refused = 0, Created = 1, OtherError = 2, CannotReach = 3, WritesAnyway = 4, CannotSwitch = 5 };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (nobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
+            std::_Exit(CannotSwitch);
+        if (::access(input.c_str(), R_OK) != 0)
+            std::_Exit(CannotReach);
+        const int probe = ::open(FDir.File("probe").c_str(), O_CREAT | O_WRONLY, 0644);
+        if (probe >= 0)
+            std::_Exit(WritesAnyway);
+        int code = Created;
+        try {
+            Decompress(input);
+        } catch (const EFCreateError&) {
+            code = Refused;
+        } catch (...) {
+            code = OtherError;
+        }
+        std::_Exit(code);
     }
-    EXPECT_THROW(Decompress(input), EFCreateError);
+    int status = 0;
+    ::waitpid(child, &status, 0);
     fs::permissions(FDir.Path(), fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    switch (WEXITSTATUS(status)) {
+    case CannotReach:
+        GTEST_SKIP() << "the user \"nobody\" cannot reach " << input
+                     << ": a folder on the way is closed to others (set TMPDIR to a folder open to all)";
+    case WritesAnyway:
+        fs::remove(FDir.File("probe"));
+        GTEST_SKIP() << "this process writes into read-only folders";
+    case CannotSwitch:
+        FAIL() << "cannot switch to the user \"nobody\"";
+    default:
+        EXPECT_EQ(WEXITSTATUS(status), Refused) << "1: the output was created, 2: another error";
+    }
     EXPECT_FALSE(fs::exists(FDir.File("product")));
     EXPECT_EQ(ReadBytes(input), packed);
 }

@@ -1,5 +1,8 @@
+#include "BZ2Options.h"
+#include "BZip2.h"
 #include "CompressedTwin.h"
 #include "LoadFeedback.h"
+#include "ProductError.h"
 #include "TempDir.h"
 #include "../files/FileBytes.h"
 
@@ -9,7 +12,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,13 +29,18 @@ struct TSilentFeedback : TLoadFeedback {
 };
 
 // Bytes that compress only a little, so that their .bz2 takes several
-// pieces to decompress.
+// pieces to decompress; they start like a product (the raster offset 2502 at
+// byte 28), as only a product is kept as a twin.
 Bytes SampleData(std::size_t size, std::uint32_t seed)
 {
     Bytes data(size);
     for (auto& byte : data) {
         seed = seed * 1664525u + 1013904223u;
         byte = std::uint8_t(seed >> 27);
+    }
+    if (size >= 30) {
+        data[28] = 2502 >> 8;
+        data[29] = 2502 & 0xFF;
     }
     return data;
 }
@@ -40,8 +50,9 @@ Bytes Compressed(const Bytes& data)
     unsigned int size = unsigned(data.size() + data.size() / 100 + 600);
     Bytes packed(size);
     Bytes input = data;
+    input.push_back(0); // the library wants a buffer even for no bytes
     if (BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(packed.data()), &size, reinterpret_cast<char*>(input.data()),
-                                 unsigned(input.size()), 1, 0, 0) != BZ_OK)
+                                 unsigned(data.size()), 1, 0, 0) != BZ_OK)
         throw std::runtime_error("cannot compress");
     packed.resize(size);
     return packed;
@@ -66,6 +77,46 @@ struct TFileState {
 TFileState StateOf(const std::string& path)
 {
     return {ReadBytes(path), fs::last_write_time(path)};
+}
+
+// Counts the decompressions and keeps the problems shown.
+struct TRecordingFeedback : TLoadFeedback {
+    int Decompressions = 0;
+    std::vector<std::string> Problems;
+    void ShowDecompressing(bool visible) override { Decompressions += visible ? 1 : 0; }
+    void ShowMessage(const std::string& text) override { Problems.push_back(text); }
+};
+
+Bytes Joined(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// `head` followed by zeros up to `size` bytes.
+Bytes Headed(const std::string& head, std::size_t size)
+{
+    Bytes data(size, 0);
+    std::copy(head.begin(), head.end(), data.begin());
+    return data;
+}
+
+// Runs `statement` and gives what it raised as E, or "" when it raised nothing.
+template <class E, class Statement>
+std::string RaisedText(Statement statement)
+{
+    try {
+        statement();
+    } catch (const E& error) {
+        return error.what();
+    }
+    return "";
+}
+
+std::uint64_t Inode(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? std::uint64_t(info.st_ino) : 0;
 }
 
 // Runs `work` in a child process and gives back its exit status.
@@ -279,4 +330,263 @@ TEST(CompressedTwin, StaleTemporariesOfTheSameProductAreRemovedAndNothingElse)
     RemoveStaleTemporaries(dir.File("P.hdf4"));
     for (const Case& c : cases)
         EXPECT_EQ(fs::exists(dir.File(c.file)), !c.removed) << c.name;
+}
+
+// A .bz2 replaced by one that holds nothing must not leave the twin of what
+// it held before on show.
+TEST(CompressedTwin, ACompressedFileWithoutDataTakesItsFormerTwinWithIt)
+{
+    const std::pair<const char*, Bytes> cases[] = {
+        {"an empty file", {}},
+        {"an empty bzip2 stream", Compressed({})},
+    };
+    for (const auto& [name, packed] : cases) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string compressed = dir.File("X.bz2");
+        const std::string twin = TwinPath(compressed);
+        WriteBytes(twin, SampleData(5000, 1));
+        WriteBytes(compressed, packed);
+        fs::last_write_time(twin, fs::last_write_time(compressed) - std::chrono::hours(1));
+        TSilentFeedback feedback;
+        EXPECT_EQ(RaisedText<EProductFile>([&] { ResolveCompressedTwin(compressed, feedback); }),
+                  "The compressed file holds no data");
+        EXPECT_FALSE(fs::exists(twin));
+        EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+    }
+}
+
+// The first 30 bytes tell whether the data can be a product at all: if not,
+// nothing is written and a former twin goes; a product of any format stays.
+TEST(CompressedTwin, DataThatCannotBeAProductIsStoppedAtItsHead)
+{
+    struct Case {
+        const char* name;
+        Bytes data;
+        bool kept;
+    };
+    std::string marked(30, '\0');
+    marked[28] = char(2502 >> 8);
+    marked[29] = char(2502 & 0xFF);
+    const Case cases[] = {
+        {"the HDF4 signature", Headed("\x0e\x03\x13\x01", 5000), true},
+        {"the raster offset at byte 28", Headed(marked, 5000), true},
+        {"a netCDF classic file", Headed("CDF\x01", 5000), true},
+        {"a netCDF-4 file", Headed("\x89HDF\r\n\x1a\n", 5000), true},
+        {"zeros, 64 MiB of them from a few hundred bytes", Bytes(64u << 20, 0), false},
+        {"text", Headed("This is no product at all, but some text.", 5000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string compressed = dir.File("X.bz2");
+        const std::string twin = TwinPath(compressed);
+        WriteBytes(twin, SampleData(5000, 1));
+        WriteBytes(compressed, Compressed(c.data));
+        fs::last_write_time(twin, fs::last_write_time(compressed) - std::chrono::hours(1));
+        TSilentFeedback feedback;
+        std::uint64_t told = 0;
+        const TTwinGrowth growth = [&](int, std::uint64_t bytesFinal) { told = bytesFinal; };
+        const std::string refusal =
+            RaisedText<EDecompressionRefused>([&] { ResolveCompressedTwin(compressed, feedback, growth); });
+        if (c.kept) {
+            EXPECT_EQ(refusal, "");
+            EXPECT_EQ(ReadBytes(twin), c.data);
+        } else {
+            EXPECT_NE(refusal.find("holds no product"), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("byte 28 reads"), std::string::npos) << refusal;
+            EXPECT_EQ(told, 0u) << "nothing was written";
+            EXPECT_FALSE(fs::exists(twin));
+        }
+        EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+    }
+}
+
+// A netCDF head passes, so only the size limit stops a bomb behind it: twice
+// the largest product (the 4 km grid of 4-byte cells).
+TEST(CompressedTwin, DataThatOutgrowsEveryProductIsStopped)
+{
+    constexpr std::uint64_t Limit = 2 * (2502 + 4320ull * 8640 * 4);
+    TempDir dir;
+    const std::string compressed = dir.File("X.nc.bz2");
+    const Bytes zeros = Compressed(Bytes(64u << 20, 0));
+    Bytes packed = Compressed(Headed("CDF\x01", 1000));
+    for (int i = 0; i < 5; ++i) // 320 MiB in all
+        packed = Joined(packed, zeros);
+    WriteBytes(compressed, packed);
+    TSilentFeedback feedback;
+    std::uint64_t told = 0;
+    const TTwinGrowth growth = [&](int, std::uint64_t bytesFinal) { told = bytesFinal; };
+    const std::string refusal =
+        RaisedText<EDecompressionRefused>([&] { ResolveCompressedTwin(compressed, feedback, growth); });
+    EXPECT_EQ(refusal.rfind("The decompressed data grows past " + std::to_string(Limit) + " bytes", 0), 0u)
+        << refusal;
+    EXPECT_LE(told, Limit);
+    EXPECT_GT(told, Limit - (1u << 20)) << "stopped by the limit, not before";
+    EXPECT_FALSE(fs::exists(TwinPath(compressed)));
+    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+}
+
+// Bytes after the last stream are left aside, as the bzip2 tool does, and
+// the person is told.
+TEST(CompressedTwin, TrailingBytesAreIgnoredWithANotice)
+{
+    TempDir dir;
+    const std::string compressed = dir.File("X.bz2");
+    const Bytes data = SampleData(100000, 4);
+    const Bytes packed = Compressed(data);
+    WriteBytes(compressed, Joined(packed, {'j', 'u', 'n', 'k', 0, 0, 0}));
+    TRecordingFeedback feedback;
+    ASSERT_EQ(ResolveCompressedTwin(compressed, feedback), TwinPath(compressed));
+    EXPECT_EQ(ReadBytes(TwinPath(compressed)), data);
+    EXPECT_EQ(feedback.Problems, std::vector<std::string>{"Trailing bytes after the compressed data were ignored"});
+}
+
+// The library's code stays first in the text (scripts match on it), the
+// words after it say what it means.
+TEST(CompressedTwin, DamagedDataIsNamedByItsCodeAndWhatItMeans)
+{
+    const Bytes packed = Compressed(SampleData(100000, 8));
+    Bytes badChecksum = packed;
+    badChecksum[badChecksum.size() - 2] ^= 0x10; // inside the stream's combined checksum
+    const Bytes cut(packed.begin(), packed.begin() + std::ptrdiff_t(packed.size() / 2));
+    const std::string text = "this is not bzip2 data at all, but text";
+    const std::pair<Bytes, std::string> cases[] = {
+        {Bytes(text.begin(), text.end()), "error -5: not bzip2 data"},
+        {badChecksum, "error -4: the compressed data is damaged (a block's checksum does not match)"},
+        {cut, "error -7: the compressed data ends too early"},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        SCOPED_TRACE(expected);
+        TempDir dir;
+        WriteBytes(dir.File("X.bz2"), bytes);
+        TSilentFeedback feedback;
+        EXPECT_EQ(RaisedText<EBZCompressionError>([&] { ResolveCompressedTwin(dir.File("X.bz2"), feedback); }),
+                  expected);
+        EXPECT_FALSE(fs::exists(dir.File("X.hdf4")));
+    }
+}
+
+// Names up to the limit of 255 bytes open: the temporary name stays short,
+// and a name whose ".hdf4" twin would pass the limit gets a shortened twin.
+TEST(CompressedTwin, NamesUpToTheLengthLimitOpen)
+{
+    struct Case {
+        const char* name;
+        std::string stem;     // of the .bz2
+        std::size_t beforeHash; // bytes of the twin's name before "~"; 0 for the plain twin name
+    };
+    std::string twoByte;
+    for (int i = 0; i < 125; ++i)
+        twoByte += "\xc3\xa9";
+    const Case cases[] = {
+        {"200 bytes", std::string(196, 'p'), 0},
+        {"241 bytes", std::string(237, 'p'), 0},
+        {"242 bytes", std::string(242 - 4, 'p'), 0},
+        {"254 bytes", std::string(250, 'p'), 0},
+        {"255 bytes", std::string(251, 'p'), 241},
+        {"255 bytes, a two-byte character at the cut", twoByte + "a", 240},
+    };
+    const Bytes data = SampleData(50000, 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string compressed = dir.File(c.stem + ".bz2");
+        WriteBytes(compressed, Compressed(data));
+        const std::string twin = TwinPath(compressed);
+        const std::string twinName = fs::path(twin).filename().string();
+        EXPECT_LE(twinName.size(), 255u);
+        EXPECT_EQ(twinName.substr(twinName.size() - 5), ".hdf4");
+        EXPECT_EQ(fs::path(twin).parent_path(), dir.Path());
+        if (c.beforeHash == 0)
+            EXPECT_EQ(twinName, c.stem + ".hdf4");
+        else
+            EXPECT_EQ(twinName.find('~'), c.beforeHash) << twinName;
+
+        TRecordingFeedback feedback;
+        std::vector<std::string> during;
+        const TTwinGrowth growth = [&](int, std::uint64_t) {
+            if (during.empty())
+                during = Temporaries(dir);
+        };
+        ASSERT_EQ(ResolveCompressedTwin(compressed, feedback, growth), twin);
+        EXPECT_EQ(ReadBytes(twin), data);
+        ASSERT_EQ(during.size(), 1u);
+        EXPECT_LE(during[0].size(), 255u);
+        EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+        ASSERT_EQ(ResolveCompressedTwin(compressed, feedback), twin);
+        EXPECT_EQ(feedback.Decompressions, 1) << "the twin is reused";
+
+        // A killed run's leftover of this product goes; one of another
+        // product with a long name stays.
+        const std::string leftover = dir.File(during[0].substr(0, during[0].size() - 6) + "zz9ZZ9");
+        const std::string foreign = dir.File(".quorin-0123456789abcdef.part-aa1AA1");
+        for (const std::string& path : {leftover, foreign}) {
+            WriteBytes(path, {1, 2, 3});
+            fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+        }
+        RemoveStaleTemporaries(twin);
+        EXPECT_FALSE(fs::exists(leftover));
+        EXPECT_TRUE(fs::exists(foreign));
+    }
+}
+
+// A second opening of the product while the first is finishing its twin: it
+// must not take the first one's temporary for a killed run's leftover, even
+// when that file already carries the .bz2's old time.
+TEST(CompressedTwin, AnOpeningDuringAnotherOnesCommitLeavesItsTemporaryAlone)
+{
+    TempDir dir;
+    const std::string compressed = dir.File("raced.bz2");
+    const std::string twin = TwinPath(compressed);
+    const Bytes data = SampleData(300000, 12);
+    WriteBytes(compressed, Compressed(data));
+    const auto old = fs::last_write_time(compressed) - std::chrono::hours(72);
+    fs::last_write_time(compressed, old);
+    struct stat source {};
+    ASSERT_EQ(::stat(compressed.c_str(), &source), 0);
+
+    TRecordingFeedback first, second;
+    bool raced = false;
+    const TTwinGrowth growth = [&](int handle, std::uint64_t bytesFinal) {
+        if (bytesFinal < data.size() || raced)
+            return;
+        raced = true;
+        const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+        ASSERT_EQ(::futimens(handle, times), 0);
+        ASSERT_EQ(Temporaries(dir).size(), 1u);
+        EXPECT_EQ(ResolveCompressedTwin(compressed, second), twin);
+        EXPECT_EQ(Temporaries(dir).size(), 1u) << "the first opening's file is still there";
+    };
+    ASSERT_EQ(ResolveCompressedTwin(compressed, first, growth), twin);
+    ASSERT_TRUE(raced);
+    EXPECT_EQ(ReadBytes(twin), data);
+    EXPECT_EQ(fs::last_write_time(twin), old);
+    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+}
+
+// Every test above uses a .bz2 made moments ago; one made days ago shows
+// whether the twin really takes its time, which is what lets later opens
+// reuse it.
+TEST(CompressedTwin, ATwinOfAnOldCompressedFileCarriesItsTimeAndIsReused)
+{
+    TempDir dir;
+    const std::string compressed = dir.File("old.bz2");
+    const std::string twin = TwinPath(compressed);
+    const Bytes data = SampleData(100000, 2);
+    WriteBytes(compressed, Compressed(data));
+    const auto daysAgo = fs::last_write_time(compressed) - std::chrono::hours(24 * 5) - std::chrono::nanoseconds(123457);
+    fs::last_write_time(compressed, daysAgo);
+
+    TRecordingFeedback firstOpen;
+    ASSERT_EQ(ResolveCompressedTwin(compressed, firstOpen), twin);
+    EXPECT_EQ(firstOpen.Decompressions, 1);
+    EXPECT_EQ(fs::last_write_time(twin), daysAgo);
+    const std::uint64_t inode = Inode(twin);
+
+    TRecordingFeedback secondOpen;
+    ASSERT_EQ(ResolveCompressedTwin(compressed, secondOpen), twin);
+    EXPECT_EQ(secondOpen.Decompressions, 0);
+    EXPECT_EQ(Inode(twin), inode);
+    EXPECT_EQ(ReadBytes(twin), data);
 }

@@ -1,11 +1,10 @@
 #include "CompressedTwin.h"
 
-#include "BZ2files.h"
-#include "BZip2.h"
+#include "BZ2Options.h"
 #include "FileNames.h"
 #include "LoadFeedback.h"
+#include "ProductDecompression.h"
 #include "ProductError.h"
-#include "ProductLayout.h"
 
 #include <cerrno>
 #include <chrono>
@@ -86,32 +85,6 @@ std::string TemporaryPrefix(const std::string& twin)
         prefix = std::string(".quorin-").append(NameHash(name, 16)).append(TemporaryInfix);
     return FolderWithSlash(twin) + prefix;
 }
-
-// The first bytes a product can start with: the HDF4 signature, or the
-// raster offset at byte 28 (the raw reader's layout); netCDF products (the
-// classic "CDF" or the HDF5 signature) pass too. Anything else decompressed
-// from a .bz2 would never be shown, so its decompression stops at once.
-constexpr std::size_t ProductHeadSize = ProductLayout::MarkerEnd;
-
-std::string ProductHeadRefusal(const std::uint8_t* head, std::size_t size)
-{
-    const auto startsWith = [&](const char* signature, std::size_t length) {
-        return size >= length && std::memcmp(head, signature, length) == 0;
-    };
-    if (startsWith("\x0e\x03\x13\x01", 4) || startsWith("CDF", 3) || startsWith("\x89HDF\r\n\x1a\n", 8))
-        return {};
-    const unsigned marker = unsigned(head[ProductLayout::MarkerOffset]) << 8 | head[ProductLayout::MarkerOffset + 1];
-    if (marker == ProductLayout::RasterOffset)
-        return {};
-    return "The compressed file holds no product: its data starts with neither the HDF4 nor the netCDF signature, "
-           "and the word at byte 28 reads " +
-           std::to_string(marker) + ", not " + std::to_string(ProductLayout::RasterOffset) + ".";
-}
-
-// Twice the largest product (the 4 km grid of float cells): more than that
-// is no product, however it starts.
-constexpr std::uint64_t TwinSizeLimit =
-    2 * ProductLayout::RequiredSize({4320, 8640, 1}, ProductLayout::TCellEncoding::Float);
 
 // A twin that its .bz2 no longer stands behind (the .bz2 is empty now, or
 // holds no product) goes, so that no later open takes it for current.
@@ -305,43 +278,24 @@ std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedba
     } label(feedback);
 
     TTemporaryFile output(twin);
-    TBZ2Options options;
-    options.Progress = [&feedback](std::uint64_t consumed, std::uint64_t total) {
-        feedback.Progress(total ? double(consumed) / double(total) : 0.0);
-        return !feedback.Cancelled();
-    };
     TWriteBehind writeBehind(output.Handle());
-    options.OnFinal = [&growth, &output, &writeBehind](std::uint64_t bytesFinal) {
+    const auto onFinal = [&growth, &output, &writeBehind](std::uint64_t bytesFinal) {
         writeBehind.Final(bytesFinal);
         if (growth)
             growth(output.Handle(), bytesFinal);
     };
-    options.MaxOutput = TwinSizeLimit;
-    options.HeadSize = ProductHeadSize;
-    options.CheckHead = ProductHeadRefusal;
-    std::int64_t trailingAt = -1;
-    options.OnTrailingBytes = [&trailingAt](std::uint64_t offset) { trailingAt = std::int64_t(offset); };
     std::uint64_t written = 0;
     try {
-        written = DecompressBZ2Into(compressedPath, output.Handle(), options);
-    } catch (const EDecompressionStopped&) {
-        throw ELoadCancelled();
+        written = DecompressProduct(compressedPath, output.Handle(), feedback, onFinal);
     } catch (const EDecompressionRefused&) {
         RemoveFormerTwin(twin);
         throw;
-    } catch (const EBZCompressionError& error) {
-        // The code stays first (scripts match on it); the words say what it means.
-        throw EBZCompressionError(std::string(error.what()) + ": " + error.Meaning());
     }
     if (written == 0) {
         RemoveFormerTwin(twin);
         throw EProductFile("The compressed file holds no data");
     }
     output.CommitAs(twin, source);
-    if (trailingAt >= 0)
-        feedback.ShowProblem("Trailing bytes after the compressed data were ignored",
-                             "The bytes from offset " + std::to_string(trailingAt) + " of " + compressedPath +
-                                 " start no bzip2 stream.");
     return twin;
 }
 

@@ -1,7 +1,7 @@
 #include "MemoryTwin.h"
 
-#include "BZ2files.h"
 #include "LoadFeedback.h"
+#include "ProductDecompression.h"
 #include "ProductError.h"
 
 #include <cerrno>
@@ -50,19 +50,9 @@ TMemoryTwin DecompressIntoMemory(const std::string& compressedPath, TLoadFeedbac
 {
     const TDecompressingShown shown(feedback);
     const TMemoryFile file;
-    TBZ2Options options;
-    options.Progress = [&feedback](std::uint64_t consumed, std::uint64_t total) {
-        feedback.Progress(total ? double(consumed) / double(total) : 0.0);
-        return !feedback.Cancelled();
-    };
-    std::uint64_t written = 0;
-    try {
-        written = DecompressBZ2Into(compressedPath, file.Handle(), options);
-    } catch (const EDecompressionStopped&) {
-        throw ELoadCancelled();
-    }
+    const std::uint64_t written = DecompressProduct(compressedPath, file.Handle(), feedback);
     if (written == 0)
-        return {};
+        throw EProductFile("The compressed file holds no data");
     // Mapped read-only: the pages stay the memory file's own, and
     // the descriptor can go at once; the mapping keeps the file alive.
     void* map = ::mmap(nullptr, std::size_t(written), PROT_READ, MAP_SHARED, file.Handle(), 0);

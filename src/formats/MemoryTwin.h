@@ -16,7 +16,8 @@ struct TMemoryTwin {
 
 // Decompresses `compressedPath` into memory with the feedback's progress
 // and cancel, writing nothing to disk. Raises what the decompression
-// raises (ELoadCancelled when asked to stop).
+// raises (ELoadCancelled when asked to stop, EDecompressionRefused for data
+// that is no product) and EProductFile when it holds no data.
 TMemoryTwin DecompressIntoMemory(const std::string& compressedPath, TLoadFeedback& feedback);
 
 } // namespace quorin

@@ -28,8 +28,6 @@ auto Decompress(const std::string& path, Stage stage)
 TOpenedProduct OpenInMemory(const std::string& path, const TOpenOptions& options, TLoadFeedback& feedback)
 {
     const TMemoryTwin twin = Decompress(path, [&] { return DecompressIntoMemory(path, feedback); });
-    if (twin.Size == 0)
-        ThrowWithReason(EDecompressionFailed("Error with file:  " + path), "The compressed file holds no data");
     if (feedback.Cancelled())
         throw ELoadCancelled();
     // The twin's name chooses the cell encoding, as it does for a twin on disk.

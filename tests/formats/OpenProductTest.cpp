@@ -97,30 +97,53 @@ TEST(OpenProduct, TwinPoliciesGiveThePlainCells)
 // complete twin that the next open reuses.
 TEST(OpenProduct, DecompressionFailuresNameTheProduct)
 {
+    struct TDamage {
+        const char* what;
+        const char* name;
+        const char* command; // writes the .bz2
+        const char* reason;  // how the reason starts
+    };
+    const TDamage damages[] = {
+        {"not bzip2 data", "D.L3m_MO_CHL_index_9km.bz2", "printf 'BZh9 not really bzip2 data' >", "error -"},
+        {"an empty stream", "E.L3m_MO_CHL_index_9km.bz2", "printf '' | bzip2 >", "The compressed file holds no data"},
+        {"no product inside", "N.L3m_MO_CHL_index_9km.bz2", "head -c 4000 /dev/zero | tr '\\0' x | bzip2 >",
+         "The compressed file holds no product"},
+    };
     TempDir dir;
-    const std::string damaged = dir.File("D.L3m_MO_CHL_index_9km.bz2");
-    std::ofstream(damaged) << "BZh9 not really bzip2 data";
     const std::string plain = dir.File("P.L3m_MO_CHL_index_9km");
     WritePatternProduct(plain);
     ASSERT_EQ(std::system(("bzip2 -9 -f '" + plain + "'").c_str()), 0);
+    std::set<std::string> files{"P.L3m_MO_CHL_index_9km.bz2"};
+    for (const TDamage& damage : damages) {
+        const std::string path = dir.File(damage.name);
+        ASSERT_EQ(std::system((std::string(damage.command) + " '" + path + "'").c_str()), 0) << damage.what;
+        files.insert(damage.name);
+    }
     for (const TTwinPolicy policy : {TTwinPolicy::Twin, TTwinPolicy::Memory}) {
         SCOPED_TRACE(policy == TTwinPolicy::Twin ? "twin" : "memory");
         TOpenOptions options;
         options.Twin = policy;
-        RecordingFeedback feedback;
-        try {
-            OpenProduct(damaged, options, feedback);
-            ADD_FAILURE() << "a damaged .bz2 opened";
-        } catch (const EDecompressionFailed& failure) {
-            EXPECT_EQ(std::string(failure.what()), "Error with file:  " + damaged);
-            EXPECT_NE(ReasonOf(failure), "");
+        for (const TDamage& damage : damages) {
+            SCOPED_TRACE(damage.what);
+            const std::string path = dir.File(damage.name);
+            RecordingFeedback feedback;
+            try {
+                OpenProduct(path, options, feedback);
+                ADD_FAILURE() << "a damaged .bz2 opened";
+            } catch (const EDecompressionFailed& failure) {
+                EXPECT_EQ(std::string(failure.what()), "Error with file:  " + path);
+                EXPECT_EQ(ReasonOf(failure).rfind(damage.reason, 0), 0u) << ReasonOf(failure);
+            }
         }
+        EXPECT_EQ(FilesIn(dir.Path().string()), files) << "nothing is left behind";
+
         fs::remove(TwinPath(plain + ".bz2"));
         TCancelAfterDecompressing cancelling;
         EXPECT_THROW(OpenProduct(plain + ".bz2", options, cancelling), ELoadCancelled);
-        std::set<std::string> expected{"D.L3m_MO_CHL_index_9km.bz2", "P.L3m_MO_CHL_index_9km.bz2"};
+        std::set<std::string> expected = files;
         if (policy == TTwinPolicy::Twin)
             expected.insert("P.L3m_MO_CHL_index_9km.hdf4");
         EXPECT_EQ(FilesIn(dir.Path().string()), expected);
+        fs::remove(TwinPath(plain + ".bz2"));
     }
 }

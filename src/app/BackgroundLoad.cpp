@@ -6,16 +6,9 @@
 #include "RawPreview.h"
 
 #include <cmath>
-#include <mutex>
 #include <optional>
 
 namespace quorin {
-
-namespace {
-// The netCDF library keeps global state without locks: reads take turns,
-// also when a cancelled load is still reading while its successor starts.
-std::mutex ReadTurn;
-} // namespace
 
 class TBackgroundLoad::TFeedback : public TLoadFeedback {
 public:
@@ -81,7 +74,6 @@ void TBackgroundLoad::Run()
         if (preview)
             preview->Release();
         if (FResult.File.Problem.empty() && !FCancel) {
-            const std::lock_guard turn(ReadTurn);
             TProductViewer::ReadAndPaint(*product, FResult.File.Name, feedback, FOptions,
                                          [&announce](std::int32_t, std::int32_t end) { announce(end); },
                                          preview ? &*preview : nullptr);

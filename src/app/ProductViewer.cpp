@@ -118,7 +118,10 @@ void TProductViewer::ReadAndPaint(TLoadedProduct& loaded, const std::string& nam
     // Rows painted between two questions whether to stop.
     constexpr std::int32_t Band = 256;
     loaded.Name = name;
-    loaded.Read = ReadProduct(name, options);
+    TReadOptions asking = options;
+    if (!asking.Cancelled)
+        asking.Cancelled = [&feedback] { return feedback.Cancelled(); };
+    loaded.Read = ReadProduct(name, asking);
     const TProductModel& model = *loaded.Read.Model;
     if (model.Scale != TValueScale::Chlorophyll)
         loaded.Display.Build(model.Scale == TValueScale::Logarithmic, model.DisplayMin, model.DisplayMax);

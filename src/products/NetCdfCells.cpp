@@ -1,5 +1,6 @@
 #include "NetCdfCells.h"
 
+#include "AvailableMemory.h"
 #include "FileNames.h"
 #include "NetCdfFile.h"
 #include "NetCdfGridPlacement.h"
@@ -8,14 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
-#include <new>
 #include <optional>
 #include <type_traits>
 #include <vector>
 
 #include <netcdf.h>
-#include <unistd.h>
 
 namespace quorin {
 
@@ -183,7 +183,7 @@ std::size_t BandRows(const TNetCdfFile& file, const TGridVariable& grid, std::si
 // cell into its final place.
 template <class T>
 void ReadThroughBuffer(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
-                       const std::string& fileName)
+                       const std::string& fileName, const TBandDone& bandDone)
 {
     const TMissingRule<T> missing(file, grid.Id);
     const TPacking packing = PackingOf(file, grid.Id);
@@ -201,91 +201,84 @@ void ReadThroughBuffer(const TNetCdfFile& file, const TGridVariable& grid, const
             ConvertRow(stored + roll, row, columns - roll, missing, packing);
             ConvertRow(stored, row + (columns - roll), roll, missing, packing);
         }
+        bandDone(first + count[0], grid.Rows);
     }
 }
 
-// Unpacked floats need no conversion: the library writes them straight into
-// the result, which is then masked, flipped and rolled in place.
+// Unpacked floats need no conversion: the library writes each band straight
+// into the result, where it is masked and rolled; the rows are flipped once
+// all are in.
 void ReadFloatsInPlace(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
-                       const std::string& fileName)
+                       const std::string& fileName, const TBandDone& bandDone)
 {
-    const std::size_t start[2] = {0, 0};
-    const std::size_t count[2] = {grid.Rows, grid.Columns};
-    if (const int status = nc_get_vara_float(file.Id(), grid.Id, start, count, cells); status != NC_NOERR)
-        CannotRead(grid, fileName, status);
     const TMissingRule<float> missing(file, grid.Id);
     const std::size_t columns = place.Columns();
-    const auto tidy = [&](float* row) {
-        for (std::size_t c = 0; c < columns; ++c)
-            if (missing(row[c]))
-                row[c] = Missing;
-        std::rotate(row, row + place.Roll(), row + columns);
-    };
-    for (std::size_t r = 0; r < grid.Rows; ++r) {
-        const std::size_t target = place.Row(r);
-        if (target < r)
-            continue; // swapped into place with its partner already
-        float* row = cells + r * columns;
-        tidy(row);
-        if (target > r) {
-            float* partner = cells + target * columns;
-            tidy(partner);
-            std::swap_ranges(row, row + columns, partner);
+    const std::size_t bandRows = BandRows(file, grid, sizeof(float));
+    for (std::size_t first = 0; first < grid.Rows; first += bandRows) {
+        const std::size_t start[2] = {first, 0};
+        const std::size_t count[2] = {std::min(bandRows, grid.Rows - first), columns};
+        float* band = cells + first * columns;
+        if (const int status = nc_get_vara_float(file.Id(), grid.Id, start, count, band); status != NC_NOERR)
+            CannotRead(grid, fileName, status);
+        for (std::size_t r = 0; r < count[0]; ++r) {
+            float* row = band + r * columns;
+            for (std::size_t c = 0; c < columns; ++c)
+                if (missing(row[c]))
+                    row[c] = Missing;
+            std::rotate(row, row + place.Roll(), row + columns);
         }
+        bandDone(first + count[0], grid.Rows);
     }
+    for (std::size_t r = 0; r < grid.Rows; ++r)
+        if (const std::size_t target = place.Row(r); target > r)
+            std::swap_ranges(cells + r * columns, cells + (r + 1) * columns, cells + target * columns);
 }
 
-void ReadAnyType(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells, const std::string& fileName)
+void ReadAnyType(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
+                 const std::string& fileName, const TBandDone& bandDone)
 {
     switch (file.VariableType(grid.Id)) {
-    case NC_BYTE: return ReadThroughBuffer<signed char>(file, grid, place, cells, fileName);
-    case NC_UBYTE: return ReadThroughBuffer<unsigned char>(file, grid, place, cells, fileName);
-    case NC_SHORT: return ReadThroughBuffer<short>(file, grid, place, cells, fileName);
-    case NC_USHORT: return ReadThroughBuffer<unsigned short>(file, grid, place, cells, fileName);
-    case NC_INT: return ReadThroughBuffer<int>(file, grid, place, cells, fileName);
-    case NC_UINT: return ReadThroughBuffer<unsigned>(file, grid, place, cells, fileName);
-    case NC_INT64: return ReadThroughBuffer<long long>(file, grid, place, cells, fileName);
-    case NC_UINT64: return ReadThroughBuffer<unsigned long long>(file, grid, place, cells, fileName);
-    case NC_DOUBLE: return ReadThroughBuffer<double>(file, grid, place, cells, fileName);
+    case NC_BYTE: return ReadThroughBuffer<signed char>(file, grid, place, cells, fileName, bandDone);
+    case NC_UBYTE: return ReadThroughBuffer<unsigned char>(file, grid, place, cells, fileName, bandDone);
+    case NC_SHORT: return ReadThroughBuffer<short>(file, grid, place, cells, fileName, bandDone);
+    case NC_USHORT: return ReadThroughBuffer<unsigned short>(file, grid, place, cells, fileName, bandDone);
+    case NC_INT: return ReadThroughBuffer<int>(file, grid, place, cells, fileName, bandDone);
+    case NC_UINT: return ReadThroughBuffer<unsigned>(file, grid, place, cells, fileName, bandDone);
+    case NC_INT64: return ReadThroughBuffer<long long>(file, grid, place, cells, fileName, bandDone);
+    case NC_UINT64: return ReadThroughBuffer<unsigned long long>(file, grid, place, cells, fileName, bandDone);
+    case NC_DOUBLE: return ReadThroughBuffer<double>(file, grid, place, cells, fileName, bandDone);
     case NC_FLOAT:
         if (PackingOf(file, grid.Id).Packed)
-            return ReadThroughBuffer<float>(file, grid, place, cells, fileName);
-        return ReadFloatsInPlace(file, grid, place, cells, fileName);
+            return ReadThroughBuffer<float>(file, grid, place, cells, fileName, bandDone);
+        return ReadFloatsInPlace(file, grid, place, cells, fileName, bandDone);
     default:
         CannotRead(grid, fileName, NC_EBADTYPE);
     }
 }
 
-// A header can declare any size; a grid larger than the machine's memory
-// is refused before anything is allocated for it.
-std::shared_ptr<float[]> AllocateCells(const TGridVariable& grid, const std::string& fileName)
-{
-    const std::size_t count = grid.Rows * grid.Columns;
-    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-    const long double memory = pages > 0 && pageSize > 0 ? static_cast<long double>(pages) * pageSize : 0;
-    const std::string tooLarge = "The variable " + grid.Name + " of " + FileNamePart(fileName) + " is too large to show: ";
-    if (memory > 0 && static_cast<long double>(count) * sizeof(float) > memory)
-        throw EProductFile(tooLarge + std::to_string(grid.Columns) + " x " + std::to_string(grid.Rows) + " cells.");
-    try {
-        return std::shared_ptr<float[]>(new float[count]);
-    } catch (const std::bad_alloc&) {
-        ThrowWithReason(EProductFile(tooLarge + std::to_string(grid.Columns) + " x " + std::to_string(grid.Rows) + " cells."),
-                        "Out of memory");
-    }
-}
-
 } // namespace
 
-std::shared_ptr<float[]> ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement,
-                                   const std::string& fileName)
+void CheckCellMemory(const TGridVariable& grid, const std::string& fileName)
 {
-    std::shared_ptr<float[]> cells = AllocateCells(grid, fileName);
+    // Rows and columns each fit an int (ChooseVariable checks): no overflow.
+    const std::uint64_t bytes = std::uint64_t(grid.Rows) * grid.Columns * sizeof(float);
+    const std::uint64_t available = AvailableMemoryBytes();
+    if (available == 0 || bytes <= available / 2)
+        return;
+    ThrowWithReason(EProductFile("The variable " + grid.Name + " of " + FileNamePart(fileName) + " is too large to show: " +
+                                 std::to_string(grid.Columns) + " x " + std::to_string(grid.Rows) + " cells."),
+                    "Its cells need " + ByteSizeText(bytes) + ", more than half of the " + ByteSizeText(available) +
+                        " of memory available.");
+}
+
+void ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, float* cells,
+               const std::string& fileName, const TBandDone& bandDone)
+{
     // Every compressed chunk is read once (bands follow the chunk rows), so
     // a chunk cache would only add tens of megabytes to the peak. Classic
     // files have no cache and refuse the call.
     nc_set_var_chunk_cache(file.Id(), grid.Id, 0, 0, 1.0f);
-    ReadAnyType(file, grid, TCellPlacement(grid, placement), cells.get(), fileName);
-    return cells;
+    ReadAnyType(file, grid, TCellPlacement(grid, placement), cells, fileName, bandDone);
 }
 
 } // namespace quorin

@@ -22,12 +22,12 @@ void ThrowNetCdf(const std::string& message, int status)
     ThrowWithReason(EProductFile(message), nc_strerror(status));
 }
 
-TNetCdfFile TNetCdfFile::Open(const std::string& path)
+TNetCdfFile TNetCdfFile::Open(const std::string& path, const std::string& name)
 {
     int id = -1;
     const int status = nc_open(path.c_str(), NC_NOWRITE, &id);
     if (status != NC_NOERR)
-        ThrowNetCdf(CannotOpen(path), status);
+        ThrowNetCdf(CannotOpen(name.empty() ? path : name), status);
     return TNetCdfFile(id);
 }
 

@@ -11,8 +11,9 @@ namespace quorin {
 class TNetCdfFile {
 public:
     // Raise EProductFile with the library's reason nested when the file (or
-    // the bytes) cannot be opened as netCDF.
-    static TNetCdfFile Open(const std::string& path);
+    // the bytes) cannot be opened as netCDF. `name` stands for the file in
+    // messages (the path when empty).
+    static TNetCdfFile Open(const std::string& path, const std::string& name = {});
     // `data` must outlive the handle; it is only read.
     static TNetCdfFile OpenMemory(const void* data, std::size_t size, const std::string& name);
 

@@ -2,19 +2,25 @@
 
 #include "AvailableMemory.h"
 #include "FileNames.h"
+#include "NetCdfChunks.h"
 #include "NetCdfFile.h"
 #include "NetCdfGridPlacement.h"
 #include "NetCdfVariableChoice.h"
 #include "ProductError.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
+#include <emmintrin.h>
 #include <netcdf.h>
 
 namespace quorin {
@@ -101,7 +107,33 @@ public:
         return (FLow && value < *FLow) || (FHigh && value > *FHigh);
     }
 
+    // The rule as inclusive bounds and two values (the same one twice when
+    // there is one), for a loop without branches; false when it needs more.
+    bool Simple(T& low, T& high, T& first, T& second) const
+    {
+        if (FMissing.size() > 2)
+            return false;
+        low = FLow && !IsNaN(*FLow) ? *FLow : std::numeric_limits<T>::lowest();
+        high = FHigh && !IsNaN(*FHigh) ? *FHigh : std::numeric_limits<T>::max();
+        if constexpr (std::is_floating_point_v<T>) {
+            // Infinite cells lie inside the range the attributes leave open.
+            if (!FLow || IsNaN(*FLow))
+                low = -std::numeric_limits<T>::infinity();
+            if (!FHigh || IsNaN(*FHigh))
+                high = std::numeric_limits<T>::infinity();
+        }
+        first = FMissing.front();
+        second = FMissing.back();
+        return true;
+    }
+
 private:
+    static bool IsNaN(T value)
+    {
+        if constexpr (std::is_floating_point_v<T>)
+            return std::isnan(value);
+        return false;
+    }
     std::vector<T> FMissing;
     std::optional<T> FLow;
     std::optional<T> FHigh;
@@ -153,6 +185,37 @@ private:
 template <class T>
 void ConvertRow(const T* stored, float* row, std::size_t columns, const TMissingRule<T>& missing, const TPacking& packing)
 {
+    if constexpr (std::is_same_v<T, float>) {
+        // Unpacked floats, the common case: a loop the compiler vectorises.
+        // NaN fails both comparisons and so is missing.
+        float low = 0, high = 0, first = 0, second = 0;
+        if (!packing.Packed && missing.Simple(low, high, first, second)) {
+            const __m128 lowest = _mm_set1_ps(low), highest = _mm_set1_ps(high), a = _mm_set1_ps(first), b = _mm_set1_ps(second);
+            const __m128 none = _mm_set1_ps(Missing);
+            const auto convert = [&](std::size_t c) {
+                const float value = stored[c];
+                const bool gone = !(value >= low && value <= high) || value == first || value == second;
+                row[c] = gone ? Missing : value;
+            };
+            std::size_t c = 0;
+            for (; c < columns && reinterpret_cast<std::uintptr_t>(row + c) % 16 != 0; ++c)
+                convert(c);
+            // Streamed past the caches: the cells are not read again soon,
+            // and a store that first reads its line would halve the speed.
+            for (; c + 4 <= columns; c += 4) {
+                const __m128 value = _mm_loadu_ps(stored + c);
+                const __m128 inside = _mm_and_ps(_mm_cmpge_ps(value, lowest), _mm_cmple_ps(value, highest));
+                const __m128 kept = _mm_andnot_ps(_mm_or_ps(_mm_cmpeq_ps(value, a), _mm_cmpeq_ps(value, b)), inside);
+                _mm_stream_ps(row + c, _mm_or_ps(_mm_and_ps(kept, value), _mm_andnot_ps(kept, none)));
+            }
+            for (; c < columns; ++c) {
+                const float value = stored[c];
+                const bool gone = !(value >= low && value <= high) || value == first || value == second;
+                row[c] = gone ? Missing : value;
+            }
+            return;
+        }
+    }
     for (std::size_t c = 0; c < columns; ++c) {
         const T value = stored[c];
         if (missing(value))
@@ -179,12 +242,135 @@ std::size_t BandRows(const TNetCdfFile& file, const TGridVariable& grid, std::si
     return std::min(rows, grid.Rows);
 }
 
+// Bands of whole chunk rows decoded from the chunks' stored bytes: this
+// thread reads them through the library (which may not be called from two
+// threads), a few bands ahead, while the other processors inflate, unshuffle
+// and convert them into their final place; then it joins them. False when
+// the variable is not stored in a way read so, or a chunk would not decode:
+// the library then reads it all again and says what is wrong.
+template <class T>
+bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
+                    const TBandDone& bandDone)
+{
+    // Larger bands would cost more memory than the library's own read.
+    constexpr std::size_t LargestBand = std::size_t(256) << 20;
+    using TStored = TChunkedVariable::TStoredBand;
+    const std::unique_ptr<TChunkedVariable> chunks = TChunkedVariable::Open(file, grid, file.VariableType(grid.Id), sizeof(T));
+    if (!chunks || chunks->BandRows() * grid.Columns * sizeof(T) > LargestBand)
+        return false;
+    const TMissingRule<T> missing(file, grid.Id);
+    const TPacking packing = PackingOf(file, grid.Id);
+    const std::size_t columns = place.Columns(), roll = place.Roll();
+    const std::size_t bands = chunks->Bands();
+    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), bands);
+    // Stored bands waiting at most; alone, this thread reads them all first.
+    const std::size_t ahead = threads > 1 ? 2 * threads : bands;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::unique_ptr<TStored>> ready, spare;
+    bool allRead = false, stop = false;
+    std::size_t rowsDone = 0;
+    std::exception_ptr failure;
+    const auto fail = [&](std::exception_ptr error) {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (!failure)
+            failure = error;
+        stop = true;
+        changed.notify_all();
+    };
+    const auto decode = [&] {
+        try {
+            TChunkedVariable::TScratch scratch;
+            for (;;) {
+                std::unique_ptr<TStored> stored;
+                {
+                    std::unique_lock<std::mutex> guard(lock);
+                    changed.wait(guard, [&] { return stop || !ready.empty() || allRead; });
+                    if (stop || ready.empty())
+                        return;
+                    stored = std::move(ready.back());
+                    ready.pop_back();
+                    changed.notify_all();
+                }
+                const std::size_t first = stored->Band * chunks->BandRows(), rows = chunks->RowsOf(stored->Band);
+                // A piece of file columns [column, column + count) lands at
+                // column - roll, or past the end when it lies before the roll.
+                chunks->Decode(*stored, scratch, [&](std::size_t r, std::size_t column, std::size_t count, const std::uint8_t* bytes) {
+                    const T* values = reinterpret_cast<const T*>(bytes);
+                    float* row = cells + place.Row(first + r) * columns;
+                    const std::size_t end = column + count;
+                    if (column < roll) {
+                        const std::size_t before = std::min(end, roll) - column;
+                        ConvertRow(values, row + (columns - roll) + column, before, missing, packing);
+                        values += before;
+                        column += before;
+                    }
+                    if (column < end)
+                        ConvertRow(values, row + (column - roll), end - column, missing, packing);
+                });
+                const std::lock_guard<std::mutex> guard(lock);
+                spare.push_back(std::move(stored));
+                rowsDone += rows;
+                bandDone(rowsDone, grid.Rows);
+            }
+        } catch (...) {
+            fail(std::current_exception());
+        }
+    };
+
+    std::vector<std::thread> decoders;
+    for (std::size_t t = 1; t < threads; ++t)
+        decoders.emplace_back(decode);
+    try {
+        for (std::size_t b = 0; b < bands; ++b) {
+            std::unique_ptr<TStored> stored;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait(guard, [&] { return stop || ready.size() < ahead; });
+                if (stop)
+                    break;
+                if (!spare.empty()) {
+                    stored = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            if (!stored)
+                stored = std::make_unique<TStored>();
+            chunks->ReadStored(b, *stored);
+            const std::lock_guard<std::mutex> guard(lock);
+            ready.push_back(std::move(stored));
+            changed.notify_all();
+        }
+    } catch (...) {
+        fail(std::current_exception());
+    }
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        allRead = true;
+        changed.notify_all();
+    }
+    decode();
+    for (std::thread& decoder : decoders)
+        decoder.join();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const EChunkUnreadable&) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Any stored type through a band buffer: unpacked (or converted) cell by
-// cell into its final place.
+// cell into its final place; from the chunks themselves when they can be.
 template <class T>
 void ReadThroughBuffer(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
                        const std::string& fileName, const TBandDone& bandDone)
 {
+    if (ReadFromChunks<T>(file, grid, place, cells, bandDone))
+        return;
     const TMissingRule<T> missing(file, grid.Id);
     const TPacking packing = PackingOf(file, grid.Id);
     const std::size_t columns = place.Columns(), roll = place.Roll();
@@ -250,6 +436,8 @@ void ReadAnyType(const TNetCdfFile& file, const TGridVariable& grid, const TCell
     case NC_FLOAT:
         if (PackingOf(file, grid.Id).Packed)
             return ReadThroughBuffer<float>(file, grid, place, cells, fileName, bandDone);
+        if (ReadFromChunks<float>(file, grid, place, cells, bandDone))
+            return;
         return ReadFloatsInPlace(file, grid, place, cells, fileName, bandDone);
     default:
         CannotRead(grid, fileName, NC_EBADTYPE);

@@ -23,7 +23,8 @@ std::shared_ptr<float[]> SharedCells(int descriptor, std::size_t count)
     const std::size_t bytes = count * sizeof(float);
     if (::ftruncate(descriptor, off_t(bytes)) != 0)
         throw std::bad_alloc();
-    void* cells = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+    // Populated at once: one call instead of a fault for every page.
+    void* cells = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, descriptor, 0);
     if (cells == MAP_FAILED)
         throw std::bad_alloc();
     return std::shared_ptr<float[]>(static_cast<float*>(cells), [bytes](float* mapped) { ::munmap(mapped, bytes); });

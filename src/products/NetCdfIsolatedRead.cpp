@@ -230,7 +230,8 @@ void TakeCells(TProductModel& model, int cells)
     if (::fstat(cells, &info) != 0 || std::uint64_t(info.st_size) != bytes)
         ThrowWithReason(EProductFile("The file is damaged: the netCDF library crashed"),
                         "Its reader left " + std::to_string(info.st_size) + " bytes of cells for " + std::to_string(bytes) + ".");
-    void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, cells, 0);
+    // The helper's pages, mapped here all at once rather than fault by fault.
+    void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, cells, 0);
     if (mapped == MAP_FAILED)
         ThrowSystem("The variable " + model.Variable + " is too large to show", errno);
     model.Cells = static_cast<const std::uint8_t*>(mapped);

@@ -17,9 +17,10 @@ struct TGridVariable;
 // unpacked as stored * scale_factor + add_offset in double, rounded once.
 // The rows are read in bands of the chunk height (or about 8 MB), and
 // `bandDone` hears of each band once it is in place; it may raise to stop
-// the read. Floats are read straight into `cells` (rows x columns), other
-// types pass through a buffer of one band. Raises EProductFile when the
-// cells cannot be read.
+// the read. A chunked netCDF-4 variable is decoded from its chunks' stored
+// bytes on every processor (NetCdfChunks.h); otherwise the library reads
+// floats straight into `cells` (rows x columns) and other types through a
+// buffer of one band. Raises EProductFile when the cells cannot be read.
 using TBandDone = std::function<void(std::size_t rowsDone, std::size_t rows)>;
 void ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, float* cells,
                const std::string& fileName, const TBandDone& bandDone);

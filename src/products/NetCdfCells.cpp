@@ -9,6 +9,7 @@
 #include "ProductError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cmath>
 #include <cstdint>
@@ -245,7 +246,8 @@ std::size_t BandRows(const TNetCdfFile& file, const TGridVariable& grid, std::si
 // Bands of whole chunk rows decoded from the chunks' stored bytes: this
 // thread reads them through the library (which may not be called from two
 // threads), a few bands ahead, while the other processors inflate, unshuffle
-// and convert them into their final place; then it joins them. False when
+// and convert them into their final place; whenever enough bands wait, it
+// decodes one too. False when
 // the variable is not stored in a way read so, or a chunk would not decode:
 // the library then reads it all again and says what is wrong.
 template <class T>
@@ -263,13 +265,14 @@ bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TC
     const std::size_t columns = place.Columns(), roll = place.Roll();
     const std::size_t bands = chunks->Bands();
     const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), bands);
-    // Stored bands waiting at most; alone, this thread reads them all first.
-    const std::size_t ahead = threads > 1 ? 2 * threads : bands;
+    // Stored bands waiting at most.
+    const std::size_t ahead = 2 * threads;
 
     std::mutex lock;
     std::condition_variable changed;
     std::vector<std::unique_ptr<TStored>> ready, spare;
-    bool allRead = false, stop = false;
+    bool allRead = false;
+    std::atomic<bool> stop{false};
     std::size_t rowsDone = 0;
     std::exception_ptr failure;
     const auto fail = [&](std::exception_ptr error) {
@@ -278,6 +281,38 @@ bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TC
             failure = error;
         stop = true;
         changed.notify_all();
+    };
+    // Decodes one stored band into its place and hands its buffer back.
+    const auto decodeBand = [&](std::unique_ptr<TStored> stored, TChunkedVariable::TScratch& scratch) {
+        const std::size_t first = stored->Band * chunks->BandRows(), rows = chunks->RowsOf(stored->Band);
+        // A piece of file columns [column, column + count) lands at
+        // column - roll, or past the end when it lies before the roll.
+        chunks->Decode(*stored, scratch, [&](std::size_t r, std::size_t column, std::size_t count, const std::uint8_t* bytes) {
+            const T* values = reinterpret_cast<const T*>(bytes);
+            float* row = cells + place.Row(first + r) * columns;
+            const std::size_t end = column + count;
+            if (column < roll) {
+                const std::size_t before = std::min(end, roll) - column;
+                ConvertRow(values, row + (columns - roll) + column, before, missing, packing);
+                values += before;
+                column += before;
+            }
+            if (column < end)
+                ConvertRow(values, row + (column - roll), end - column, missing, packing);
+        });
+        const std::lock_guard<std::mutex> guard(lock);
+        spare.push_back(std::move(stored));
+        rowsDone += rows;
+        bandDone(rowsDone, grid.Rows);
+    };
+    // The oldest waiting band, or null; under the lock.
+    const auto take = [&]() -> std::unique_ptr<TStored> {
+        if (ready.empty())
+            return nullptr;
+        std::unique_ptr<TStored> stored = std::move(ready.front());
+        ready.erase(ready.begin());
+        changed.notify_all();
+        return stored;
     };
     const auto decode = [&] {
         try {
@@ -289,30 +324,9 @@ bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TC
                     changed.wait(guard, [&] { return stop || !ready.empty() || allRead; });
                     if (stop || ready.empty())
                         return;
-                    stored = std::move(ready.back());
-                    ready.pop_back();
-                    changed.notify_all();
+                    stored = take();
                 }
-                const std::size_t first = stored->Band * chunks->BandRows(), rows = chunks->RowsOf(stored->Band);
-                // A piece of file columns [column, column + count) lands at
-                // column - roll, or past the end when it lies before the roll.
-                chunks->Decode(*stored, scratch, [&](std::size_t r, std::size_t column, std::size_t count, const std::uint8_t* bytes) {
-                    const T* values = reinterpret_cast<const T*>(bytes);
-                    float* row = cells + place.Row(first + r) * columns;
-                    const std::size_t end = column + count;
-                    if (column < roll) {
-                        const std::size_t before = std::min(end, roll) - column;
-                        ConvertRow(values, row + (columns - roll) + column, before, missing, packing);
-                        values += before;
-                        column += before;
-                    }
-                    if (column < end)
-                        ConvertRow(values, row + (column - roll), end - column, missing, packing);
-                });
-                const std::lock_guard<std::mutex> guard(lock);
-                spare.push_back(std::move(stored));
-                rowsDone += rows;
-                bandDone(rowsDone, grid.Rows);
+                decodeBand(std::move(stored), scratch);
             }
         } catch (...) {
             fail(std::current_exception());
@@ -323,18 +337,28 @@ bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TC
     for (std::size_t t = 1; t < threads; ++t)
         decoders.emplace_back(decode);
     try {
+        TChunkedVariable::TScratch scratch;
         for (std::size_t b = 0; b < bands; ++b) {
             std::unique_ptr<TStored> stored;
-            {
-                std::unique_lock<std::mutex> guard(lock);
-                changed.wait(guard, [&] { return stop || ready.size() < ahead; });
-                if (stop)
-                    break;
-                if (!spare.empty()) {
-                    stored = std::move(spare.back());
-                    spare.pop_back();
+            // With enough bands waiting, this thread decodes one itself
+            // rather than wait for the others.
+            for (;;) {
+                std::unique_ptr<TStored> waiting;
+                {
+                    const std::lock_guard<std::mutex> guard(lock);
+                    if (stop || ready.size() < ahead) {
+                        if (!spare.empty()) {
+                            stored = std::move(spare.back());
+                            spare.pop_back();
+                        }
+                        break;
+                    }
+                    waiting = take();
                 }
+                decodeBand(std::move(waiting), scratch);
             }
+            if (stop)
+                break;
             if (!stored)
                 stored = std::make_unique<TStored>();
             chunks->ReadStored(b, *stored);

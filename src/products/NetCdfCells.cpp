@@ -1,6 +1,7 @@
 #include "NetCdfCells.h"
 
 #include "AvailableMemory.h"
+#include "CellSummary.h"
 #include "FileNames.h"
 #include "NetCdfChunks.h"
 #include "NetCdfFile.h"
@@ -252,7 +253,7 @@ std::size_t BandRows(const TNetCdfFile& file, const TGridVariable& grid, std::si
 // the library then reads it all again and says what is wrong.
 template <class T>
 bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
-                    const TBandDone& bandDone)
+                    const TBandDone& bandDone, TCellSummary& summary)
 {
     // Larger bands would cost more memory than the library's own read.
     constexpr std::size_t LargestBand = std::size_t(256) << 20;
@@ -300,8 +301,13 @@ bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TC
             if (column < end)
                 ConvertRow(values, row + (column - roll), end - column, missing, packing);
         });
+        // Summed while the band's cells are still in the cache.
+        TCellSummary part;
+        for (std::size_t r = 0; r < rows; ++r)
+            SummarizeCells(cells + place.Row(first + r) * columns, columns, part);
         const std::lock_guard<std::mutex> guard(lock);
         spare.push_back(std::move(stored));
+        MergeSummary(summary, part);
         rowsDone += rows;
         bandDone(rowsDone, grid.Rows);
     };
@@ -378,6 +384,7 @@ bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TC
     for (std::thread& decoder : decoders)
         decoder.join();
     if (failure) {
+        summary = {};
         try {
             std::rethrow_exception(failure);
         } catch (const EChunkUnreadable&) {
@@ -391,9 +398,9 @@ bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TC
 // cell into its final place; from the chunks themselves when they can be.
 template <class T>
 void ReadThroughBuffer(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
-                       const std::string& fileName, const TBandDone& bandDone)
+                       const std::string& fileName, const TBandDone& bandDone, TCellSummary& summary)
 {
-    if (ReadFromChunks<T>(file, grid, place, cells, bandDone))
+    if (ReadFromChunks<T>(file, grid, place, cells, bandDone, summary))
         return;
     const TMissingRule<T> missing(file, grid.Id);
     const TPacking packing = PackingOf(file, grid.Id);
@@ -445,22 +452,22 @@ void ReadFloatsInPlace(const TNetCdfFile& file, const TGridVariable& grid, const
 }
 
 void ReadAnyType(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
-                 const std::string& fileName, const TBandDone& bandDone)
+                 const std::string& fileName, const TBandDone& bandDone, TCellSummary& summary)
 {
     switch (file.VariableType(grid.Id)) {
-    case NC_BYTE: return ReadThroughBuffer<signed char>(file, grid, place, cells, fileName, bandDone);
-    case NC_UBYTE: return ReadThroughBuffer<unsigned char>(file, grid, place, cells, fileName, bandDone);
-    case NC_SHORT: return ReadThroughBuffer<short>(file, grid, place, cells, fileName, bandDone);
-    case NC_USHORT: return ReadThroughBuffer<unsigned short>(file, grid, place, cells, fileName, bandDone);
-    case NC_INT: return ReadThroughBuffer<int>(file, grid, place, cells, fileName, bandDone);
-    case NC_UINT: return ReadThroughBuffer<unsigned>(file, grid, place, cells, fileName, bandDone);
-    case NC_INT64: return ReadThroughBuffer<long long>(file, grid, place, cells, fileName, bandDone);
-    case NC_UINT64: return ReadThroughBuffer<unsigned long long>(file, grid, place, cells, fileName, bandDone);
-    case NC_DOUBLE: return ReadThroughBuffer<double>(file, grid, place, cells, fileName, bandDone);
+    case NC_BYTE: return ReadThroughBuffer<signed char>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_UBYTE: return ReadThroughBuffer<unsigned char>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_SHORT: return ReadThroughBuffer<short>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_USHORT: return ReadThroughBuffer<unsigned short>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_INT: return ReadThroughBuffer<int>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_UINT: return ReadThroughBuffer<unsigned>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_INT64: return ReadThroughBuffer<long long>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_UINT64: return ReadThroughBuffer<unsigned long long>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_DOUBLE: return ReadThroughBuffer<double>(file, grid, place, cells, fileName, bandDone, summary);
     case NC_FLOAT:
         if (PackingOf(file, grid.Id).Packed)
-            return ReadThroughBuffer<float>(file, grid, place, cells, fileName, bandDone);
-        if (ReadFromChunks<float>(file, grid, place, cells, bandDone))
+            return ReadThroughBuffer<float>(file, grid, place, cells, fileName, bandDone, summary);
+        if (ReadFromChunks<float>(file, grid, place, cells, bandDone, summary))
             return;
         return ReadFloatsInPlace(file, grid, place, cells, fileName, bandDone);
     default:
@@ -483,14 +490,16 @@ void CheckCellMemory(const TGridVariable& grid, const std::string& fileName)
                         " of memory available.");
 }
 
-void ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, float* cells,
-               const std::string& fileName, const TBandDone& bandDone)
+TCellSummary ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, float* cells,
+                       const std::string& fileName, const TBandDone& bandDone)
 {
     // Every compressed chunk is read once (bands follow the chunk rows), so
     // a chunk cache would only add tens of megabytes to the peak. Classic
     // files have no cache and refuse the call.
     nc_set_var_chunk_cache(file.Id(), grid.Id, 0, 0, 1.0f);
-    ReadAnyType(file, grid, TCellPlacement(grid, placement), cells, fileName, bandDone);
+    TCellSummary summary;
+    ReadAnyType(file, grid, TCellPlacement(grid, placement), cells, fileName, bandDone, summary);
+    return summary;
 }
 
 } // namespace quorin

@@ -1,4 +1,6 @@
 #pragma once
+#include "ProductModel.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -21,9 +23,11 @@ struct TGridVariable;
 // bytes on every processor (NetCdfChunks.h); otherwise the library reads
 // floats straight into `cells` (rows x columns) and other types through a
 // buffer of one band. Raises EProductFile when the cells cannot be read.
+// Gives what it learnt of the cells on the way (see TCellSummary; not
+// known after a read by the library).
 using TBandDone = std::function<void(std::size_t rowsDone, std::size_t rows)>;
-void ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, float* cells,
-               const std::string& fileName, const TBandDone& bandDone);
+TCellSummary ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, float* cells,
+                       const std::string& fileName, const TBandDone& bandDone);
 
 // Refuses, before anything is allocated for them, cells that would need
 // more than half the memory the system has available: EProductFile with

@@ -168,9 +168,18 @@ void TChunkedVariable::ReadStored(std::size_t band, TStoredBand& stored) const
     for (std::size_t c = 0; c < FChunksAcross; ++c) {
         const hsize_t offset[2] = {band * FChunkRows, c * FChunkColumns};
         hsize_t size = 0;
-        if (H5Dget_chunk_storage_size(FDataset, offset, &size) < 0 || size > largest)
-            throw EChunkUnreadable("a chunk's size cannot be read");
         TStoredBand::TPiece& piece = stored.Pieces[c];
+        if (H5Dget_chunk_storage_size(FDataset, offset, &size) < 0) {
+            // The size of a chunk never written is an error; the slower
+            // question, which walks the whole index, tells it apart.
+            unsigned mask = 0;
+            haddr_t address = 0;
+            if (H5Dget_chunk_info_by_coord(FDataset, offset, &mask, &address, &size) < 0 || address != HADDR_UNDEF)
+                throw EChunkUnreadable("a chunk's size cannot be read");
+            size = 0;
+        }
+        if (size > largest)
+            throw EChunkUnreadable("a chunk is larger than any of its cells could make it");
         if (size == 0)
             continue; // never written: the fill value
         piece.Offset = stored.Bytes.size();

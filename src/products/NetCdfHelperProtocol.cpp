@@ -109,6 +109,8 @@ void THelperReport::Result(const TReadResult& result)
     body.Put(m.Variable).Put(m.LongName).Put(m.Units).Put(m.TimeStart).Put(m.TimeEnd);
     body.Put(std::uint8_t(m.Scale)).Put(m.DisplayMin).Put(m.DisplayMax).Put(m.FillValue);
     body.Put(result.Notice).Put(result.NoticeReason);
+    const TCellSummary& summary = m.Summary;
+    body.Put(std::uint8_t(summary.Known)).Put(summary.Valid).Put(summary.Missing).Put(summary.Sum).Put(summary.Min).Put(summary.Max);
     Send(THelperMessageKind::Result, body.Body());
 }
 
@@ -168,8 +170,15 @@ TReadResult DecodeResult(const std::vector<std::uint8_t>& body)
     TReadResult result;
     result.Notice = in.Text();
     result.NoticeReason = in.Text();
+    TCellSummary& summary = model->Summary;
+    summary.Known = in.Get<std::uint8_t>() != 0;
+    summary.Valid = in.Get<std::uint64_t>();
+    summary.Missing = in.Get<std::uint64_t>();
+    summary.Sum = in.Get<long double>();
+    summary.Min = in.Get<float>();
+    summary.Max = in.Get<float>();
     in.End();
-    if (model->Rows <= 0 || model->Columns <= 0)
+    if (model->Rows <= 0 || model->Columns <= 0 || (summary.Known && summary.Valid + summary.Missing != model->CellCount()))
         throw std::runtime_error("The netCDF reader's message is damaged");
     result.Model = std::move(model);
     return result;

@@ -26,7 +26,8 @@ class THelperReport {
 public:
     explicit THelperReport(int descriptor) : FDescriptor(descriptor) {}
     void Progress(std::uint64_t rowsDone, std::uint64_t rows);
-    // The model without its cells, the notice with it.
+    // The model without its cells (but with their summary), the notice
+    // with it.
     void Result(const TReadResult& result);
     // `productFile`: an EProductFile (a refusal of the file), otherwise an
     // error of the program itself.

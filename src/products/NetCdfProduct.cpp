@@ -62,7 +62,7 @@ TReadResult ReadNetCdfProduct(const TNetCdfFile& file, const std::string& name, 
 
     CheckCellMemory(grid, name);
     std::shared_ptr<float[]> cells = CellMemory(memory, grid, name);
-    ReadCells(file, grid, placement, cells.get(), name, bandDone);
+    model->Summary = ReadCells(file, grid, placement, cells.get(), name, bandDone);
     const TDisplayRange display = ChooseDisplayRange(file, grid, cells.get(), model->CellCount());
     model->Scale = display.Scale;
     model->DisplayMin = display.Min;

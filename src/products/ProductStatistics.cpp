@@ -95,6 +95,15 @@ TProductStatistics ComputeStatistics(const TProductModel& model)
     TAccumulator sum;
     if (!model.HasCells())
         return sum.Result();
+    // Summed by the reader as it wrote the cells.
+    if (model.Summary.Known) {
+        sum.Valid = model.Summary.Valid;
+        sum.Missing = model.Summary.Missing;
+        sum.Sum = model.Summary.Sum;
+        sum.Min = model.Summary.Min;
+        sum.Max = model.Summary.Max;
+        return sum.Result();
+    }
     if (model.CellType == TCellType::Index16BE) {
         AddIndexCells(model, sum);
         return sum.Result();

@@ -3,6 +3,7 @@
 // library. Both must give the same cells, bit for bit.
 #include "NetCdfFixture.h"
 #include "ProductReader.h"
+#include "ProductStatistics.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -121,5 +122,13 @@ TEST(NetCdfChunkRead, ChunksDecodedHereGiveTheLibrarysCellsBitForBit)
                 valid += std::isnan(fromChunks->ValueAt(r, c)) ? 0 : 1;
         EXPECT_GT(valid, fromChunks->CellCount() / 2);
         EXPECT_LT(valid, fromChunks->CellCount());
+        // Decoded here, the cells come summed; the sums match the cells.
+        EXPECT_EQ(fromChunks->Summary.Known, !l.Chunks.Fletcher32);
+        const TProductStatistics summed = ComputeStatistics(*fromChunks), counted = ComputeStatistics(*fromLibrary);
+        EXPECT_EQ(summed.Valid, counted.Valid);
+        EXPECT_EQ(summed.Missing, counted.Missing);
+        EXPECT_EQ(summed.Min, counted.Min);
+        EXPECT_EQ(summed.Max, counted.Max);
+        EXPECT_EQ(summed.Mean, counted.Mean);
     }
 }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds Quorin and its benchmarks, makes 4 km and 9 km demo products of both
 # cell encodings, and prints one table of side-by-side timings against the
-# reference tools (bzip2, lbzip2, a memory floor, gdaldem), with medians of
+# reference tools (bzip2, lbzip2, a memory floor, gdaldem, a python3-netCDF4
+# read of the 4 km product as netCDF-4), with medians of
 # five runs. Usage: bash tools/bench.sh [--runs N] [--grids 4km,9km] [--cells float,index]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
-bash tools/install-missing.sh lbzip2 gdal-bin time
+bash tools/install-missing.sh lbzip2 gdal-bin time python3-netcdf4
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" >/dev/null
 work=${QUORIN_BENCH_DIR:-build/bench-products}

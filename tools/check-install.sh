@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks the installed tree: the
-# program and its version, the boundary file, the menu entry, the product file
+# program, its netCDF-4 helper and its version, the boundary file, the menu entry, the product file
 # types, the icons and the manual page; then renders a small product with the
 # installed program from another folder and checks that it found the
 # installed boundary file. Usage: bash tools/check-install.sh [BUILD_DIR]
@@ -8,6 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+libexec=$(sed -n 's/^CMAKE_INSTALL_LIBEXECDIR:PATH=//p' "$build/CMakeCache.txt")
+bash tools/install-missing.sh netcdf-bin >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -36,6 +38,8 @@ for size in 16 22 24 32 48 64 128 256; do
   file "$icon" | grep -q "PNG image data, $size x $size" || fail "$icon is not a $size x $size PNG"
 done
 [ -x "$prefix/bin/quorin" ] || fail "bin/quorin is not executable"
+# netCDF-4 files are read by a helper the program finds in the libexec folder.
+[ -x "$prefix/$libexec/quorin/quorin-netcdf-reader" ] || fail "$libexec/quorin/quorin-netcdf-reader is not installed"
 
 quiet "desktop-file-validate" desktop-file-validate "$prefix/share/applications/quorin.desktop"
 quiet "xmllint" xmllint --noout "$prefix/share/mime/packages/quorin.xml"
@@ -72,6 +76,21 @@ if [ -f "$work/elsewhere/installed.png" ] && [ -f "$work/elsewhere/alone.png" ];
   cmp -s "$work/elsewhere/installed.png" "$work/elsewhere/alone.png" &&
     fail "the installed program drew no boundary lines: it did not find share/quorin/Countries.dat"
 fi
+
+# A netCDF-4 product: the installed program reads it through the installed
+# helper; the copy without it says the helper is missing.
+netcdf4=$work/products/small.nc
+ncgen -k nc4 -o "$netcdf4" <<'CDL'
+netcdf small {
+dimensions: lat = 2 ; lon = 4 ;
+variables: float chlor_a(lat, lon) ; chlor_a:units = "mg m^-3" ;
+data: chlor_a = 0.1, 0.2, 0.3, 0.4, 1, 2, 3, 4 ;
+}
+CDL
+said=$(cd "$work/elsewhere" && "$prefix/bin/quorin" --info "$netcdf4" 2>&1) || fail "the installed --info of a netCDF-4 product failed: $said"
+grep -q '^Format: netCDF-4$' <<<"$said" || fail "the installed --info of a netCDF-4 product says: $said"
+said=$(cd "$work/elsewhere" && "$work/alone/quorin" --info "$netcdf4" 2>&1) && fail "the copy without the helper read a netCDF-4 product"
+grep -q 'quorin-netcdf-reader is missing' <<<"$said" || fail "the copy without the helper says: $said"
 
 if [ "$failures" -ne 0 ]; then
   echo "check-install: $failures failure(s)" >&2

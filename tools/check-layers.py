@@ -20,6 +20,7 @@ ALLOWED = {
     "cartography": {"mapping", "raster", "parallel"},
     "products": {"colour", "raster"},
     "formats": {"products", "files"},
+    "netcdf-reader": {"formats", "products", "files"},
     "views": {"products", "colour", "mapping", "cartography", "raster", "parallel"},
     "app": {"views", "formats", "products", "colour", "mapping", "cartography", "raster", "files", "parallel"},
 }

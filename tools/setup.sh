@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libbz2-dev bzip2 pbzip2
-  libnetcdf-dev zlib1g-dev libisal-dev
+  libnetcdf-dev libhdf5-dev zlib1g-dev libisal-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-dejavu-core
   proj-bin gpsbabel

@@ -1,21 +1,29 @@
 #include "NetCdfCells.h"
 
+#include "AvailableMemory.h"
+#include "CellSummary.h"
 #include "FileNames.h"
+#include "NetCdfChunks.h"
 #include "NetCdfFile.h"
 #include "NetCdfGridPlacement.h"
 #include "NetCdfVariableChoice.h"
 #include "ProductError.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cmath>
+#include <cstdint>
+#include <exception>
 #include <limits>
-#include <new>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
+#include <emmintrin.h>
 #include <netcdf.h>
-#include <unistd.h>
 
 namespace quorin {
 
@@ -101,7 +109,33 @@ public:
         return (FLow && value < *FLow) || (FHigh && value > *FHigh);
     }
 
+    // The rule as inclusive bounds and two values (the same one twice when
+    // there is one), for a loop without branches; false when it needs more.
+    bool Simple(T& low, T& high, T& first, T& second) const
+    {
+        if (FMissing.size() > 2)
+            return false;
+        low = FLow && !IsNaN(*FLow) ? *FLow : std::numeric_limits<T>::lowest();
+        high = FHigh && !IsNaN(*FHigh) ? *FHigh : std::numeric_limits<T>::max();
+        if constexpr (std::is_floating_point_v<T>) {
+            // Infinite cells lie inside the range the attributes leave open.
+            if (!FLow || IsNaN(*FLow))
+                low = -std::numeric_limits<T>::infinity();
+            if (!FHigh || IsNaN(*FHigh))
+                high = std::numeric_limits<T>::infinity();
+        }
+        first = FMissing.front();
+        second = FMissing.back();
+        return true;
+    }
+
 private:
+    static bool IsNaN(T value)
+    {
+        if constexpr (std::is_floating_point_v<T>)
+            return std::isnan(value);
+        return false;
+    }
     std::vector<T> FMissing;
     std::optional<T> FLow;
     std::optional<T> FHigh;
@@ -153,6 +187,37 @@ private:
 template <class T>
 void ConvertRow(const T* stored, float* row, std::size_t columns, const TMissingRule<T>& missing, const TPacking& packing)
 {
+    if constexpr (std::is_same_v<T, float>) {
+        // Unpacked floats, the common case: a loop the compiler vectorises.
+        // NaN fails both comparisons and so is missing.
+        float low = 0, high = 0, first = 0, second = 0;
+        if (!packing.Packed && missing.Simple(low, high, first, second)) {
+            const __m128 lowest = _mm_set1_ps(low), highest = _mm_set1_ps(high), a = _mm_set1_ps(first), b = _mm_set1_ps(second);
+            const __m128 none = _mm_set1_ps(Missing);
+            const auto convert = [&](std::size_t c) {
+                const float value = stored[c];
+                const bool gone = !(value >= low && value <= high) || value == first || value == second;
+                row[c] = gone ? Missing : value;
+            };
+            std::size_t c = 0;
+            for (; c < columns && reinterpret_cast<std::uintptr_t>(row + c) % 16 != 0; ++c)
+                convert(c);
+            // Streamed past the caches: the cells are not read again soon,
+            // and a store that first reads its line would halve the speed.
+            for (; c + 4 <= columns; c += 4) {
+                const __m128 value = _mm_loadu_ps(stored + c);
+                const __m128 inside = _mm_and_ps(_mm_cmpge_ps(value, lowest), _mm_cmple_ps(value, highest));
+                const __m128 kept = _mm_andnot_ps(_mm_or_ps(_mm_cmpeq_ps(value, a), _mm_cmpeq_ps(value, b)), inside);
+                _mm_stream_ps(row + c, _mm_or_ps(_mm_and_ps(kept, value), _mm_andnot_ps(kept, none)));
+            }
+            for (; c < columns; ++c) {
+                const float value = stored[c];
+                const bool gone = !(value >= low && value <= high) || value == first || value == second;
+                row[c] = gone ? Missing : value;
+            }
+            return;
+        }
+    }
     for (std::size_t c = 0; c < columns; ++c) {
         const T value = stored[c];
         if (missing(value))
@@ -179,12 +244,164 @@ std::size_t BandRows(const TNetCdfFile& file, const TGridVariable& grid, std::si
     return std::min(rows, grid.Rows);
 }
 
+// Bands of whole chunk rows decoded from the chunks' stored bytes: this
+// thread reads them through the library (which may not be called from two
+// threads), a few bands ahead, while the other processors inflate, unshuffle
+// and convert them into their final place; whenever enough bands wait, it
+// decodes one too. False when
+// the variable is not stored in a way read so, or a chunk would not decode:
+// the library then reads it all again and says what is wrong.
+template <class T>
+bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
+                    const TBandDone& bandDone, TCellSummary& summary)
+{
+    // Larger bands would cost more memory than the library's own read.
+    constexpr std::size_t LargestBand = std::size_t(256) << 20;
+    using TStored = TChunkedVariable::TStoredBand;
+    const std::unique_ptr<TChunkedVariable> chunks = TChunkedVariable::Open(file, grid, file.VariableType(grid.Id), sizeof(T));
+    if (!chunks || chunks->BandRows() * grid.Columns * sizeof(T) > LargestBand)
+        return false;
+    const TMissingRule<T> missing(file, grid.Id);
+    const TPacking packing = PackingOf(file, grid.Id);
+    const std::size_t columns = place.Columns(), roll = place.Roll();
+    const std::size_t bands = chunks->Bands();
+    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), bands);
+    // Stored bands waiting at most.
+    const std::size_t ahead = 2 * threads;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::unique_ptr<TStored>> ready, spare;
+    bool allRead = false;
+    std::atomic<bool> stop{false};
+    std::size_t rowsDone = 0;
+    std::exception_ptr failure;
+    const auto fail = [&](std::exception_ptr error) {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (!failure)
+            failure = error;
+        stop = true;
+        changed.notify_all();
+    };
+    // Decodes one stored band into its place and hands its buffer back.
+    const auto decodeBand = [&](std::unique_ptr<TStored> stored, TChunkedVariable::TScratch& scratch) {
+        const std::size_t first = stored->Band * chunks->BandRows(), rows = chunks->RowsOf(stored->Band);
+        // A piece of file columns [column, column + count) lands at
+        // column - roll, or past the end when it lies before the roll.
+        chunks->Decode(*stored, scratch, [&](std::size_t r, std::size_t column, std::size_t count, const std::uint8_t* bytes) {
+            const T* values = reinterpret_cast<const T*>(bytes);
+            float* row = cells + place.Row(first + r) * columns;
+            const std::size_t end = column + count;
+            if (column < roll) {
+                const std::size_t before = std::min(end, roll) - column;
+                ConvertRow(values, row + (columns - roll) + column, before, missing, packing);
+                values += before;
+                column += before;
+            }
+            if (column < end)
+                ConvertRow(values, row + (column - roll), end - column, missing, packing);
+        });
+        // Summed while the band's cells are still in the cache.
+        TCellSummary part;
+        for (std::size_t r = 0; r < rows; ++r)
+            SummarizeCells(cells + place.Row(first + r) * columns, columns, part);
+        const std::lock_guard<std::mutex> guard(lock);
+        spare.push_back(std::move(stored));
+        MergeSummary(summary, part);
+        rowsDone += rows;
+        bandDone(rowsDone, grid.Rows);
+    };
+    // The oldest waiting band, or null; under the lock.
+    const auto take = [&]() -> std::unique_ptr<TStored> {
+        if (ready.empty())
+            return nullptr;
+        std::unique_ptr<TStored> stored = std::move(ready.front());
+        ready.erase(ready.begin());
+        changed.notify_all();
+        return stored;
+    };
+    const auto decode = [&] {
+        try {
+            TChunkedVariable::TScratch scratch;
+            for (;;) {
+                std::unique_ptr<TStored> stored;
+                {
+                    std::unique_lock<std::mutex> guard(lock);
+                    changed.wait(guard, [&] { return stop || !ready.empty() || allRead; });
+                    if (stop || ready.empty())
+                        return;
+                    stored = take();
+                }
+                decodeBand(std::move(stored), scratch);
+            }
+        } catch (...) {
+            fail(std::current_exception());
+        }
+    };
+
+    std::vector<std::thread> decoders;
+    for (std::size_t t = 1; t < threads; ++t)
+        decoders.emplace_back(decode);
+    try {
+        TChunkedVariable::TScratch scratch;
+        for (std::size_t b = 0; b < bands; ++b) {
+            std::unique_ptr<TStored> stored;
+            // With enough bands waiting, this thread decodes one itself
+            // rather than wait for the others.
+            for (;;) {
+                std::unique_ptr<TStored> waiting;
+                {
+                    const std::lock_guard<std::mutex> guard(lock);
+                    if (stop || ready.size() < ahead) {
+                        if (!spare.empty()) {
+                            stored = std::move(spare.back());
+                            spare.pop_back();
+                        }
+                        break;
+                    }
+                    waiting = take();
+                }
+                decodeBand(std::move(waiting), scratch);
+            }
+            if (stop)
+                break;
+            if (!stored)
+                stored = std::make_unique<TStored>();
+            chunks->ReadStored(b, *stored);
+            const std::lock_guard<std::mutex> guard(lock);
+            ready.push_back(std::move(stored));
+            changed.notify_all();
+        }
+    } catch (...) {
+        fail(std::current_exception());
+    }
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        allRead = true;
+        changed.notify_all();
+    }
+    decode();
+    for (std::thread& decoder : decoders)
+        decoder.join();
+    if (failure) {
+        summary = {};
+        try {
+            std::rethrow_exception(failure);
+        } catch (const EChunkUnreadable&) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Any stored type through a band buffer: unpacked (or converted) cell by
-// cell into its final place.
+// cell into its final place; from the chunks themselves when they can be.
 template <class T>
 void ReadThroughBuffer(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
-                       const std::string& fileName)
+                       const std::string& fileName, const TBandDone& bandDone, TCellSummary& summary)
 {
+    if (ReadFromChunks<T>(file, grid, place, cells, bandDone, summary))
+        return;
     const TMissingRule<T> missing(file, grid.Id);
     const TPacking packing = PackingOf(file, grid.Id);
     const std::size_t columns = place.Columns(), roll = place.Roll();
@@ -201,91 +418,88 @@ void ReadThroughBuffer(const TNetCdfFile& file, const TGridVariable& grid, const
             ConvertRow(stored + roll, row, columns - roll, missing, packing);
             ConvertRow(stored, row + (columns - roll), roll, missing, packing);
         }
+        bandDone(first + count[0], grid.Rows);
     }
 }
 
-// Unpacked floats need no conversion: the library writes them straight into
-// the result, which is then masked, flipped and rolled in place.
+// Unpacked floats need no conversion: the library writes each band straight
+// into the result, where it is masked and rolled; the rows are flipped once
+// all are in.
 void ReadFloatsInPlace(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
-                       const std::string& fileName)
+                       const std::string& fileName, const TBandDone& bandDone)
 {
-    const std::size_t start[2] = {0, 0};
-    const std::size_t count[2] = {grid.Rows, grid.Columns};
-    if (const int status = nc_get_vara_float(file.Id(), grid.Id, start, count, cells); status != NC_NOERR)
-        CannotRead(grid, fileName, status);
     const TMissingRule<float> missing(file, grid.Id);
     const std::size_t columns = place.Columns();
-    const auto tidy = [&](float* row) {
-        for (std::size_t c = 0; c < columns; ++c)
-            if (missing(row[c]))
-                row[c] = Missing;
-        std::rotate(row, row + place.Roll(), row + columns);
-    };
-    for (std::size_t r = 0; r < grid.Rows; ++r) {
-        const std::size_t target = place.Row(r);
-        if (target < r)
-            continue; // swapped into place with its partner already
-        float* row = cells + r * columns;
-        tidy(row);
-        if (target > r) {
-            float* partner = cells + target * columns;
-            tidy(partner);
-            std::swap_ranges(row, row + columns, partner);
+    const std::size_t bandRows = BandRows(file, grid, sizeof(float));
+    for (std::size_t first = 0; first < grid.Rows; first += bandRows) {
+        const std::size_t start[2] = {first, 0};
+        const std::size_t count[2] = {std::min(bandRows, grid.Rows - first), columns};
+        float* band = cells + first * columns;
+        if (const int status = nc_get_vara_float(file.Id(), grid.Id, start, count, band); status != NC_NOERR)
+            CannotRead(grid, fileName, status);
+        for (std::size_t r = 0; r < count[0]; ++r) {
+            float* row = band + r * columns;
+            for (std::size_t c = 0; c < columns; ++c)
+                if (missing(row[c]))
+                    row[c] = Missing;
+            std::rotate(row, row + place.Roll(), row + columns);
         }
+        bandDone(first + count[0], grid.Rows);
     }
+    for (std::size_t r = 0; r < grid.Rows; ++r)
+        if (const std::size_t target = place.Row(r); target > r)
+            std::swap_ranges(cells + r * columns, cells + (r + 1) * columns, cells + target * columns);
 }
 
-void ReadAnyType(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells, const std::string& fileName)
+void ReadAnyType(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
+                 const std::string& fileName, const TBandDone& bandDone, TCellSummary& summary)
 {
     switch (file.VariableType(grid.Id)) {
-    case NC_BYTE: return ReadThroughBuffer<signed char>(file, grid, place, cells, fileName);
-    case NC_UBYTE: return ReadThroughBuffer<unsigned char>(file, grid, place, cells, fileName);
-    case NC_SHORT: return ReadThroughBuffer<short>(file, grid, place, cells, fileName);
-    case NC_USHORT: return ReadThroughBuffer<unsigned short>(file, grid, place, cells, fileName);
-    case NC_INT: return ReadThroughBuffer<int>(file, grid, place, cells, fileName);
-    case NC_UINT: return ReadThroughBuffer<unsigned>(file, grid, place, cells, fileName);
-    case NC_INT64: return ReadThroughBuffer<long long>(file, grid, place, cells, fileName);
-    case NC_UINT64: return ReadThroughBuffer<unsigned long long>(file, grid, place, cells, fileName);
-    case NC_DOUBLE: return ReadThroughBuffer<double>(file, grid, place, cells, fileName);
+    case NC_BYTE: return ReadThroughBuffer<signed char>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_UBYTE: return ReadThroughBuffer<unsigned char>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_SHORT: return ReadThroughBuffer<short>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_USHORT: return ReadThroughBuffer<unsigned short>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_INT: return ReadThroughBuffer<int>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_UINT: return ReadThroughBuffer<unsigned>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_INT64: return ReadThroughBuffer<long long>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_UINT64: return ReadThroughBuffer<unsigned long long>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_DOUBLE: return ReadThroughBuffer<double>(file, grid, place, cells, fileName, bandDone, summary);
     case NC_FLOAT:
         if (PackingOf(file, grid.Id).Packed)
-            return ReadThroughBuffer<float>(file, grid, place, cells, fileName);
-        return ReadFloatsInPlace(file, grid, place, cells, fileName);
+            return ReadThroughBuffer<float>(file, grid, place, cells, fileName, bandDone, summary);
+        if (ReadFromChunks<float>(file, grid, place, cells, bandDone, summary))
+            return;
+        return ReadFloatsInPlace(file, grid, place, cells, fileName, bandDone);
     default:
         CannotRead(grid, fileName, NC_EBADTYPE);
     }
 }
 
-// A header can declare any size; a grid larger than the machine's memory
-// is refused before anything is allocated for it.
-std::shared_ptr<float[]> AllocateCells(const TGridVariable& grid, const std::string& fileName)
-{
-    const std::size_t count = grid.Rows * grid.Columns;
-    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-    const long double memory = pages > 0 && pageSize > 0 ? static_cast<long double>(pages) * pageSize : 0;
-    const std::string tooLarge = "The variable " + grid.Name + " of " + FileNamePart(fileName) + " is too large to show: ";
-    if (memory > 0 && static_cast<long double>(count) * sizeof(float) > memory)
-        throw EProductFile(tooLarge + std::to_string(grid.Columns) + " x " + std::to_string(grid.Rows) + " cells.");
-    try {
-        return std::shared_ptr<float[]>(new float[count]);
-    } catch (const std::bad_alloc&) {
-        ThrowWithReason(EProductFile(tooLarge + std::to_string(grid.Columns) + " x " + std::to_string(grid.Rows) + " cells."),
-                        "Out of memory");
-    }
-}
-
 } // namespace
 
-std::shared_ptr<float[]> ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement,
-                                   const std::string& fileName)
+void CheckCellMemory(const TGridVariable& grid, const std::string& fileName)
 {
-    std::shared_ptr<float[]> cells = AllocateCells(grid, fileName);
+    // Rows and columns each fit an int (ChooseVariable checks): no overflow.
+    const std::uint64_t bytes = std::uint64_t(grid.Rows) * grid.Columns * sizeof(float);
+    const std::uint64_t available = AvailableMemoryBytes();
+    if (available == 0 || bytes <= available / 2)
+        return;
+    ThrowWithReason(EProductFile("The variable " + grid.Name + " of " + FileNamePart(fileName) + " is too large to show: " +
+                                 std::to_string(grid.Columns) + " x " + std::to_string(grid.Rows) + " cells."),
+                    "Its cells need " + ByteSizeText(bytes) + ", more than half of the " + ByteSizeText(available) +
+                        " of memory available.");
+}
+
+TCellSummary ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, float* cells,
+                       const std::string& fileName, const TBandDone& bandDone)
+{
     // Every compressed chunk is read once (bands follow the chunk rows), so
     // a chunk cache would only add tens of megabytes to the peak. Classic
     // files have no cache and refuse the call.
     nc_set_var_chunk_cache(file.Id(), grid.Id, 0, 0, 1.0f);
-    ReadAnyType(file, grid, TCellPlacement(grid, placement), cells.get(), fileName);
-    return cells;
+    TCellSummary summary;
+    ReadAnyType(file, grid, TCellPlacement(grid, placement), cells, fileName, bandDone, summary);
+    return summary;
 }
 
 } // namespace quorin

@@ -1,5 +1,8 @@
 #pragma once
-#include <memory>
+#include "ProductModel.h"
+
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace quorin {
@@ -14,9 +17,21 @@ struct TGridVariable;
 // missing_value, or lies outside valid_range / valid_min / valid_max, all
 // compared in stored units. A packed variable (scale_factor, add_offset) is
 // unpacked as stored * scale_factor + add_offset in double, rounded once.
-// Floats are read straight into the result; other types pass through a
-// buffer of a few rows. Raises EProductFile when the cells cannot be read.
-std::shared_ptr<float[]> ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement,
-                                   const std::string& fileName);
+// The rows are read in bands of the chunk height (or about 8 MB), and
+// `bandDone` hears of each band once it is in place; it may raise to stop
+// the read. A chunked netCDF-4 variable is decoded from its chunks' stored
+// bytes on every processor (NetCdfChunks.h); otherwise the library reads
+// floats straight into `cells` (rows x columns) and other types through a
+// buffer of one band. Raises EProductFile when the cells cannot be read.
+// Gives what it learnt of the cells on the way (see TCellSummary; not
+// known after a read by the library).
+using TBandDone = std::function<void(std::size_t rowsDone, std::size_t rows)>;
+TCellSummary ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, float* cells,
+                       const std::string& fileName, const TBandDone& bandDone);
+
+// Refuses, before anything is allocated for them, cells that would need
+// more than half the memory the system has available: EProductFile with
+// the figures in its reason.
+void CheckCellMemory(const TGridVariable& grid, const std::string& fileName);
 
 } // namespace quorin

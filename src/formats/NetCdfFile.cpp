@@ -22,13 +22,15 @@ void ThrowNetCdf(const std::string& message, int status)
     ThrowWithReason(EProductFile(message), nc_strerror(status));
 }
 
-TNetCdfFile TNetCdfFile::Open(const std::string& path)
+TNetCdfFile TNetCdfFile::Open(const std::string& path, const std::string& name)
 {
     int id = -1;
     const int status = nc_open(path.c_str(), NC_NOWRITE, &id);
     if (status != NC_NOERR)
-        ThrowNetCdf(CannotOpen(path), status);
-    return TNetCdfFile(id);
+        ThrowNetCdf(CannotOpen(name.empty() ? path : name), status);
+    TNetCdfFile file(id);
+    file.FPath = path;
+    return file;
 }
 
 TNetCdfFile TNetCdfFile::OpenMemory(const void* data, std::size_t size, const std::string& name)
@@ -38,7 +40,10 @@ TNetCdfFile TNetCdfFile::OpenMemory(const void* data, std::size_t size, const st
     const int status = nc_open_mem(name.c_str(), NC_NOWRITE, size, const_cast<void*>(data), &id);
     if (status != NC_NOERR)
         ThrowNetCdf(CannotOpen(name), status);
-    return TNetCdfFile(id);
+    TNetCdfFile file(id);
+    file.FData = data;
+    file.FSize = size;
+    return file;
 }
 
 TNetCdfFile::~TNetCdfFile()
@@ -47,9 +52,17 @@ TNetCdfFile::~TNetCdfFile()
         nc_close(FId);
 }
 
-TNetCdfFile::TNetCdfFile(TNetCdfFile&& other) noexcept : FId(other.FId)
+TNetCdfFile::TNetCdfFile(TNetCdfFile&& other) noexcept
+    : FId(other.FId), FPath(std::move(other.FPath)), FData(other.FData), FSize(other.FSize)
 {
     other.FId = -1;
+}
+
+bool TNetCdfFile::IsHdf5() const
+{
+    int format = 0;
+    nc_inq_format(FId, &format);
+    return format == NC_FORMAT_NETCDF4 || format == NC_FORMAT_NETCDF4_CLASSIC;
 }
 
 std::string TNetCdfFile::FormatName() const

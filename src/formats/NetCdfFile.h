@@ -11,8 +11,9 @@ namespace quorin {
 class TNetCdfFile {
 public:
     // Raise EProductFile with the library's reason nested when the file (or
-    // the bytes) cannot be opened as netCDF.
-    static TNetCdfFile Open(const std::string& path);
+    // the bytes) cannot be opened as netCDF. `name` stands for the file in
+    // messages (the path when empty).
+    static TNetCdfFile Open(const std::string& path, const std::string& name = {});
     // `data` must outlive the handle; it is only read.
     static TNetCdfFile OpenMemory(const void* data, std::size_t size, const std::string& name);
 
@@ -23,6 +24,12 @@ public:
     TNetCdfFile& operator=(TNetCdfFile&&) = delete;
 
     int Id() const { return FId; }
+    // Where the dataset was opened from: a path, or bytes in memory.
+    const std::string& Path() const { return FPath; }
+    const void* MemoryData() const { return FData; }
+    std::size_t MemorySize() const { return FSize; }
+    // netCDF-4 or netCDF-4 classic model: an HDF5 file underneath.
+    bool IsHdf5() const;
     // "netCDF-4", "netCDF classic", ...
     std::string FormatName() const;
 
@@ -43,6 +50,9 @@ public:
 private:
     explicit TNetCdfFile(int id) : FId(id) {}
     int FId = -1;
+    std::string FPath;
+    const void* FData = nullptr;
+    std::size_t FSize = 0;
 };
 
 // Raises EProductFile(message) with the library's text for `status` nested.

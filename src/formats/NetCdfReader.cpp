@@ -2,25 +2,26 @@
 
 #include "ArchiveGrids.h"
 #include "FileNames.h"
-#include "NetCdfCells.h"
 #include "NetCdfClassicLayout.h"
-#include "NetCdfDisplayRange.h"
 #include "NetCdfFile.h"
-#include "NetCdfGridPlacement.h"
-#include "NetCdfVariableChoice.h"
+#include "NetCdfIsolatedRead.h"
+#include "NetCdfProduct.h"
 #include "ProductError.h"
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
 #include <netcdf.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace quorin {
 
 namespace {
 
 // The library keeps global state and is not safe to call from two threads
-// at once: one read at a time.
+// at once: one classic read at a time (netCDF-4 reads run in helpers).
 std::mutex& LibraryLock()
 {
     static std::mutex lock;
@@ -35,11 +36,13 @@ bool IsClassic(const TByteSource& bytes)
 
 // A classic header is checked before the library reads it: the library
 // sizes its tables by the header's counts without checking them, and a
-// damaged count makes it fail an allocation and crash.
+// damaged count makes it fail an allocation and crash. Nothing but a
+// classic file is read in this process: the library would look for an HDF5
+// signature further in any other.
 void CheckClassicLayout(const TByteSource& bytes, const std::string& name)
 {
     if (!IsClassic(bytes))
-        return;
+        ThrowWithReason(EProductFile("Cannot open " + FileNamePart(name) + ": it is damaged or not a netCDF file"), nc_strerror(NC_ENOTNC));
     const TClassicLayout layout = ReadClassicLayout(bytes);
     const std::string holds = "File cut short: " + FileNamePart(name) + " holds " + std::to_string(bytes.Size()) + " bytes";
     switch (layout.State) {
@@ -53,40 +56,56 @@ void CheckClassicLayout(const TByteSource& bytes, const std::string& name)
     }
 }
 
-void Describe(const TNetCdfFile& file, const TGridVariable& grid, TProductModel& model)
+bool IsHdf5(const void* head, std::size_t size)
 {
-    model.Format = file.FormatName();
-    model.Rows = std::int32_t(grid.Rows);
-    model.Columns = std::int32_t(grid.Columns);
-    model.ProductGrid = ArchiveGridNumber(grid.Rows, grid.Columns);
-    model.Variable = grid.Name;
-    model.LongName = file.Text(grid.Id, "long_name");
-    model.Units = file.Text(grid.Id, "units");
-    model.TimeStart = file.Text(NC_GLOBAL, "time_coverage_start");
-    model.TimeEnd = file.Text(NC_GLOBAL, "time_coverage_end");
+    static const std::uint8_t Hdf5[8] = {0x89, 'H', 'D', 'F', 0x0d, 0x0a, 0x1a, 0x0a};
+    return size >= 8 && std::memcmp(head, Hdf5, 8) == 0;
 }
 
-TReadResult ReadOpened(const TNetCdfFile& file, const std::string& name, const TReadOptions& options)
+bool IsHdf5File(const std::string& path)
 {
-    const TGridVariable grid = ChooseVariable(file, options.Variable, name);
-    const TGridPlacement placement = PlaceGrid(file, grid);
-    auto model = std::make_shared<TProductModel>();
-    model->FileName = name;
-    model->Extent = placement.Extent;
-    Describe(file, grid, *model);
+    std::uint8_t head[8] = {};
+    try {
+        return TFileBytes(path).Read(0, head, sizeof head) && IsHdf5(head, sizeof head);
+    } catch (const EProductFile&) {
+        return false; // the library's open says why it cannot be read
+    }
+}
 
-    std::shared_ptr<float[]> cells = ReadCells(file, grid, placement, name);
-    const TDisplayRange display = ChooseDisplayRange(file, grid, cells.get(), model->CellCount());
-    model->Scale = display.Scale;
-    model->DisplayMin = display.Min;
-    model->DisplayMax = display.Max;
-    model->CellType = TCellType::Float32;
-    model->Cells = reinterpret_cast<const std::uint8_t*>(cells.get());
-    model->CellOwner = std::move(cells);
+// A classic file is read here, under the library's lock, band by band,
+// asking between bands whether to stop.
+TReadResult ReadInProcess(const TNetCdfFile& file, const std::string& name, const TReadOptions& options)
+{
+    const auto memory = [](std::size_t count) { return std::shared_ptr<float[]>(new float[count]); };
+    const auto bandDone = [&options](std::size_t, std::size_t) {
+        if (options.Cancelled && options.Cancelled())
+            throw ELoadCancelled();
+    };
+    return ReadNetCdfProduct(file, name, options, memory, bandDone);
+}
 
-    TReadResult result;
-    result.Model = std::move(model);
-    return result;
+// The bytes of a netCDF-4 file held in memory, in a memory file the helper
+// inherits.
+int MemoryFile(const void* data, std::size_t size, const std::string& name)
+{
+    const int descriptor = ::memfd_create("quorin-netcdf-input", MFD_CLOEXEC);
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (descriptor >= 0 && done < size) {
+        const ssize_t n = ::write(descriptor, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
+    if (descriptor < 0 || done < size) {
+        const int error = errno;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        ThrowWithReason(EProductFile("Cannot read " + FileNamePart(name) + ": no memory for its bytes"), std::strerror(error));
+    }
+    return descriptor;
 }
 
 } // namespace
@@ -99,26 +118,39 @@ const TNetCdfReader& TNetCdfReader::Instance()
 
 bool TNetCdfReader::Accepts(const std::uint8_t* head, std::size_t size) const
 {
-    static const std::uint8_t Hdf5[8] = {0x89, 'H', 'D', 'F', 0x0d, 0x0a, 0x1a, 0x0a};
-    if (size >= 8 && std::memcmp(head, Hdf5, 8) == 0)
+    if (IsHdf5(head, size))
         return true;
     return size >= 4 && head[0] == 'C' && head[1] == 'D' && head[2] == 'F' && (head[3] == 1 || head[3] == 2 || head[3] == 5);
 }
 
 TReadResult TNetCdfReader::Read(const std::string& path, const TReadOptions& options) const
 {
+    // The HDF5 library never reads an HDF5 file in this process.
+    if (IsHdf5File(path))
+        return ReadNetCdfIsolated({path, -1}, path, options);
     const std::lock_guard<std::mutex> lock(LibraryLock());
     CheckClassicLayout(TFileBytes(path), path);
     const TNetCdfFile file = TNetCdfFile::Open(path);
-    return ReadOpened(file, path, options);
+    return ReadInProcess(file, path, options);
 }
 
 TReadResult ReadNetCdfMemory(const void* data, std::size_t size, const std::string& name, const TReadOptions& options)
 {
+    if (IsHdf5(data, size)) {
+        const int descriptor = MemoryFile(data, size, name);
+        try {
+            TReadResult result = ReadNetCdfIsolated({{}, descriptor}, name, options);
+            ::close(descriptor);
+            return result;
+        } catch (...) {
+            ::close(descriptor);
+            throw;
+        }
+    }
     const std::lock_guard<std::mutex> lock(LibraryLock());
     CheckClassicLayout(TMemoryBytes(data, size), name);
     const TNetCdfFile file = TNetCdfFile::OpenMemory(data, size, name);
-    return ReadOpened(file, name, options);
+    return ReadInProcess(file, name, options);
 }
 
 } // namespace quorin

@@ -11,6 +11,15 @@ namespace quorin {
 
 namespace {
 
+// The readers ask the feedback between bands whether to stop.
+TReadOptions AskingFeedback(const TReadOptions& read, TLoadFeedback& feedback)
+{
+    TReadOptions asking = read;
+    if (!asking.Cancelled)
+        asking.Cancelled = [&feedback] { return feedback.Cancelled(); };
+    return asking;
+}
+
 // Runs the .bz2 stage, turning its failures into the message that names
 // the product; a cancel stays a cancel.
 template <class Stage>
@@ -31,7 +40,7 @@ TOpenedProduct OpenInMemory(const std::string& path, const TOpenOptions& options
     if (feedback.Cancelled())
         throw ELoadCancelled();
     // The twin's name chooses the cell encoding, as it does for a twin on disk.
-    TOpenedProduct opened{ReadProductBytes(twin.Bytes.get(), twin.Size, TwinPath(path), options.Read), path, 0};
+    TOpenedProduct opened{ReadProductBytes(twin.Bytes.get(), twin.Size, TwinPath(path), AskingFeedback(options.Read, feedback)), path, 0};
     if (auto& model = opened.Read.Model; model && model->HasCells())
         model->CellOwner = std::shared_ptr<const void>(twin.Bytes, twin.Bytes.get());
     return opened;
@@ -52,7 +61,7 @@ TOpenedProduct OpenThroughTwin(const std::string& path, const TOpenOptions& opti
         preview->Release();
     if (feedback.Cancelled())
         throw ELoadCancelled();
-    TOpenedProduct opened{ReadProduct(twin, options.Read), twin, 0};
+    TOpenedProduct opened{ReadProduct(twin, AskingFeedback(options.Read, feedback)), twin, 0};
     if (preview && opened.Read.Model && preview->Matches(*opened.Read.Model))
         opened.EarlyRowsKept = preview->RowsFinal(); // the same bytes
     return opened;
@@ -63,7 +72,7 @@ TOpenedProduct OpenThroughTwin(const std::string& path, const TOpenOptions& opti
 TOpenedProduct OpenProduct(const std::string& path, const TOpenOptions& options, TLoadFeedback& feedback)
 {
     if (!IsCompressedName(path))
-        return {ReadProduct(path, options.Read), path, 0};
+        return {ReadProduct(path, AskingFeedback(options.Read, feedback)), path, 0};
     if (options.Twin == TTwinPolicy::Memory && !TwinIsCurrent(path, TwinPath(path)))
         return OpenInMemory(path, options, feedback);
     return OpenThroughTwin(path, options, feedback);

@@ -1,16 +1,31 @@
 #pragma once
 #include "ProductModel.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace quorin {
 
 struct TReadOptions {
+    TReadOptions() = default;
+    // Only the variable, the rest as by default.
+    TReadOptions(std::string variable) : Variable(std::move(variable)) {}
+
     // The variable to show; empty: the reader's own choice (chlor_a first).
     std::string Variable;
+    // Asked between bands of rows; true stops the read with ELoadCancelled.
+    std::function<bool()> Cancelled;
+    // netCDF-4 files are read by a helper program (see NetCdfIsolatedRead.h).
+    // How long it may go without a sign of progress before it is taken for
+    // hung; zero: by the file's size.
+    std::chrono::milliseconds HelperStallLimit{0};
+    // The helper to run; empty: the one installed with the program.
+    std::string HelperProgram;
 };
 
 // What a reader made of a file. A file that is read but cannot be shown

@@ -25,6 +25,18 @@ struct TGeoExtent {
     double East = 180;
 };
 
+// What a reader learnt of its float cells while it wrote them, so that the
+// statistics need not read them all again: the counts, the range and the
+// sum of the valid (not NaN) cells. Known only when the reader filled it.
+struct TCellSummary {
+    bool Known = false;
+    std::uint64_t Valid = 0;
+    std::uint64_t Missing = 0;
+    long double Sum = 0;
+    float Min = 0;
+    float Max = 0;
+};
+
 // One product as data: the grid, where it lies, what it measures and its
 // cells, kept as the file holds them. Free of any window or colour table;
 // readers fill it, views draw it.
@@ -58,6 +70,7 @@ public:
     const std::uint8_t* Cells = nullptr;
     // Keeps the cells alive: the mapped file or the decoded array.
     std::shared_ptr<const void> CellOwner;
+    TCellSummary Summary;
 
     bool HasCells() const { return Cells != nullptr && Rows > 0 && Columns > 0; }
     std::size_t CellWidth() const { return CellType == TCellType::Index16BE ? 2 : 4; }

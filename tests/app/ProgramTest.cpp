@@ -203,3 +203,21 @@ TEST(Program, AFullDiskDuringTheDecompressionGivesItsCauseAndARetryWorks)
     EXPECT_EQ(retry.Status, 0) << Describe(retry);
     EXPECT_TRUE(fs::exists(plain + ".hdf4"));
 }
+
+// netCDF-4 files whose damage crashes the HDF5 library (made by
+// tests/formats/fixtures/make-damaged-netcdf4.py): the helper that reads
+// them crashes, the program reports it.
+TEST(Program, DamageThatCrashesTheNetCdfLibraryGivesItsMessageAndStatusOne)
+{
+    TempDir dir;
+    const std::string fixtures = std::string(QUORIN_SOURCE_DIR) + "/tests/formats/fixtures/";
+    for (const char* name : {"btree-self-level1.nc", "btree-self-level2.nc", "heap-size-flipped.nc"}) {
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"--info", fixtures + name}, std::vector<std::string>{"--render", dir.File("out.png"), fixtures + name}}) {
+            SCOPED_TRACE(arguments[0] + " " + name);
+            const TProgramRun run = RunProgram(arguments, dir.Path().string());
+            EXPECT_EQ(run.Status, 1) << Describe(run);
+            EXPECT_EQ(run.Errors, "The file is damaged: the netCDF library crashed (signal 11)\nSegmentation fault\n");
+        }
+    }
+}

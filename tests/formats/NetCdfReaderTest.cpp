@@ -208,6 +208,8 @@ TEST(NetCdfReader, MissingCellsFollowFillMissingAndValidRangeInStoredUnits)
          {nf::Number("_FillValue", NC_SHORT, {-32767}), nf::Number("valid_min", NC_SHORT, {-30000}), nf::Number("valid_max", NC_SHORT, {30000}),
           nf::Number("scale_factor", NC_FLOAT, {p}), nf::Number("add_offset", NC_FLOAT, {o})},
          {-32767, -30001, 12345, 30000}, {NaN, NaN, unpack(12345), unpack(30000)}},
+        {"int16, offset only", NC_SHORT, {nf::Number("add_offset", NC_DOUBLE, {100.5})}, {NC_FILL_SHORT, -4, 3, 32767},
+         {NaN, 96.5f, 103.5f, 32867.5f}},
         {"int16 default fill, scale only", NC_SHORT, {nf::Number("scale_factor", NC_DOUBLE, {0.25})}, {NC_FILL_SHORT, -4, 3, 32767},
          {NaN, -1, 0.75f, 8191.75f}},
         {"ubyte default fill, unpacked", NC_UBYTE, {}, {255, 0, 1, 254}, {NaN, 0, 1, 254}},

@@ -4,29 +4,30 @@
 // wrong (a crash, a leak, a model whose cells do not fit its grid) is a
 // finding.
 //
-// Only the classic formats are fuzzed: damaged HDF5 data can make the HDF5
-// library itself loop for ever inside a metadata query, which no caller can
-// stop, so inputs with the HDF5 signature are passed over.
+// Inputs with the HDF5 signature go, as in the program, to the helper
+// process (quorin-netcdf-reader, built beside this target): a crash or a
+// hang of the HDF5 library there is a refusal of the file here, so what is
+// fuzzed is the watching, the report and the shared cells. The helper's
+// stall limit stays well below libFuzzer's -timeout.
 #include "NetCdfReader.h"
 #include "ProductError.h"
 #include "ProductModel.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 
 using namespace quorin;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::uint8_t Hdf5[8] = {0x89, 'H', 'D', 'F', 0x0d, 0x0a, 0x1a, 0x0a};
-    if (size >= 8 && std::memcmp(data, Hdf5, 8) == 0)
-        return 0;
+    TReadOptions options;
+    options.HelperStallLimit = std::chrono::seconds(3);
     try {
-        const TReadResult result = ReadNetCdfMemory(data, size, "fuzz.nc", {});
+        const TReadResult result = ReadNetCdfMemory(data, size, "fuzz.nc", options);
         const TProductModel& model = *result.Model;
         if (model.HasCells()) {
             // Every cell and every lookup must stay inside what was read.

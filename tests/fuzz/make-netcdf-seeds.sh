@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the netCDF fuzz target's seeds with ncgen (Debian's netcdf-bin):
-# tiny L3m-like files in each classic format (the target passes HDF5 over), with packed, ascending-latitude and
-# 0..360-longitude variants, and one without any 2-D variable.
+# tiny L3m-like files in each classic format and as netCDF-4 (contiguous, and chunked with deflate and shuffle),
+# with packed, ascending-latitude and 0..360-longitude variants, and one without any 2-D variable.
 set -euo pipefail
 bash "$(dirname "$0")/../../tools/install-missing.sh" netcdf-bin
 out="$(dirname "$0")/corpus/NetCdfFuzz"
@@ -34,3 +34,7 @@ done
 cdl "$chl" "-60, 0, 60" "45, 135, 225, 315" "$chl_data" | ncgen -k classic -o "$out/ascending-0-360.nc"
 cdl "$packed" "60, 0, -60" "-135, -45, 45, 135" "$packed_data" | ncgen -k classic -o "$out/packed-sst.nc"
 cdl 'float depth(lat) ;' "60, 0, -60" "-135, -45, 45, 135" 'depth = 1, 2, 3 ;' | ncgen -k classic -o "$out/no-grid.nc"
+cdl "$chl" "60, 0, -60" "-135, -45, 45, 135" "$chl_data" | ncgen -k nc4 -o "$out/chlor_a-netcdf4.nc"
+chunked='float chlor_a(lat, lon) ; chlor_a:_FillValue = -32767.f ; chlor_a:_Storage = "chunked" ; chlor_a:_ChunkSizes = 2, 3 ; chlor_a:_DeflateLevel = 1 ; chlor_a:_Shuffle = "true" ; string chlor_a:units = "mg m^-3" ;'
+cdl "$chunked" "60, 0, -60" "-135, -45, 45, 135" "$chl_data" | ncgen -k nc4 -o "$out/chlor_a-netcdf4-chunked.nc"
+cdl "$packed" "-60, 0, 60" "45, 135, 225, 315" "$packed_data" | ncgen -k nc4 -o "$out/packed-sst-netcdf4.nc"

@@ -84,6 +84,19 @@ def make_products(build, work, grids, cells):
     return products
 
 
+# python3-netCDF4 is Debian's package, for Debian's own interpreter.
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+
+def make_netcdf4(raw):
+    """The raw float product as the archive's netCDF-4 product: chunked,
+    shuffled and deflated (tools/bench/make_netcdf4_product.py)."""
+    path = raw + ".nc"
+    if not os.path.exists(path):
+        subprocess.run([SYSTEM_PYTHON, "tools/bench/make_netcdf4_product.py", raw, path], check=True)
+    return path
+
+
 def write_vrt(path, columns, rows, cell):
     width = 4 if cell == "float" else 2
     vrt = path + ".vrt"
@@ -147,6 +160,10 @@ def main():
         rows.append((grid, cell, "render to PNG", "gdaldem color-relief")
                     + side_by_side([quorin, "--render", picture, plain], ["gdaldem", "color-relief", "-q", "-of", "PNG", vrt, colours, reference], args.runs))
         clear()
+        if grid == "4km" and cell == "float":
+            netcdf4 = make_netcdf4(plain)
+            rows.append((grid, "float", "netCDF-4 --info", "python3-netCDF4 read")
+                        + side_by_side([quorin, "--info", netcdf4], [SYSTEM_PYTHON, "tools/bench/read_netcdf4.py", netcdf4], args.runs))
 
     first_rows = []
     for grid, cell, path in products:

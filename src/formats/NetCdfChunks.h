@@ -1,0 +1,86 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace quorin {
+
+class TNetCdfFile;
+struct TGridVariable;
+
+// A chunked netCDF-4 variable read from its chunks' stored bytes: the HDF5
+// library only hands over each chunk as the file holds it (its direct chunk
+// reads); the bytes are inflated and unshuffled here, on as many threads as
+// there are processors, which the library cannot do. Only what is undone
+// exactly as the library would is read this way: a 2-D dataset of the
+// variable's own type in this machine's byte order, chunked, with no
+// filters but shuffle and deflate, and a fill value for the chunks never
+// written. Anything else is left to the library (Open gives null).
+class TChunkedVariable {
+public:
+    // Null when the variable is not stored in a way read here. `netCdfType`
+    // is the variable's type (NC_FLOAT, ...) and `elementSize` its size.
+    static std::unique_ptr<TChunkedVariable> Open(const TNetCdfFile& file, const TGridVariable& grid, int netCdfType,
+                                                  std::size_t elementSize);
+    ~TChunkedVariable();
+    TChunkedVariable(const TChunkedVariable&) = delete;
+    TChunkedVariable& operator=(const TChunkedVariable&) = delete;
+
+    // A band is one row of chunks: BandRows() rows (fewer in the last).
+    std::size_t BandRows() const { return FChunkRows; }
+    std::size_t Bands() const { return (FRows + FChunkRows - 1) / FChunkRows; }
+    std::size_t RowsOf(std::size_t band) const;
+
+    // A band's chunks as the file stores them.
+    struct TStoredBand {
+        struct TPiece {
+            std::size_t Offset = 0; // into Bytes
+            std::size_t Size = 0;
+            std::uint32_t FilterMask = 0;
+            bool Written = false;
+        };
+        std::size_t Band = 0;
+        std::vector<std::uint8_t> Bytes;
+        std::vector<TPiece> Pieces; // west to east
+    };
+    // Reads band `band`'s chunks through the library. Only on the thread
+    // that opened the variable: the HDF5 library is not safe to call from
+    // two threads. Raises EChunkUnreadable.
+    void ReadStored(std::size_t band, TStoredBand& stored) const;
+
+    // Memory one thread reuses from band to band.
+    struct TScratch {
+        std::vector<std::uint8_t> Inflated, Unshuffled;
+    };
+    // Hands over the stored values of a band chunk by chunk, a piece of a
+    // row at a time while the chunk is still in the cache: `row` within the
+    // band, the piece's first column in the file and its count of values
+    // (the fill value for a chunk never written). Safe to call from several
+    // threads at once. Raises EChunkUnreadable when a chunk does not decode.
+    using TPieceSink = std::function<void(std::size_t row, std::size_t column, std::size_t count, const std::uint8_t* values)>;
+    void Decode(const TStoredBand& stored, TScratch& scratch, const TPieceSink& sink) const;
+
+private:
+    TChunkedVariable() = default;
+    const std::uint8_t* DecodeChunk(const std::uint8_t* data, std::size_t size, std::uint32_t mask, TScratch& scratch) const;
+
+    long long FFile = -1, FDataset = -1; // HDF5 identifiers
+    std::size_t FRows = 0, FColumns = 0;
+    std::size_t FChunkRows = 0, FChunkColumns = 0;
+    std::size_t FChunksAcross = 0;
+    std::size_t FElementSize = 0;
+    std::vector<int> FFilters;       // the pipeline as written, first filter first
+    std::vector<std::uint8_t> FFill; // a chunk's row of the fill value
+};
+
+// A chunk that cannot be read or decoded here: the library then reads the
+// variable and says what is wrong.
+class EChunkUnreadable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace quorin

@@ -1,0 +1,198 @@
+#include "NetCdfHelperProtocol.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <type_traits>
+
+#include <unistd.h>
+
+namespace quorin {
+
+namespace {
+
+// No description comes near this; a longer length is damage.
+constexpr std::uint32_t LongestBody = 1u << 20;
+constexpr std::size_t HeaderSize = 5;
+
+class TBodyWriter {
+public:
+    template <class T>
+    TBodyWriter& Put(T value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+        FBody.insert(FBody.end(), bytes, bytes + sizeof(T));
+        return *this;
+    }
+    TBodyWriter& Put(const std::string& text)
+    {
+        Put(std::uint32_t(text.size()));
+        FBody.insert(FBody.end(), text.begin(), text.end());
+        return *this;
+    }
+    const std::vector<std::uint8_t>& Body() const { return FBody; }
+
+private:
+    std::vector<std::uint8_t> FBody;
+};
+
+class TBodyReader {
+public:
+    explicit TBodyReader(const std::vector<std::uint8_t>& body) : FBody(body) {}
+    template <class T>
+    T Get()
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        T value{};
+        Take(&value, sizeof(T));
+        return value;
+    }
+    std::string Text()
+    {
+        const std::uint32_t length = Get<std::uint32_t>();
+        if (length > FBody.size() - FAt)
+            throw std::runtime_error("The netCDF reader's message is damaged");
+        std::string text(reinterpret_cast<const char*>(FBody.data() + FAt), length);
+        FAt += length;
+        return text;
+    }
+    void End() const
+    {
+        if (FAt != FBody.size())
+            throw std::runtime_error("The netCDF reader's message is damaged");
+    }
+
+private:
+    void Take(void* out, std::size_t count)
+    {
+        if (count > FBody.size() - FAt)
+            throw std::runtime_error("The netCDF reader's message is damaged");
+        std::memcpy(out, FBody.data() + FAt, count);
+        FAt += count;
+    }
+    const std::vector<std::uint8_t>& FBody;
+    std::size_t FAt = 0;
+};
+
+} // namespace
+
+void THelperReport::Send(THelperMessageKind kind, const std::vector<std::uint8_t>& body)
+{
+    std::vector<std::uint8_t> message(HeaderSize);
+    message[0] = std::uint8_t(kind);
+    const std::uint32_t length = std::uint32_t(body.size());
+    std::memcpy(message.data() + 1, &length, 4);
+    message.insert(message.end(), body.begin(), body.end());
+    std::size_t done = 0;
+    while (done < message.size()) {
+        const ssize_t n = ::write(FDescriptor, message.data() + done, message.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += std::size_t(n);
+    }
+}
+
+void THelperReport::Progress(std::uint64_t rowsDone, std::uint64_t rows)
+{
+    Send(THelperMessageKind::Progress, TBodyWriter().Put(rowsDone).Put(rows).Body());
+}
+
+void THelperReport::Result(const TReadResult& result)
+{
+    const TProductModel& m = *result.Model;
+    TBodyWriter body;
+    body.Put(m.Format).Put(m.Rows).Put(m.Columns).Put(m.ProductGrid);
+    body.Put(m.Extent.North).Put(m.Extent.South).Put(m.Extent.West).Put(m.Extent.East);
+    body.Put(m.Variable).Put(m.LongName).Put(m.Units).Put(m.TimeStart).Put(m.TimeEnd);
+    body.Put(std::uint8_t(m.Scale)).Put(m.DisplayMin).Put(m.DisplayMax).Put(m.FillValue);
+    body.Put(result.Notice).Put(result.NoticeReason);
+    const TCellSummary& summary = m.Summary;
+    body.Put(std::uint8_t(summary.Known)).Put(summary.Valid).Put(summary.Missing).Put(summary.Sum).Put(summary.Min).Put(summary.Max);
+    Send(THelperMessageKind::Result, body.Body());
+}
+
+void THelperReport::Failure(bool productFile, const std::string& message, const std::string& reason)
+{
+    Send(THelperMessageKind::Failure, TBodyWriter().Put(std::uint8_t(productFile)).Put(message).Put(reason).Body());
+}
+
+void THelperMessages::Append(const std::uint8_t* bytes, std::size_t count)
+{
+    FPending.insert(FPending.end(), bytes, bytes + count);
+}
+
+std::optional<THelperMessage> THelperMessages::Next()
+{
+    if (FPending.size() < HeaderSize)
+        return std::nullopt;
+    const auto kind = THelperMessageKind(FPending[0]);
+    if (kind != THelperMessageKind::Progress && kind != THelperMessageKind::Result && kind != THelperMessageKind::Failure)
+        throw std::runtime_error("The netCDF reader sent a message of an unknown kind");
+    std::uint32_t length = 0;
+    std::memcpy(&length, FPending.data() + 1, 4);
+    if (length > LongestBody)
+        throw std::runtime_error("The netCDF reader sent a message too long to be one");
+    if (FPending.size() < HeaderSize + length)
+        return std::nullopt;
+    THelperMessage message{kind, std::vector<std::uint8_t>(FPending.begin() + HeaderSize, FPending.begin() + HeaderSize + length)};
+    FPending.erase(FPending.begin(), FPending.begin() + HeaderSize + length);
+    return message;
+}
+
+TReadResult DecodeResult(const std::vector<std::uint8_t>& body)
+{
+    TBodyReader in(body);
+    auto model = std::make_shared<TProductModel>();
+    model->Format = in.Text();
+    model->Rows = in.Get<std::int32_t>();
+    model->Columns = in.Get<std::int32_t>();
+    model->ProductGrid = in.Get<std::uint8_t>();
+    model->Extent.North = in.Get<double>();
+    model->Extent.South = in.Get<double>();
+    model->Extent.West = in.Get<double>();
+    model->Extent.East = in.Get<double>();
+    model->Variable = in.Text();
+    model->LongName = in.Text();
+    model->Units = in.Text();
+    model->TimeStart = in.Text();
+    model->TimeEnd = in.Text();
+    const std::uint8_t scale = in.Get<std::uint8_t>();
+    if (scale > std::uint8_t(TValueScale::Logarithmic))
+        throw std::runtime_error("The netCDF reader's message is damaged");
+    model->Scale = TValueScale(scale);
+    model->DisplayMin = in.Get<float>();
+    model->DisplayMax = in.Get<float>();
+    model->FillValue = in.Get<float>();
+    model->CellType = TCellType::Float32;
+    TReadResult result;
+    result.Notice = in.Text();
+    result.NoticeReason = in.Text();
+    TCellSummary& summary = model->Summary;
+    summary.Known = in.Get<std::uint8_t>() != 0;
+    summary.Valid = in.Get<std::uint64_t>();
+    summary.Missing = in.Get<std::uint64_t>();
+    summary.Sum = in.Get<long double>();
+    summary.Min = in.Get<float>();
+    summary.Max = in.Get<float>();
+    in.End();
+    if (model->Rows <= 0 || model->Columns <= 0 || (summary.Known && summary.Valid + summary.Missing != model->CellCount()))
+        throw std::runtime_error("The netCDF reader's message is damaged");
+    result.Model = std::move(model);
+    return result;
+}
+
+THelperFailure DecodeFailure(const std::vector<std::uint8_t>& body)
+{
+    TBodyReader in(body);
+    THelperFailure failure;
+    failure.ProductFile = in.Get<std::uint8_t>() != 0;
+    failure.Message = in.Text();
+    failure.Reason = in.Text();
+    in.End();
+    return failure;
+}
+
+} // namespace quorin

@@ -1,0 +1,71 @@
+#include "NetCdfProduct.h"
+
+#include "ArchiveGrids.h"
+#include "FileNames.h"
+#include "NetCdfDisplayRange.h"
+#include "NetCdfFile.h"
+#include "NetCdfGridPlacement.h"
+#include "NetCdfVariableChoice.h"
+#include "ProductError.h"
+
+#include <new>
+
+#include <netcdf.h>
+
+namespace quorin {
+
+namespace {
+
+void Describe(const TNetCdfFile& file, const TGridVariable& grid, TProductModel& model)
+{
+    model.Format = file.FormatName();
+    model.Rows = std::int32_t(grid.Rows);
+    model.Columns = std::int32_t(grid.Columns);
+    model.ProductGrid = ArchiveGridNumber(grid.Rows, grid.Columns);
+    model.Variable = grid.Name;
+    model.LongName = file.Text(grid.Id, "long_name");
+    model.Units = file.Text(grid.Id, "units");
+    model.TimeStart = file.Text(NC_GLOBAL, "time_coverage_start");
+    model.TimeEnd = file.Text(NC_GLOBAL, "time_coverage_end");
+}
+
+std::shared_ptr<float[]> CellMemory(const TCellMemory& memory, const TGridVariable& grid, const std::string& name)
+{
+    try {
+        return memory(grid.Rows * grid.Columns);
+    } catch (const std::bad_alloc&) {
+        ThrowWithReason(EProductFile("The variable " + grid.Name + " of " + FileNamePart(name) + " is too large to show: " +
+                                     std::to_string(grid.Columns) + " x " + std::to_string(grid.Rows) + " cells."),
+                        "Out of memory");
+    }
+}
+
+} // namespace
+
+TReadResult ReadNetCdfProduct(const TNetCdfFile& file, const std::string& name, const TReadOptions& options,
+                              const TCellMemory& memory, const TBandDone& bandDone)
+{
+    const TGridVariable grid = ChooseVariable(file, options.Variable, name);
+    const TGridPlacement placement = PlaceGrid(file, grid);
+    auto model = std::make_shared<TProductModel>();
+    model->FileName = name;
+    model->Extent = placement.Extent;
+    Describe(file, grid, *model);
+
+    CheckCellMemory(grid, name);
+    std::shared_ptr<float[]> cells = CellMemory(memory, grid, name);
+    model->Summary = ReadCells(file, grid, placement, cells.get(), name, bandDone);
+    const TDisplayRange display = ChooseDisplayRange(file, grid, cells.get(), model->CellCount());
+    model->Scale = display.Scale;
+    model->DisplayMin = display.Min;
+    model->DisplayMax = display.Max;
+    model->CellType = TCellType::Float32;
+    model->Cells = reinterpret_cast<const std::uint8_t*>(cells.get());
+    model->CellOwner = std::move(cells);
+
+    TReadResult result;
+    result.Model = std::move(model);
+    return result;
+}
+
+} // namespace quorin

@@ -1,0 +1,134 @@
+// netCDF-4 variables stored in chunks are decoded from the chunks' own bytes
+// (NetCdfChunks.h); the same variable stored contiguously is read by the
+// library. Both must give the same cells, bit for bit.
+#include "NetCdfFixture.h"
+#include "ProductReader.h"
+#include "ProductStatistics.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace quorin;
+namespace nf = ncfixture;
+
+namespace {
+
+struct Storage {
+    bool Chunked = true;
+    std::size_t ChunkRows = 0, ChunkColumns = 0;
+    bool Shuffle = false;
+    int Deflate = 0; // level; 0 none
+    bool Fletcher32 = false;
+};
+
+struct Layout {
+    const char* Name;
+    nc_type Type;
+    std::size_t Rows, Columns;
+    Storage Chunks;
+    std::vector<nf::Attribute> Attributes;
+    bool LatAscending = false, Lon0To360 = false;
+    bool LeaveOneChunkUnwritten = false; // the last row of chunks' first chunk
+};
+
+// A stored value for every cell, varied enough that shuffle and deflate have
+// work, with some cells at the fill value.
+std::vector<double> Values(const Layout& l, double fill)
+{
+    std::vector<double> values(l.Rows * l.Columns);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = i % 11 == 3 ? fill : double((i * 7919) % 1000) * (l.Type == NC_SHORT ? 1.0 : 0.37) - 20;
+    return values;
+}
+
+void Write(const std::string& path, const Layout& l, const Storage& storage)
+{
+    nf::File file = nf::Grid(l.Rows, l.Columns, {"chlor_a", l.Type, {}, {}, l.Attributes}, l.LatAscending, l.Lon0To360);
+    nf::Write(path, file); // the coordinates; the variable is rewritten below
+    int nc = -1;
+    nf::Check(nc_open(path.c_str(), NC_WRITE, &nc), path);
+    nf::Check(nc_redef(nc), path);
+    int dims[2] = {-1, -1}, varid = -1;
+    nf::Check(nc_inq_dimid(nc, "lat", &dims[0]), "lat");
+    nf::Check(nc_inq_dimid(nc, "lon", &dims[1]), "lon");
+    nf::Check(nc_rename_var(nc, 0, "unused"), "rename");
+    nf::Check(nc_def_var(nc, "chlor_a", l.Type, 2, dims, &varid), "chlor_a");
+    if (storage.Chunked) {
+        const std::size_t chunks[2] = {storage.ChunkRows, storage.ChunkColumns};
+        nf::Check(nc_def_var_chunking(nc, varid, NC_CHUNKED, chunks), "chunking");
+        if (storage.Shuffle || storage.Deflate)
+            nf::Check(nc_def_var_deflate(nc, varid, storage.Shuffle, storage.Deflate > 0, storage.Deflate), "deflate");
+        if (storage.Fletcher32)
+            nf::Check(nc_def_var_fletcher32(nc, varid, NC_FLETCHER32), "fletcher32");
+    } else {
+        nf::Check(nc_def_var_chunking(nc, varid, NC_CONTIGUOUS, nullptr), "contiguous");
+    }
+    for (const nf::Attribute& a : l.Attributes)
+        nf::PutAttribute(nc, varid, a);
+    nf::Check(nc_enddef(nc), path);
+    double fill = NC_FILL_DOUBLE;
+    for (const nf::Attribute& a : l.Attributes)
+        if (a.Name == "_FillValue")
+            fill = a.Numbers.front();
+    const std::vector<double> values = Values(l, fill);
+    const std::size_t columns = l.Columns;
+    // Row by row, so that one chunk's cells can be left out.
+    const std::size_t skipFirstRow = (l.Rows - 1) / l.Chunks.ChunkRows * l.Chunks.ChunkRows;
+    for (std::size_t r = 0; r < l.Rows; ++r) {
+        std::size_t from = 0;
+        if (l.LeaveOneChunkUnwritten && r >= skipFirstRow)
+            from = l.Chunks.ChunkColumns;
+        const std::size_t start[2] = {r, from}, count[2] = {1, columns - from};
+        nf::Check(nc_put_vara_double(nc, varid, start, count, values.data() + r * columns + from), "values");
+    }
+    nf::Check(nc_close(nc), path);
+}
+
+} // namespace
+
+TEST(NetCdfChunkRead, ChunksDecodedHereGiveTheLibrarysCellsBitForBit)
+{
+    const auto fill = [](nc_type type, double value) { return nf::Number("_FillValue", type, {value}); };
+    const Layout layouts[] = {
+        {"float, shuffle and deflate, edge chunks both ways", NC_FLOAT, 30, 24, {true, 7, 5, true, 4}, {fill(NC_FLOAT, -999)}},
+        {"float, lat ascending, 0..360 rolled across a chunk", NC_FLOAT, 30, 24, {true, 7, 5, true, 4}, {fill(NC_FLOAT, -999)}, true, true},
+        {"float, shuffle only", NC_FLOAT, 16, 20, {true, 4, 6, true, 0}, {fill(NC_FLOAT, -999)}},
+        {"float, deflate only, a chunk never written", NC_FLOAT, 20, 24, {true, 8, 8, false, 1},
+         {fill(NC_FLOAT, -999), nf::Number("valid_min", NC_FLOAT, {-10})}, false, false, true},
+        {"float, stored as it is, the default fill", NC_FLOAT, 12, 10, {true, 5, 3, false, 0}, {}, false, false, true},
+        {"packed int16, shuffle and deflate", NC_SHORT, 18, 22, {true, 5, 7, true, 6},
+         {fill(NC_SHORT, -32767), nf::Number("scale_factor", NC_FLOAT, {0.01}), nf::Number("add_offset", NC_FLOAT, {3})}, true, true},
+        {"double with valid_range, a chunk never written", NC_DOUBLE, 15, 27, {true, 3, 9, true, 2},
+         {fill(NC_DOUBLE, -1e30), nf::Number("valid_range", NC_DOUBLE, {-15, 300})}, false, false, true},
+        {"fletcher32: left to the library", NC_FLOAT, 10, 12, {true, 4, 4, true, 1, true}, {fill(NC_FLOAT, -999)}},
+    };
+    TempDir dir;
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.Name);
+        const std::string chunked = dir.File("chunked.nc"), contiguous = dir.File("contiguous.nc");
+        Write(chunked, l, l.Chunks);
+        Write(contiguous, l, Storage{false});
+        const TProductModelPtr fromChunks = ReadProduct(chunked).Model;
+        const TProductModelPtr fromLibrary = ReadProduct(contiguous).Model;
+        ASSERT_EQ(fromChunks->CellCount(), l.Rows * l.Columns);
+        ASSERT_EQ(fromLibrary->CellCount(), fromChunks->CellCount());
+        EXPECT_EQ(std::memcmp(fromChunks->Cells, fromLibrary->Cells, fromChunks->CellCount() * 4), 0);
+        std::size_t valid = 0;
+        for (std::int32_t r = 0; r < fromChunks->Rows; ++r)
+            for (std::int32_t c = 0; c < fromChunks->Columns; ++c)
+                valid += std::isnan(fromChunks->ValueAt(r, c)) ? 0 : 1;
+        EXPECT_GT(valid, fromChunks->CellCount() / 2);
+        EXPECT_LT(valid, fromChunks->CellCount());
+        // Decoded here, the cells come summed; the sums match the cells.
+        EXPECT_EQ(fromChunks->Summary.Known, !l.Chunks.Fletcher32);
+        const TProductStatistics summed = ComputeStatistics(*fromChunks), counted = ComputeStatistics(*fromLibrary);
+        EXPECT_EQ(summed.Valid, counted.Valid);
+        EXPECT_EQ(summed.Missing, counted.Missing);
+        EXPECT_EQ(summed.Min, counted.Min);
+        EXPECT_EQ(summed.Max, counted.Max);
+        EXPECT_EQ(summed.Mean, counted.Mean);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "BackgroundLoad.h"
 #include "ExceptionReport.h"
+#include "ProductError.h"
 #include "RasterView.h"
 #include "ScrollBox.h"
 #include "Utils.h"
@@ -264,8 +265,12 @@ void TFormQuorin::SaveViewAs()
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += ".png";
-    if (!SaveView(file))
-        ShowMessageBox("Cannot write " + file, {});
+    try {
+        if (!SaveView(file))
+            ShowMessageBox("Cannot write " + file, {});
+    } catch (const std::exception& error) {
+        ShowProblem(error.what(), ReasonOf(error));
+    }
 }
 
 QString TFormQuorin::AboutText()

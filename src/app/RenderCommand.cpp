@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 
+#include "AtomicFile.h"
 #include "BitmapPng.h"
 #include "CellsCutShort.h"
 #include "CommandLine.h"
@@ -46,6 +47,9 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
 {
     TConsoleFeedback feedback(errors);
     return RunReportingErrors(feedback, errors, [&] {
+        // Before anything is read or written: the picture must never take
+        // the place of what it is drawn from.
+        RefuseOverwriting(outputPng, product);
         TCartogList boundaries;
         boundaries.LoadFromFile(boundaries.DefaultFileName);
         std::vector<std::shared_ptr<const TCartogList>> userLines;
@@ -61,6 +65,8 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
             feedback.ShowProblem(failure.what(), ReasonOf(failure));
             return 1;
         }
+        // A .bz2's twin is the file read; it may have come into being just now.
+        RefuseOverwriting(outputPng, opened.FileRead);
         TReadResult& read = opened.Read;
         if (!read.Notice.empty()) {
             feedback.ShowProblem(read.Notice, read.NoticeReason);
@@ -84,6 +90,7 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
             feedback.ShowProblem(read.Notice, read.NoticeReason);
             return 1;
         }
+        // A failed write raises its reason; only an empty picture is refused quietly.
         if (!SaveBitmapPng(*picture, outputPng)) {
             errors << "Cannot write " << outputPng << "\n";
             return 1;

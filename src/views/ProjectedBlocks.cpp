@@ -22,6 +22,12 @@ constexpr double LargestErrorInCells = 0.2;
 // moves its positions by a few millionths of a degree off a smooth function;
 // the interpolation carries that from its nodes as well.
 constexpr double EngineNoise = 2e-5;
+// Near a pole the engine's positions stray much further: it finds them from
+// sines and from differences of coordinates kept in single precision, and a
+// sine rounded by a few units in the last place near 1 moves its latitude,
+// and a small difference the longitude, by that over the cosine of the
+// latitude (in radians), which grows without bound towards the pole.
+constexpr double PolarNoise = 4.0 / (1 << 24);
 // The engine's positions are rounded to single precision: the pixel's own by
 // half a unit in the last place, and its nodes' likewise, which reach the
 // interpolated position through weights whose sizes add up to at most 1.25
@@ -139,6 +145,13 @@ double HalfUlpUpTo(double largest)
     int exponent = 0;
     std::frexp(largest * 1.125 + 1.0 / 64, &exponent);
     return std::ldexp(1.0, exponent - 25);
+}
+
+// What the engine's rounding near a pole adds to a position's error, in
+// degrees, where the cosine of its latitude is at least `cosLat`.
+double PolarStray(double cosLat)
+{
+    return cosLat > 0 ? PolarNoise / cosLat * RadToDegree : HUGE_VAL;
 }
 
 double NearLon(double lon, double reference)
@@ -302,7 +315,7 @@ bool TBlockPainter::PaintOnSphere(std::int32_t x0, std::int32_t y0, const TStenc
     if (!(error * RadToDegree <= LargestErrorInCells * std::min(FCells.CellHeight(), FCells.CellWidth())))
         return false;
 
-    const TCellMargin rounding = MarginFor(0, 0, stencil.Largest);
+    const TCellMargin rounding = RoundingMargin(stencil.Largest);
     const auto& weights = CubicTable();
     const std::int32_t x1 = std::min(x0 + Step, FView.Width()), y1 = std::min(y0 + Step, FView.Height());
     for (std::int32_t y = y0; y < y1; ++y) {
@@ -318,8 +331,11 @@ bool TBlockPainter::PaintOnSphere(std::int32_t x0, std::int32_t y0, const TStenc
                 Exact(x, y);
                 continue;
             }
-            const TCellMargin margin =
-                FCells.Margin(error / (length - error) * RadToDegree, error / (equatorial - error) * RadToDegree);
+            // The cosine of the latitude is the equatorial part over the
+            // length, no less than the equatorial part less the error.
+            const double stray = PolarStray(equatorial - error);
+            const TCellMargin margin = FCells.Margin(error / (length - error) * RadToDegree + stray,
+                                                     error / (equatorial - error) * RadToDegree + stray);
             PaintPosition(x, y, std::atan2(vz, equatorial) * RadToDegree, std::atan2(vy, vx) * RadToDegree,
                           {margin.Rows + rounding.Rows, margin.Columns + rounding.Columns});
         }
@@ -436,8 +452,16 @@ void TBlockPainter::PaintQuadratic(std::int32_t x0, std::int32_t y0, std::int32_
 
 TCellMargin TBlockPainter::MarginFor(double latError, double lonError, const TLargest& largest) const
 {
-    return FCells.Margin(latError + EngineNoise + RoundingSpread * HalfUlpUpTo(largest.Lat),
-                         lonError + EngineNoise + RoundingSpread * HalfUlpUpTo(largest.Lon));
+    const double stray = PolarStray(std::cos(largest.Lat * DegreeToRad));
+    const TCellMargin rounding = RoundingMargin(largest);
+    const TCellMargin margin = FCells.Margin(latError + stray, lonError + stray);
+    return {margin.Rows + rounding.Rows, margin.Columns + rounding.Columns};
+}
+
+TCellMargin TBlockPainter::RoundingMargin(const TLargest& largest) const
+{
+    return FCells.Margin(EngineNoise + RoundingSpread * HalfUlpUpTo(largest.Lat),
+                         EngineNoise + RoundingSpread * HalfUlpUpTo(largest.Lon));
 }
 
 // The share of positions that a margin sends back to the engine: those

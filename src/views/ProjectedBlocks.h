@@ -44,9 +44,10 @@ struct TStencil {
 // engine position at the block's middle. A pixel goes back to the engine
 // whenever the interpolation could pick another cell than the engine would:
 // when its interpolated position lies closer to a cell's edge than the error
-// (with an allowance) and the rounding of the engine's positions. Near a pole
-// the bicubic runs through the positions as unit vectors instead, which stay
-// smooth where the longitude turns fast.
+// (with an allowance) and the rounding of the engine's positions, which near
+// a pole strays by its single-precision sines over the latitude's cosine.
+// Near a pole the bicubic runs through the positions as unit vectors
+// instead, which stay smooth where the longitude turns fast.
 //
 // Where that cannot be trusted (a node without a position, longitudes that
 // wrap, a kink, a large error) the block is refined: a quadratic through
@@ -77,8 +78,11 @@ private:
     void Fill(std::int32_t x0, std::int32_t y0, std::int32_t size, bool exact);
     void Put(std::int32_t x, std::int32_t y, const TColourEntry& colour);
     // How near a cell's edge an interpolated position may come: its error
-    // and the rounding of the engine's positions.
+    // and the rounding of the engine's positions, which near a pole grows
+    // with the block's largest latitude.
     TCellMargin MarginFor(double latError, double lonError, const TLargest& largest) const;
+    // The rounding alone, away from the poles.
+    TCellMargin RoundingMargin(const TLargest& largest) const;
     double FallbackShare(const TCellMargin& margin) const;
 
     const TProductModel& FModel;

@@ -67,19 +67,34 @@ TEST(ProjectedView, EveryPixelHasTheColourOfTheEnginesCell)
 {
     const TDisplayScale display;
     const TCellColours colours{BuiltColourScale(), display};
-    for (const int perDegree : {1, 12}) {
-        const PatternModel pattern(perDegree);
-        for (const TPresetInfo& info : ViewPresets()) {
-            SCOPED_TRACE(std::string(info.Name) + " at " + std::to_string(perDegree) + " cells a degree");
-            TMapping mapping;
-            SetUpViewMapping(mapping, TViewSpec{info.Preset, -30, 35, 0}, 331, 203);
-            TBitmap view;
-            view.SetSize(331, 203);
-            PaintProjected(pattern.model, colours, mapping, view);
-            std::string first;
-            EXPECT_EQ(Mismatches(pattern.model, mapping, view, first), 0) << "first at " << first;
+    // Centres where the renderer's paths differ: mid-latitudes, and a pole
+    // in view, where the longitude turns fast and the cells are narrow.
+    struct Case {
+        const char* name;
+        double lon, lat, span;
+        std::int32_t width, height;
+        std::vector<int> perDegree;
+    };
+    const Case cases[] = {
+        {"mid-latitudes", -30, 35, 0, 331, 203, {1, 12}},
+        {"near the north pole", 0, 89, 40, 640, 480, {12}},
+    };
+    for (const Case& c : cases)
+        for (const int perDegree : c.perDegree) {
+            const PatternModel pattern(perDegree);
+            for (const TPresetInfo& info : ViewPresets())
+                for (const unsigned threads : {1u, 2u}) {
+                    SCOPED_TRACE(std::string(info.Name) + " " + c.name + " at " + std::to_string(perDegree) +
+                                 " cells a degree on " + std::to_string(threads) + " threads");
+                    TMapping mapping;
+                    SetUpViewMapping(mapping, TViewSpec{info.Preset, c.lon, c.lat, c.span}, c.width, c.height);
+                    TBitmap view;
+                    view.SetSize(c.width, c.height);
+                    PaintProjected(pattern.model, colours, mapping, view, ViewBackground, threads);
+                    std::string first;
+                    EXPECT_EQ(Mismatches(pattern.model, mapping, view, first), 0) << "first at " << first;
+                }
         }
-    }
 }
 
 // The engine's positions are not smooth everywhere: the Van der Grinten

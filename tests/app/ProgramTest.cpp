@@ -49,6 +49,8 @@ TEST(Program, ArgumentsThatMakeNoSenseGiveTheUsageAndStatusTwo)
         {{"--info", "a.hdf", "b.hdf"}, "quorin: --info takes one PRODUCT\n"},
         {{"--info", "a.hdf", "--variable"}, "quorin: --variable needs a variable name\n"},
         {{"--render", "--colour", "out.png", "a.hdf"}, "quorin: unknown option --colour\n"},
+        {{"--render", "--size", "10x0", "out.png", "a.hdf"},
+         "quorin: --size takes WIDTHxHEIGHT in whole pixels, each from 1 to 16384\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[0] + " " + c.arguments[1] : c.arguments[0]);

@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "LagrangeWeights.h"
 #include "ProjectedView.h"
+#include "ZelMapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,12 +23,19 @@ constexpr double LargestErrorInCells = 0.2;
 // moves its positions by a few millionths of a degree off a smooth function;
 // the interpolation carries that from its nodes as well.
 constexpr double EngineNoise = 2e-5;
-// Near a pole the engine's positions stray much further: it finds them from
-// sines and from differences of coordinates kept in single precision, and a
-// sine rounded by a few units in the last place near 1 moves its latitude,
-// and a small difference the longitude, by that over the cosine of the
-// latitude (in radians), which grows without bound towards the pole.
+// Near a pole the azimuthal kinds' positions stray much further: the engine
+// finds them from the sine and cosine of their arc from the centre kept in
+// single precision, and a latitude's sine rounded by a few units in the last
+// place near 1 moves the latitude, as a small difference of such terms moves
+// the longitude, by that over the cosine of the latitude (in radians), which
+// grows without bound towards the pole.
 constexpr double PolarNoise = 4.0 / (1 << 24);
+
+bool StraysNearPoles(std::uint8_t kind)
+{
+    return kind == pkOrthographic || kind == pkAzimuthalEquidistant || kind == pkAzimuthalEquidistantWide ||
+           kind == pkGnomonic;
+}
 // The engine's positions are rounded to single precision: the pixel's own by
 // half a unit in the last place, and its nodes' likewise, which reach the
 // interpolated position through weights whose sizes add up to at most 1.25
@@ -147,13 +155,6 @@ double HalfUlpUpTo(double largest)
     return std::ldexp(1.0, exponent - 25);
 }
 
-// What the engine's rounding near a pole adds to a position's error, in
-// degrees, where the cosine of its latitude is at least `cosLat`.
-double PolarStray(double cosLat)
-{
-    return cosLat > 0 ? PolarNoise / cosLat * RadToDegree : HUGE_VAL;
-}
-
 double NearLon(double lon, double reference)
 {
     while (lon - reference > 180)
@@ -194,7 +195,7 @@ const std::vector<TQuadraticWeights>& QuadraticTable(std::int32_t size)
 TBlockPainter::TBlockPainter(const TProductModel& model, const TCellColours& colours, TMapping& mapping,
                              TBitmap& view, TColourEntry background, const TViewLattice& lattice)
     : FModel(model), FColours(colours), FMapping(mapping), FView(view), FBackground(background), FLattice(lattice),
-      FCells(model), FCellWidth(model.CellWidth())
+      FCells(model), FCellWidth(model.CellWidth()), FPolarNoise(StraysNearPoles(mapping.FKind) ? PolarNoise : 0)
 {
 }
 
@@ -456,6 +457,13 @@ TCellMargin TBlockPainter::MarginFor(double latError, double lonError, const TLa
     const TCellMargin rounding = RoundingMargin(largest);
     const TCellMargin margin = FCells.Margin(latError + stray, lonError + stray);
     return {margin.Rows + rounding.Rows, margin.Columns + rounding.Columns};
+}
+
+double TBlockPainter::PolarStray(double cosLat) const
+{
+    if (FPolarNoise == 0)
+        return 0;
+    return cosLat > 0 ? FPolarNoise / cosLat * RadToDegree : HUGE_VAL;
 }
 
 TCellMargin TBlockPainter::RoundingMargin(const TLargest& largest) const

@@ -83,6 +83,7 @@ TEST(ProjectedView, EveryPixelHasTheColourOfTheEnginesCell)
     const Case cases[] = {
         {"mid-latitudes", global, -30, 35, 0, 331, 203, {1, 12}},
         {"near the north pole", global, 0, 89, 40, 640, 480, {12}},
+        {"zoomed in close to the north pole", global, 37, 89.9, 2, 320, 240, {12}},
         {"a regional grid at 30-50 N, 100-140 E", regional, 120, 40, 30, 331, 203, {12}},
     };
     for (const Case& c : cases)

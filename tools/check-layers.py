@@ -13,7 +13,7 @@ import sys
 # What each library may include, besides itself. The arrows run one way.
 ALLOWED = {
     "parallel": set(),
-    "raster": {"parallel"},
+    "raster": {"parallel", "files"},  # PNGs are written through the atomic file
     "colour": {"raster"},
     "files": set(),
     "mapping": {"raster"},

@@ -11,10 +11,12 @@ namespace quorin {
 
 namespace {
 
-// A whole finite number, nothing after it.
+// A finite decimal number, nothing before or after it: strtod alone would
+// also take hexadecimal ("0x10", which let "1x0x10" pass as a size of
+// 1 x 16) and leading blanks.
 bool ParseNumber(const std::string& text, double& value)
 {
-    if (text.empty())
+    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos)
         return false;
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);

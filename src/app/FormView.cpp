@@ -1,11 +1,14 @@
 // The view: zoom, panning, the reprojected views and the pointer read-out.
 #include "QuorinForm.h"
 
+#include "AtomicFile.h"
 #include "Bitmap.h"
 #include "PointerReadout.h"
 #include "RasterView.h"
 #include "ValueText.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QLabel>
 #include <QPixmap>
 #include <QScrollArea>
@@ -269,11 +272,22 @@ void TFormQuorin::UpdateReadout()
 
 bool TFormQuorin::SaveView(const QString& fileName)
 {
+    const std::string path = QFile::encodeName(fileName).toStdString();
+    if (const auto& model = FDocument.Model())
+        RefuseOverwriting(path, model->FileName);
     ImageDisplay->EnsurePicture();
     const QRect part = ImageDisplay->VisiblePart();
     if (part.isEmpty())
         return false;
-    return ImageDisplay->grab(part).toImage().convertToFormat(QImage::Format_RGB888).save(fileName, "PNG");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!ImageDisplay->grab(part).toImage().convertToFormat(QImage::Format_RGB888).save(&buffer, "PNG"))
+        return false;
+    TAtomicFile file(path);
+    file.Write(png.constData(), std::size_t(png.size()));
+    file.Commit();
+    return true;
 }
 
 } // namespace quorin

@@ -2,6 +2,7 @@
 
 #include "BackgroundLoad.h"
 #include "ExceptionReport.h"
+#include "ProductError.h"
 #include "QuorinVersion.h"
 #include "RasterView.h"
 #include "ScrollBox.h"
@@ -267,8 +268,12 @@ void TFormQuorin::SaveViewAs()
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += ".png";
-    if (!SaveView(file))
-        ShowMessageBox("Cannot write " + file, {});
+    try {
+        if (!SaveView(file))
+            ShowMessageBox("Cannot write " + file, {});
+    } catch (const std::exception& error) {
+        ShowProblem(error.what(), ReasonOf(error));
+    }
 }
 
 QString TFormQuorin::AboutText()

@@ -94,7 +94,9 @@ public:
     // Turns a globe-like view so that the point at `widget` comes to the
     // centre.
     void CentreOn(QPoint widget);
-    // Writes what the view shows now as a PNG; false when it cannot.
+    // Writes what the view shows now as a PNG, whole or not at all; false
+    // when the view shows nothing, EFileNotWritten with its reason when the
+    // file cannot be written or is the product shown.
     bool SaveView(const QString& fileName);
     QStringList RecentFiles() const { return FRecent; }
     // Draws the lines of a line file over the product; a file without lines

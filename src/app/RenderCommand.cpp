@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 
+#include "AtomicFile.h"
 #include "BitmapPng.h"
 #include "CellsCutShort.h"
 #include "CommandLine.h"
@@ -45,15 +46,22 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
 {
     TConsoleFeedback feedback(errors);
     return RunReportingErrors(feedback, errors, [&] {
+        // Before anything is read or written: the picture must never take
+        // the place of what it is drawn from.
+        RefuseOverwriting(outputPng, product);
         TCartogList boundaries;
         boundaries.LoadDefaultFile();
         std::vector<std::shared_ptr<const TCartogList>> userLines;
-        for (const std::string& overlay : overlays)
+        for (const std::string& overlay : overlays) {
+            RefuseOverwriting(outputPng, overlay);
             userLines.push_back(LoadUserOverlay(overlay));
+        }
 
         std::optional<TOpenedProduct> opened = OpenForCommand(product, options, feedback);
         if (!opened)
             return 1;
+        // A .bz2's twin is the file read; it may have come into being just now.
+        RefuseOverwriting(outputPng, opened->FileRead);
         TReadResult& read = opened->Read;
         const TProductModel& model = *read.Model;
         if (model.Rows <= 0 || model.Columns <= 0) {
@@ -73,6 +81,7 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
             feedback.ShowProblem(read.Notice, read.NoticeReason);
             return 1;
         }
+        // A failed write raises its reason; only an empty picture is refused quietly.
         if (!SaveBitmapPng(*picture, outputPng)) {
             errors << "Cannot write " << outputPng << "\n";
             return 1;

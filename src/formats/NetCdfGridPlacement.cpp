@@ -69,6 +69,12 @@ void PlaceLatitudes(const TNetCdfFile& file, const TGridVariable& grid, TGridPla
     }
 }
 
+// Coordinates kept in single precision place a west edge at 180 E a few
+// millionths of a degree short of it: a grid whose edge lies within this
+// share of a step below 180 starts there, and is moved to -180 like one
+// east of it.
+constexpr long double WestEdgeRounding = 1e-3;
+
 void PlaceLongitudes(const TNetCdfFile& file, const TGridVariable& grid, TGridPlacement& placement)
 {
     if (const auto edges = FromCoordinates(file, grid.LonDimension, grid.Columns)) {
@@ -88,7 +94,7 @@ void PlaceLongitudes(const TNetCdfFile& file, const TGridVariable& grid, TGridPl
         placement.RollColumns = std::size_t(std::fmod(std::fmod(roll, columns) + columns, columns));
         extent.West = double(extent.West + placement.RollColumns * step - 360.0L);
         extent.East = double(extent.West + width);
-    } else if (!fullCircle && extent.West >= 180) {
+    } else if (!fullCircle && extent.West >= 180 - step * WestEdgeRounding) {
         extent.West -= 360;
         extent.East -= 360;
     }

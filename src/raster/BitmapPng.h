@@ -5,7 +5,8 @@ namespace quorin {
 
 class TBitmap;
 
-// Writes the bitmap as a PNG file; false when it cannot be written.
+// Writes the bitmap as a PNG file whole or not at all; false for an empty
+// bitmap, EFileNotWritten with the system's reason when it cannot be written.
 bool SaveBitmapPng(const TBitmap& bitmap, const std::string& path);
 
 } // namespace quorin

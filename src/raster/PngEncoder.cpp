@@ -1,19 +1,17 @@
 #include "PngEncoder.h"
 
+#include "AtomicFile.h"
 #include "Bitmap.h"
 #include "ShareWork.h"
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <utility>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace quorin {
 
@@ -206,33 +204,25 @@ bool WritePng(const TBitmap& bitmap, const std::string& path, const TPngOptions&
 {
     if (bitmap.Empty())
         return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    // Closed on every way out, an exception from the encoder included.
-    struct TCloser {
-        int Fd;
-        bool Close()
-        {
-            const int fd = std::exchange(Fd, -1);
-            return fd < 0 || ::close(fd) == 0;
+    TAtomicFile file(path);
+    // The sink's failure travels out of the encoder as a refusal and is
+    // raised again here, with the system's reason it carries.
+    std::exception_ptr failure;
+    const bool encoded = EncodePng(bitmap, [&file, &failure](const std::uint8_t* bytes, std::size_t size) {
+        try {
+            file.Write(bytes, size);
+            return true;
+        } catch (...) {
+            failure = std::current_exception();
+            return false;
         }
-        ~TCloser() { Close(); }
-    } file{fd};
-    const bool written = EncodePng(bitmap, [fd](const std::uint8_t* bytes, std::size_t size) {
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::write(fd, bytes + done, size - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += std::size_t(n);
-        }
-        return true;
     }, options);
-    const bool closed = file.Close();
-    return written && closed;
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!encoded)
+        return false;
+    file.Commit();
+    return true;
 }
 
 } // namespace quorin

@@ -36,7 +36,10 @@ using TPngSink = std::function<bool(const std::uint8_t* bytes, std::size_t size)
 bool EncodePng(const TBitmap& bitmap, const TPngSink& sink, const TPngOptions& options = {});
 std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap, const TPngOptions& options = {});
 
-// Writes EncodePng's bytes to a file; false when it cannot be written.
+// Writes EncodePng's bytes to a file through a temporary beside it (see
+// TAtomicFile); false for an empty bitmap, EFileNotWritten with the
+// system's reason when the file cannot be written, an older file at the
+// path then left as it was.
 bool WritePng(const TBitmap& bitmap, const std::string& path, const TPngOptions& options = {});
 
 } // namespace quorin

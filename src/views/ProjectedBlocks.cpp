@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "LagrangeWeights.h"
 #include "ProjectedView.h"
+#include "ZelMapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,19 @@ constexpr double LargestErrorInCells = 0.2;
 // moves its positions by a few millionths of a degree off a smooth function;
 // the interpolation carries that from its nodes as well.
 constexpr double EngineNoise = 2e-5;
+// Near a pole the azimuthal kinds' positions stray much further: the engine
+// finds them from the sine and cosine of their arc from the centre kept in
+// single precision, and a latitude's sine rounded by a few units in the last
+// place near 1 moves the latitude, as a small difference of such terms moves
+// the longitude, by that over the cosine of the latitude (in radians), which
+// grows without bound towards the pole.
+constexpr double PolarNoise = 4.0 / (1 << 24);
+
+bool StraysNearPoles(std::uint8_t kind)
+{
+    return kind == pkOrthographic || kind == pkAzimuthalEquidistant || kind == pkAzimuthalEquidistantWide ||
+           kind == pkGnomonic;
+}
 // The engine's positions are rounded to single precision: the pixel's own by
 // half a unit in the last place, and its nodes' likewise, which reach the
 // interpolated position through weights whose sizes add up to at most 1.25
@@ -181,7 +195,7 @@ const std::vector<TQuadraticWeights>& QuadraticTable(std::int32_t size)
 TBlockPainter::TBlockPainter(const TProductModel& model, const TCellColours& colours, TMapping& mapping,
                              TBitmap& view, TColourEntry background, const TViewLattice& lattice)
     : FModel(model), FColours(colours), FMapping(mapping), FView(view), FBackground(background), FLattice(lattice),
-      FCells(model), FCellWidth(model.CellWidth())
+      FCells(model), FCellWidth(model.CellWidth()), FPolarNoise(StraysNearPoles(mapping.FKind) ? PolarNoise : 0)
 {
 }
 
@@ -302,7 +316,7 @@ bool TBlockPainter::PaintOnSphere(std::int32_t x0, std::int32_t y0, const TStenc
     if (!(error * RadToDegree <= LargestErrorInCells * std::min(FCells.CellHeight(), FCells.CellWidth())))
         return false;
 
-    const TCellMargin rounding = MarginFor(0, 0, stencil.Largest);
+    const TCellMargin rounding = RoundingMargin(stencil.Largest);
     const auto& weights = CubicTable();
     const std::int32_t x1 = std::min(x0 + Step, FView.Width()), y1 = std::min(y0 + Step, FView.Height());
     for (std::int32_t y = y0; y < y1; ++y) {
@@ -318,8 +332,11 @@ bool TBlockPainter::PaintOnSphere(std::int32_t x0, std::int32_t y0, const TStenc
                 Exact(x, y);
                 continue;
             }
-            const TCellMargin margin =
-                FCells.Margin(error / (length - error) * RadToDegree, error / (equatorial - error) * RadToDegree);
+            // The cosine of the latitude is the equatorial part over the
+            // length, no less than the equatorial part less the error.
+            const double stray = PolarStray(equatorial - error);
+            const TCellMargin margin = FCells.Margin(error / (length - error) * RadToDegree + stray,
+                                                     error / (equatorial - error) * RadToDegree + stray);
             PaintPosition(x, y, std::atan2(vz, equatorial) * RadToDegree, std::atan2(vy, vx) * RadToDegree,
                           {margin.Rows + rounding.Rows, margin.Columns + rounding.Columns});
         }
@@ -436,8 +453,23 @@ void TBlockPainter::PaintQuadratic(std::int32_t x0, std::int32_t y0, std::int32_
 
 TCellMargin TBlockPainter::MarginFor(double latError, double lonError, const TLargest& largest) const
 {
-    return FCells.Margin(latError + EngineNoise + RoundingSpread * HalfUlpUpTo(largest.Lat),
-                         lonError + EngineNoise + RoundingSpread * HalfUlpUpTo(largest.Lon));
+    const double stray = PolarStray(std::cos(largest.Lat * DegreeToRad));
+    const TCellMargin rounding = RoundingMargin(largest);
+    const TCellMargin margin = FCells.Margin(latError + stray, lonError + stray);
+    return {margin.Rows + rounding.Rows, margin.Columns + rounding.Columns};
+}
+
+double TBlockPainter::PolarStray(double cosLat) const
+{
+    if (FPolarNoise == 0)
+        return 0;
+    return cosLat > 0 ? FPolarNoise / cosLat * RadToDegree : HUGE_VAL;
+}
+
+TCellMargin TBlockPainter::RoundingMargin(const TLargest& largest) const
+{
+    return FCells.Margin(EngineNoise + RoundingSpread * HalfUlpUpTo(largest.Lat),
+                         EngineNoise + RoundingSpread * HalfUlpUpTo(largest.Lon));
 }
 
 // The share of positions that a margin sends back to the engine: those

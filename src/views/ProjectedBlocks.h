@@ -44,9 +44,11 @@ struct TStencil {
 // engine position at the block's middle. A pixel goes back to the engine
 // whenever the interpolation could pick another cell than the engine would:
 // when its interpolated position lies closer to a cell's edge than the error
-// (with an allowance) and the rounding of the engine's positions. Near a pole
-// the bicubic runs through the positions as unit vectors instead, which stay
-// smooth where the longitude turns fast.
+// (with an allowance) and the rounding of the engine's positions, which near
+// a pole, in the azimuthal kinds, strays by its single-precision sines over
+// the latitude's cosine.
+// Near a pole the bicubic runs through the positions as unit vectors
+// instead, which stay smooth where the longitude turns fast.
 //
 // Where that cannot be trusted (a node without a position, longitudes that
 // wrap, a kink, a large error) the block is refined: a quadratic through
@@ -77,8 +79,14 @@ private:
     void Fill(std::int32_t x0, std::int32_t y0, std::int32_t size, bool exact);
     void Put(std::int32_t x, std::int32_t y, const TColourEntry& colour);
     // How near a cell's edge an interpolated position may come: its error
-    // and the rounding of the engine's positions.
+    // and the rounding of the engine's positions, which near a pole grows
+    // with the block's largest latitude.
     TCellMargin MarginFor(double latError, double lonError, const TLargest& largest) const;
+    // The rounding alone, away from the poles.
+    TCellMargin RoundingMargin(const TLargest& largest) const;
+    // What the engine's rounding near a pole adds to a position's error, in
+    // degrees, where the cosine of its latitude is at least `cosLat`.
+    double PolarStray(double cosLat) const;
     double FallbackShare(const TCellMargin& margin) const;
 
     const TProductModel& FModel;
@@ -89,6 +97,9 @@ private:
     const TViewLattice& FLattice;
     TFastCellSearch FCells;
     std::size_t FCellWidth;
+    // The engine's stray near a pole, as a length on the unit sphere; 0 for
+    // the kinds that do not stray there.
+    double FPolarNoise;
     // The pixels of the block being painted whose cells are known, coloured
     // together once the block's positions are all found.
     struct TPendingPixel {

@@ -1,6 +1,7 @@
 #include "BackgroundLoad.h"
 
 #include "CompressedTwin.h"
+#include "NetCdfFixture.h"
 #include "ProductFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 using namespace quorin;
 namespace fs = std::filesystem;
@@ -136,5 +139,116 @@ TEST(BackgroundLoad, ANoticeOnTheWayArrivesWithTheProduct)
     ASSERT_EQ(result.Notices.size(), 1u);
     EXPECT_EQ(result.Notices[0].first, "Trailing bytes after the compressed data were ignored");
     EXPECT_NE(result.Notices[0].second.find("start no bzip2 stream"), std::string::npos) << result.Notices[0].second;
+    fs::remove_all(folder);
+}
+
+namespace {
+
+// Where a cancel arrives, told by the events around that point.
+enum class TCancelPoint : std::uint8_t {
+    DuringDecompression, // a progress report below 100 %
+    AfterDecompression,  // the twin is complete and renamed, not read yet
+    DuringPainting,      // the first band of rows painted
+    AtTheLastRows,       // the last band painted: no question follows
+};
+
+struct TCancelledRun {
+    bool CancelSent = false;
+    TBackgroundLoad::TResult Result;
+};
+
+TCancelledRun LoadAndCancel(const std::string& compressed, TCancelPoint point, std::int32_t rows)
+{
+    std::atomic<TBackgroundLoad*> self{nullptr};
+    std::atomic<bool> sent{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    // The worker may tell before the load is known here: it waits for it.
+    const auto cancel = [&] {
+        TBackgroundLoad* load = nullptr;
+        while (!(load = self.load()))
+            std::this_thread::yield();
+        if (!sent.exchange(true))
+            load->Cancel();
+    };
+    TBackgroundLoad::TEvents events;
+    events.Progress = [&](int percent) {
+        if (point == TCancelPoint::DuringDecompression && percent < 100)
+            cancel();
+    };
+    events.Decompressing = [&](bool visible) {
+        if (point == TCancelPoint::AfterDecompression && !visible)
+            cancel();
+    };
+    events.RowsReady = [&](std::shared_ptr<const TBitmap>, std::int32_t told) {
+        if ((point == TCancelPoint::DuringPainting && told < rows) || (point == TCancelPoint::AtTheLastRows && told == rows))
+            cancel();
+    };
+    events.Finished = [&] {
+        const std::lock_guard lock(mutex);
+        done = true;
+        finished.notify_all();
+    };
+    TBackgroundLoad load(compressed, {}, std::move(events));
+    self = &load;
+    {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return done; });
+    }
+    TCancelledRun run;
+    run.Result = std::move(load.Result());
+    run.CancelSent = sent;
+    return run;
+}
+
+} // namespace
+
+// A cancel wins wherever it arrives: no product, and no complaint about a
+// product the person no longer wants, also when it arrives after the last
+// question the load asks.
+TEST(BackgroundLoad, ACancelAtAnyPointEndsWithoutAProduct)
+{
+    const fs::path folder = fs::temp_directory_path() / ("quorin-bgcancel-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    // No grid in the name: rows are painted only by the final read.
+    const std::string plain = (folder / "P.L3m_MO_CHL_index").string();
+    WritePatternProduct(plain);
+    ASSERT_EQ(std::system(("bzip2 -9 -k -f '" + plain + "'").c_str()), 0);
+    // A netCDF product cut short, whose read would fail: after a cancel its
+    // failure must not be told.
+    const std::string damaged = (folder / "cut.nc").string();
+    {
+        namespace nf = ncfixture;
+        nf::File file = nf::Grid(20, 40, {"chlor_a", NC_FLOAT, {}, std::vector<double>(800, 0.5), {}});
+        file.Mode = 0;
+        nf::Write(damaged, file);
+        fs::resize_file(damaged, fs::file_size(damaged) - 64);
+        ASSERT_EQ(std::system(("bzip2 -k -f '" + damaged + "'").c_str()), 0);
+    }
+    struct Case {
+        const char* what;
+        TCancelPoint point;
+        std::string compressed;
+        std::int32_t rows; // the product's
+        bool twinLeft;     // the decompression completed its twin
+    };
+    const Case cases[] = {
+        {"during the decompression", TCancelPoint::DuringDecompression, plain + ".bz2", 2160, false},
+        {"after the decompression, before the read", TCancelPoint::AfterDecompression, damaged + ".bz2", 20, true},
+        {"during the painting", TCancelPoint::DuringPainting, plain + ".bz2", 2160, true},
+        {"as the last rows are painted", TCancelPoint::AtTheLastRows, plain + ".bz2", 2160, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(TwinPath(c.compressed));
+        const TCancelledRun run = LoadAndCancel(c.compressed, c.point, c.rows);
+        ASSERT_TRUE(run.CancelSent) << "the load never reached the point";
+        EXPECT_TRUE(run.Result.Cancelled);
+        EXPECT_EQ(run.Result.Product, nullptr);
+        EXPECT_FALSE(run.Result.Error) << "the read's failure is not told after a cancel";
+        EXPECT_EQ(run.Result.Problem, "");
+        EXPECT_EQ(fs::exists(TwinPath(c.compressed)), c.twinLeft);
+    }
     fs::remove_all(folder);
 }

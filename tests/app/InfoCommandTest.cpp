@@ -1,4 +1,5 @@
 #include "InfoCommand.h"
+#include "NetCdfFixture.h"
 #include "ProductFixture.h"
 #include "TempDir.h"
 
@@ -8,6 +9,7 @@
 #include <sstream>
 
 using namespace quorin;
+namespace nf = ncfixture;
 
 namespace {
 
@@ -68,14 +70,25 @@ TEST(InfoCommand, FailuresGiveTheMessageAndItsReason)
     WriteProduct(marker, SmallThreshold + 1, 2501);
     const std::string broken = dir.File("broken.bz2");
     std::ofstream(broken) << "not bzip2 at all";
+    // Float cells need twice the bytes of index cells: one byte short.
+    const std::string cutRaw = dir.File("A2023.L3m_DAY_CHL_chlor_a_9km");
+    WriteProduct(cutRaw, FloatSmallGridSize - 1);
+    const std::string cutNetCdf = dir.File("cut.nc");
+    nf::File file = nf::Grid(20, 40, {"chlor_a", NC_FLOAT, {}, std::vector<double>(800, 0.5), {}});
+    file.Mode = 0;
+    nf::Write(cutNetCdf, file);
+    std::filesystem::resize_file(cutNetCdf, std::filesystem::file_size(cutNetCdf) - 64);
     struct Case { std::string product, message, reason; };
     const Case cases[] = {
         {empty, "Couldn't create map", "The file is empty"},
         {dir.File("missing.hdf"), "Could not open file", "No such file or directory"},
         {marker, "Unexpected data format", "The word at byte 28 reads 2501, not 2502."},
         {broken, "Error with file:  " + broken, "error -5"},
+        {cutRaw, "File cut short: A2023.L3m_DAY_CHL_chlor_a_9km holds", ""},
+        {cutNetCdf, "File cut short: cut.nc holds", nc_strerror(NC_ETRUNC)},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
         const Outcome o = Info(c.product);
         EXPECT_EQ(o.status, 1) << c.product;
         EXPECT_EQ(o.out, "") << c.product;

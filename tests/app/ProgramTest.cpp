@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "ProductFixture.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
@@ -48,6 +49,8 @@ TEST(Program, ArgumentsThatMakeNoSenseGiveTheUsageAndStatusTwo)
         {{"--info", "a.hdf", "b.hdf"}, "quorin: --info takes one PRODUCT\n"},
         {{"--info", "a.hdf", "--variable"}, "quorin: --variable needs a variable name\n"},
         {{"--render", "--colour", "out.png", "a.hdf"}, "quorin: unknown option --colour\n"},
+        {{"--render", "--size", "10x0", "out.png", "a.hdf"},
+         "quorin: --size takes WIDTHxHEIGHT in whole pixels, each from 1 to 16384\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[0] + " " + c.arguments[1] : c.arguments[0]);
@@ -219,5 +222,89 @@ TEST(Program, DamageThatCrashesTheNetCdfLibraryGivesItsMessageAndStatusOne)
             EXPECT_EQ(run.Status, 1) << Describe(run);
             EXPECT_EQ(run.Errors, "The file is damaged: the netCDF library crashed (signal 11)\nSegmentation fault\n");
         }
+    }
+}
+
+// An output that is the product itself, under any name, is refused.
+TEST(Program, RenderRefusesToWriteOverTheProductUnderAnyName)
+{
+    TempDir dir;
+    const std::string product = dir.File("product.hdf");
+    WriteProduct(product, SmallThreshold + 1, 2502, std::vector<std::uint8_t>(64, 7));
+    const std::string before = ReadWhole(product);
+    fs::create_hard_link(product, dir.File("hard.hdf"));
+    fs::create_symlink("product.hdf", dir.File("soft.hdf"));
+    for (const std::string& output : {product, dir.File("hard.hdf"), dir.File("soft.hdf")}) {
+        SCOPED_TRACE(output);
+        const TProgramRun run = RunProgram({"--render", output, product}, dir.Path().string());
+        EXPECT_EQ(run.Status, 1) << Describe(run);
+        EXPECT_EQ(run.Errors, "Cannot write " + output + "\nIt is the product " + product + " itself\n");
+        EXPECT_TRUE(ReadWhole(product) == before) << "the product is left as it was";
+    }
+}
+
+// A write that fails leaves the picture of an earlier render whole, no
+// temporary file beside it, and gives the system's reason.
+TEST(Program, AFailedRenderKeepsTheOldPictureAndGivesTheReason)
+{
+    TempDir dir;
+    // Readable by all: the unprivileged run must still read the product.
+    fs::permissions(dir.Path(), fs::perms::all);
+    const std::string product = dir.File("product-9km.hdf");
+    WriteProduct(product, SmallThreshold + 1);
+    TSmallDisk disk("64k");
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::string folder; // "" when this run cannot set it up
+        std::string reason;
+        TProgramOptions options;
+        bool locked = false; // the folder taken read-only for the second render
+    };
+    std::vector<Case> cases;
+    {
+        const fs::path locked = dir.Path() / "locked";
+        fs::create_directory(locked);
+        Case c{"a folder the user may not write to", locked.string(), "Permission denied", {}, true};
+        if (root) {
+            // Root's writes are not stopped by permissions: the program runs as "nobody".
+            const passwd* nobody = ::getpwnam("nobody");
+            c.folder = nobody ? c.folder : "";
+            c.options.SwitchUser = true;
+            c.options.User = nobody ? nobody->pw_uid : 0;
+            c.options.Group = nobody ? nobody->pw_gid : 0;
+        }
+        cases.push_back(c);
+    }
+    cases.push_back({"a full disk", disk.Mounted() ? disk.Path().string() : "", "No space left on device", {}});
+    {
+        const fs::path limited = dir.Path() / "limited";
+        fs::create_directory(limited);
+        Case c{"a file size limit", limited.string(), "File too large", {}};
+        c.options.FileSizeLimit = 64 << 10;
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.folder.empty()) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": this run cannot set it up\n";
+            continue;
+        }
+        const std::string png = c.folder + "/out.png";
+        const TProgramRun small = RunProgram({"--render", png, "--size", "64x48", product}, dir.Path().string());
+        ASSERT_EQ(small.Status, 0) << Describe(small);
+        const std::string old = ReadWhole(png);
+        if (c.locked)
+            fs::permissions(c.folder, fs::perms(0555));
+        const TProgramRun run = RunProgram({"--render", png, "--projection", "globe", "--size", "3000x3000", product},
+                                           dir.Path().string(), c.options);
+        fs::permissions(c.folder, fs::perms(0755));
+        EXPECT_EQ(run.Status, 1) << Describe(run);
+        EXPECT_EQ(run.Errors, "Cannot write " + png + "\n" + c.reason + "\n");
+        EXPECT_TRUE(ReadWhole(png) == old) << "the old picture is left whole";
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(c.folder))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"out.png"}) << "no temporary is left";
     }
 }

@@ -66,7 +66,9 @@ TEST(RenderOptions, ViewOptionsAreParsedAndChecked)
     for (const char* wrong : {"--render o.png --projection Globe p", "--render o.png --projection p",
                               "--render o.png --centre 10 p", "--render o.png --centre 10,95 p",
                               "--render o.png --centre x,1 p", "--render o.png --span 0 p", "--render o.png --span 400 p",
-                              "--render o.png --size 0x10 p", "--render o.png --size 10x p", "--render o.png --size 10.5x4 p",
+                              "--render o.png --size 0x10 p", "--render o.png --size 10x0 p", "--render o.png --size 10x p",
+                              "--render o.png --size 10.5x4 p", "--render o.png --size 1x0x10 p",
+                              "--render o.png --centre 0x10,5 p",
                               "--render o.png --size 20000x10 p", "--info --projection globe p", "--info --graticule p"}) {
         SCOPED_TRACE(wrong);
         EXPECT_NE(ParseCommandLine(Words(wrong)).Error, "");

@@ -2,6 +2,7 @@
 // files, saving the view, the about box, which actions can act, and the
 // settings kept from one run to the next.
 #include "Bitmap.h"
+#include "FullDisk.h"
 #include "ProductFixture.h"
 #include "TempDir.h"
 #include "WindowFixture.h"
@@ -10,7 +11,11 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
 using namespace quorin;
 
@@ -21,6 +26,12 @@ std::string SmallProduct(const TempDir& dir, const std::string& name)
     const std::string path = dir.File(name);
     WriteProduct(path, SmallThreshold + 1);
     return path;
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 QStringList Titles(const QList<QAction*>& actions)
@@ -148,6 +159,52 @@ TEST(WindowActions, SaveViewWritesExactlyWhatTheViewShows)
                 }
         }
     }
+}
+
+// Save View As writes whole or not at all: never over the product shown,
+// and a failure names the system's reason and leaves an older file whole.
+TEST(WindowActions, SaveViewKeepsWhatItCannotReplaceAndSaysWhy)
+{
+    TempDir dir;
+    Window w;
+    const std::string product = SmallProduct(dir, "shown-9km.hdf");
+    w.DropAndWait({QString::fromStdString(product)});
+    const std::string before = ReadWholeFile(product);
+    std::filesystem::create_hard_link(product, dir.File("hard.hdf"));
+    const std::string old = dir.File("old.png");
+    std::ofstream(old) << "an older picture";
+    struct Case {
+        std::string answer;
+        std::string reason;
+        rlim_t sizeLimit; // 0 for none
+    };
+    const Case cases[] = {
+        {product, "It is the product " + product + " itself", 0},
+        {dir.File("hard.hdf"), "It is the product " + product + " itself", 0},
+        {dir.File("missing/view.png"), "No such file or directory", 0},
+        {old, "File too large", 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        w.messages.clear();
+        w.reasons.clear();
+        w.saveAnswer = QString::fromStdString(c.answer);
+        {
+            std::optional<TFileSizeLimit> limit;
+            if (c.sizeLimit != 0)
+                limit.emplace(c.sizeLimit);
+            w.form.MenuFileSaveView->trigger();
+        }
+        EXPECT_EQ(w.messages, QStringList{QString::fromStdString("Cannot write " + c.answer)});
+        EXPECT_EQ(w.reasons, QStringList{QString::fromStdString(c.reason)});
+    }
+    EXPECT_TRUE(ReadWholeFile(product) == before) << "the product is left as it was";
+    EXPECT_EQ(ReadWholeFile(old), "an older picture");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"hard.hdf", "old.png", "shown-9km.hdf"})) << "no temporary is left";
 }
 
 TEST(WindowActions, AboutNamesTheVersionAndTheDatasLicence)

@@ -122,6 +122,13 @@ TEST(NetCdfReader, ExtentOfRegionalGridsFromCoordinatesOrAttributes)
     const Case cases[] = {
         {"ascending lat, east of 180 on a 0..360 axis", {10.5, 11.5, 12.5}, {200.5, 201.5, 202.5, 203.5}, {}, {13, 10, -160, -156}, 8},
         {"descending lat, across the date line", {12.5, 11.5, 10.5}, {178.5, 179.5, 180.5, 181.5}, {}, {13, 10, 178, 182}, 0},
+        {"starting exactly at 180 E", {12.5, 11.5, 10.5}, {180.5, 181.5, 182.5, 183.5}, {}, {13, 10, -180, -176}, 0},
+        {"starting at 180 E on the 4 km grid's spacing", {12.5, 11.5, 10.5},
+         {180 + 1.0 / 48, 180 + 3.0 / 48, 180 + 5.0 / 48, 180 + 7.0 / 48}, {}, {13, 10, -180, -180 + 4.0 / 24}, 0},
+        {"starting at 180 E by its attributes", {}, {},
+         {nf::Number("geospatial_lat_min", NC_FLOAT, {10}), nf::Number("geospatial_lat_max", NC_FLOAT, {13}),
+          nf::Number("geospatial_lon_min", NC_FLOAT, {180}), nf::Number("geospatial_lon_max", NC_FLOAT, {184})},
+         {13, 10, -180, -176}, 0},
         {"geospatial attributes only", {}, {}, bounds, {13, 10, -20, -16}, 0},
         {"coordinates win over attributes", {12.5, 11.5, 10.5}, {0.5, 1.5, 2.5, 3.5}, bounds, {13, 10, 0, 4}, 0},
     };

@@ -18,13 +18,14 @@ using namespace quorin;
 
 namespace {
 
-// A global model of float cells, `perDegree` to a degree, every cell a
-// different colour from its neighbours.
+// A model of float cells, `perDegree` to a degree, every cell a different
+// colour from its neighbours; global unless given an extent.
 struct PatternModel {
-    explicit PatternModel(int perDegree)
+    explicit PatternModel(int perDegree, const TGeoExtent& extent = {})
     {
-        model.Rows = 180 * perDegree;
-        model.Columns = 360 * perDegree;
+        model.Extent = extent;
+        model.Rows = int(std::lround((extent.North - extent.South) * perDegree));
+        model.Columns = int(std::lround((extent.East - extent.West) * perDegree));
         model.CellType = TCellType::Float32;
         cells.resize(std::size_t(model.Rows) * model.Columns);
         for (int r = 0; r < model.Rows; ++r)
@@ -67,27 +68,42 @@ TEST(ProjectedView, EveryPixelHasTheColourOfTheEnginesCell)
 {
     const TDisplayScale display;
     const TCellColours colours{BuiltColourScale(), display};
-    for (const int perDegree : {1, 12}) {
-        const PatternModel pattern(perDegree);
-        for (const TPresetInfo& info : ViewPresets()) {
-            SCOPED_TRACE(std::string(info.Name) + " at " + std::to_string(perDegree) + " cells a degree");
-            TMapping mapping;
-            SetUpViewMapping(mapping, TViewSpec{info.Preset, -30, 35, 0}, 331, 203);
-            TBitmap view;
-            view.SetSize(331, 203);
-            PaintProjected(pattern.model, colours, mapping, view);
-            std::string first;
-            EXPECT_EQ(Mismatches(pattern.model, mapping, view, first), 0) << "first at " << first;
+    // Centres where the renderer's paths differ: mid-latitudes, and a pole
+    // in view, where the longitude turns fast and the cells are narrow; and a
+    // regional grid off the equator, whose rows and columns the cylinders
+    // find at its own middle.
+    const TGeoExtent global, regional{50, 30, 100, 140};
+    struct Case {
+        const char* name;
+        TGeoExtent extent;
+        double lon, lat, span;
+        std::int32_t width, height;
+        std::vector<int> perDegree;
+    };
+    const Case cases[] = {
+        {"mid-latitudes", global, -30, 35, 0, 331, 203, {1, 12}},
+        {"near the north pole", global, 0, 89, 40, 640, 480, {12}},
+        {"zoomed in close to the north pole", global, 37, 89.9, 2, 320, 240, {12}},
+        {"a regional grid at 30-50 N, 100-140 E", regional, 120, 40, 30, 331, 203, {12}},
+    };
+    for (const Case& c : cases)
+        for (const int perDegree : c.perDegree) {
+            const PatternModel pattern(perDegree, c.extent);
+            for (const TPresetInfo& info : ViewPresets())
+                for (const unsigned threads : {1u, 2u}) {
+                    SCOPED_TRACE(std::string(info.Name) + " " + c.name + " at " + std::to_string(perDegree) +
+                                 " cells a degree on " + std::to_string(threads) + " threads");
+                    TMapping mapping;
+                    SetUpViewMapping(mapping, TViewSpec{info.Preset, c.lon, c.lat, c.span}, c.width, c.height);
+                    TBitmap view;
+                    view.SetSize(c.width, c.height);
+                    PaintProjected(pattern.model, colours, mapping, view, ViewBackground, threads);
+                    std::string first;
+                    EXPECT_EQ(Mismatches(pattern.model, mapping, view, first), 0) << "first at " << first;
+                }
         }
-    }
 }
 
-// The engine's positions are not smooth everywhere: the Van der Grinten
-// inverse bends sharply along some curves, where a bicubic through the
-// lattice misses by far more than its differences suggest. A part of a
-// full-screen view across such a bend, painted through shifted offsets as
-// the window paints what it shows (the part starts on a block's corner, so
-// its blocks are those of the whole view).
 TEST(ProjectedView, WhereTheEnginesPositionsBendEveryPixelStillHasTheEnginesCell)
 {
     const TDisplayScale display;
@@ -183,7 +199,7 @@ TEST(ViewPresets, NamesAndSettings)
         SetUpViewMapping(mapping, TViewSpec{preset, 10, 20, 0}, 300, 200);
         EXPECT_EQ(mapping.FKind, c.kind);
         EXPECT_FLOAT_EQ(mapping.FCentreLat, c.centreLat);
-        EXPECT_FLOAT_EQ(mapping.FCentreLon, preset == TViewPreset::Mercator ? 10 : 10);
+        EXPECT_FLOAT_EQ(mapping.FCentreLon, 10) << "every preset keeps the centre's longitude";
         float lon = 0, lat = 0;
         EXPECT_TRUE(mapping.PixelToGeo(150, 100, lon, lat)) << "the view's middle has a position";
     }
@@ -192,9 +208,25 @@ TEST(ViewPresets, NamesAndSettings)
     EXPECT_NE(PresetNames().find("great-circle"), std::string::npos);
 }
 
-TEST(ViewPresets, TheLambertConeStaysOffTheEquator)
+// Lambert's cone touches the globe along its centre's parallel; a centre
+// near the equator would flatten it into a cylinder, so it takes the cone
+// of 45 degrees on the centre's own side.
+TEST(ViewPresets, TheLambertConeStaysOffTheEquatorOnTheCentresSide)
 {
-    TMapping mapping;
-    SetUpViewMapping(mapping, TViewSpec{TViewPreset::LambertConic, 0, -3, 0}, 300, 200);
-    EXPECT_FLOAT_EQ(mapping.FCentreLat, -45);
+    struct Case {
+        double centreLat;
+        float coneLat;
+    };
+    for (const Case& c : {Case{-3, -45}, Case{3, 45}, Case{-30, -30}, Case{30, 30}, Case{0, 45}}) {
+        SCOPED_TRACE(c.centreLat);
+        TMapping mapping;
+        SetUpViewMapping(mapping, TViewSpec{TViewPreset::LambertConic, 0, c.centreLat, 0}, 300, 200);
+        EXPECT_FLOAT_EQ(mapping.FCentreLat, c.coneLat);
+        EXPECT_FLOAT_EQ(mapping.FStdParallel1, std::fabs(c.coneLat)) << "the cone touches the centre's parallel";
+        EXPECT_FLOAT_EQ(mapping.FStdParallel2, std::fabs(c.coneLat));
+        // The view's middle lies on the cone's parallel, on the side asked for.
+        float lon = 0, lat = 0;
+        ASSERT_TRUE(mapping.PixelToGeo(150, 100, lon, lat));
+        EXPECT_NEAR(lat, c.coneLat, 0.01);
+    }
 }

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, built by tools/package.sh with CPack. The package's
 # dependencies come from the shared libraries the program links.
 set(QUORIN_PACKAGE_MAINTAINER "Quorin developers <quorin@example.org>" CACHE STRING

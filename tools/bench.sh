@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Quorin and its benchmarks, makes 4 km and 9 km demo products of both
 # cell encodings, and prints one table of side-by-side timings against the
 # reference tools (bzip2, lbzip2, a memory floor, gdaldem, a python3-netCDF4

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a build into a temporary prefix and checks the installed tree: the
 # program, its netCDF-4 helper and its version, the boundary file, the menu entry, the product file
 # types, the icons and the manual page; then renders a small product with the

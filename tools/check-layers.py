@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that the libraries below the window keep to their floors.
 
 Every library under src/ may include the headers of the libraries listed for

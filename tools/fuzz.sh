@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds one libFuzzer target of tests/fuzz with clang (address and undefined-
 # behaviour sanitizers) and runs it for a bounded time on a scratch copy of its
 # seed corpus, with its dictionary when there is one. Exits non-zero on a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the named Debian packages that are not installed yet; nothing when
 # all are there. Usage: bash tools/install-missing.sh PACKAGE...
 set -euo pipefail

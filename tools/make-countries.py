@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Converts GMT's polyline dumps of shorelines and national borders into the
 binary boundary file Countries.dat.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates data/Countries.dat, the boundary file drawn over every product,
 # from the coastlines and national borders of GSHHG in Debian's GMT packages
 # (low resolution, which suits the 4 km grid). Installs GMT when it is missing.

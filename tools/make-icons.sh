@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the program icon data/icons/quorin.svg to the PNG sizes of the
 # hicolor icon theme, into data/icons/hicolor/SIZExSIZE/apps/quorin.png.
 # The PNGs are committed; run this again after changing the SVG.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes data/landmask-9km.pbm, the land cells of the 2160 x 4320 product grid
 # (cell centres, 5 arc-minutes), from the low-resolution GSHHG shorelines that
 # Debian's GMT packages carry. The demo product generator reads it.

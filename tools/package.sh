@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of Quorin in build-deb/ and checks it with
 # lintian. Usage: bash tools/package.sh
 # Install it with: apt-get install ./build-deb/quorin_VERSION-1_ARCH.deb

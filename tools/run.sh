@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Quorin and opens the viewer on PRODUCT, or
 # on the synthetic demo product when no file is given. Without a display the
 # product is drawn to a PNG instead, and its path is printed.

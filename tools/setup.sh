@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what Quorin needs to build, test and run, from Debian's packages.
 # Safe to run again: only missing packages are installed.
 set -euo pipefail

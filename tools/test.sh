@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Quorin twice (Release, and with the address
 # and undefined-behaviour sanitizers) and runs every test in both builds; the
 # Release build is also installed into a temporary prefix and checked; last,

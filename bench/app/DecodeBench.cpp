@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding a whole 9 km raster (2160 x 4320 cells) from memory into the
 // bitmap, for index cells and for float cells; and index cells read in place
 // from a mapped product file, through the guarded read-only map the loader

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How soon the first rows of a 4 km .bz2 product are painted, and how long
 // the whole load takes, through the load the window runs (TBackgroundLoad:
 // decompression into the twin, rows painted as their bytes arrive, then the

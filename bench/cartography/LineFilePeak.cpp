@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a shoreline file of a given size, or loads one into a line list, so
 // that the peak resident memory of the load can be set against the file's
 // size:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colouring the cells of a 9 km grid (2160 x 4320 native floats): the
 // chlorophyll scale against the display scale, linear and logarithmic.
 #include "ColourScale.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decompresses one .bz2 file into a new file, the way the product loader
 // does, so that the whole process can be timed beside other tools:
 //   bz2_unpack [--sequential|--parallel] INPUT OUTPUT

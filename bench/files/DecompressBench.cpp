@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes a synthetic 4 km product (8640 x 4320 two-byte cells, about 75 MB),
 // compresses it with bzip2 and with pbzip2, and times DecompressBZ2File on
 // both, by the sequential and by the parallel route; and the parallel

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times the first open of a 4 km .bz2 product (quorin --info with no twin
 # beside it) and this library's decompression by each route, beside
 # `bzip2 -dk` and `lbzip2 -dk -n2` on the same file. Every round runs each

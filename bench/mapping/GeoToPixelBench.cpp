@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GeoToPixel of the global equirectangular layout, as the overlay drawing
 // calls it once per boundary vertex on every product load. The allocation
 // counter must stay at 0.

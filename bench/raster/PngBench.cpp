@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG encoding of a full 4 km picture (8640 x 4320 pixels, 112 MB): each
 // filter, deflater and level, on one thread and on all, with the file size
 // as a counter, so that the default can be chosen by speed and size together.

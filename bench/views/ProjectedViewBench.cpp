@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Redrawing a 1920 x 1080 reprojected view of a 4 km float product (the
 // largest grid): cells only, and cells with graticule and legend, and with
 // the shipped boundary file as well, as the window draws them. One benchmark

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLine.h"
 
 #include "Command.h"
@@ -167,6 +168,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     }
     const TCommand* command = CommandByWord(word);
     if (!command) {
+        // The window takes a product, never an option it does not know.
+        if (word.size() > 1 && word[0] == '-') {
+            line.Error = "unknown option " + word;
+            return line;
+        }
         line.Product = word;
         return line;
     }

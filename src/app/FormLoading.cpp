@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads run on their own thread: the window stays responsive, shows the
 // decompression's progress and can stop the load.
 #include "QuorinForm.h"

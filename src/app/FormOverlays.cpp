@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The person's own lines over the product: cruise tracks, region outlines.
 // They are drawn in every view in a colour of their own and stay across
 // loads until removed.

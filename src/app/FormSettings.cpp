@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window keeps from one run to the next, in the settings store of
 // the application's organisation and name.
 #include "QuorinForm.h"

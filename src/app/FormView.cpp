@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view: zoom, panning, the reprojected views and the pointer read-out.
 #include "QuorinForm.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "QuorinForm.h"
 
 #include "BackgroundLoad.h"
@@ -280,6 +281,8 @@ QString TFormQuorin::AboutText()
 {
     return QString("<h3>Quorin %1</h3>"
                    "<p>A viewer for Level-3 mapped ocean-colour products.</p>"
+                   "<p>Quorin is free software under the GNU General Public License (GPL), version 3 or "
+                   "later; it comes with no warranty.</p>"
                    "<p>Coasts and national borders: GSHHG, the Global Self-consistent, Hierarchical, "
                    "High-resolution Geography Database (version 2.3.7, low resolution), distributed under the "
                    "GNU Lesser General Public License (LGPL), version 3 or later.</p>")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program entry: the window, or one of the headless commands.
 #include "QuorinApplication.h"
 #include "QuorinForm.h"

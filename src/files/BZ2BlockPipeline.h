@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "BZ2BlockDecoder.h"
 #include "BZ2Markers.h"

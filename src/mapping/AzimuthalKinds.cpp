@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kinds centred on a point of the globe, on the sphere: azimuthal equidistant
 // (3 and 4), orthographic (7), linearised orthographic (8, forward only),
 // gnomonic (11) and the great circle view (13). Angles and their sines and

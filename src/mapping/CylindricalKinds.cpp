@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cylindrical kinds, computed straight in pixels: the global equirectangular
 // layout (kind 1), the zoomed equirectangular view (kinds 2 and 14) and the
 // two Mercator views (kinds 5 and 6).

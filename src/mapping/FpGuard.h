@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Guarded arithmetic. A guarded block must stop at the first division by
 // zero, invalid operation or overflow, as if the hardware had raised it. The

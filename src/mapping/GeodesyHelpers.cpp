@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Distance on the sphere and the Mercator ordinate with its inverse.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graticule of the current projection: the two entry points and the
 // order in which its parts are drawn.
 #include "Bitmap.h"

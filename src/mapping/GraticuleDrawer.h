@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The working state of one graticule drawing, shared by the files that draw
 // its ranges, lines and labels.

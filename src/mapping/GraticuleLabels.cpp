@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graticule's labels: their texts, where each kind puts them, and the
 // text drawn over a halo so that it stays readable on any background.
 #include <cmath>

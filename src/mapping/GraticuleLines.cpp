@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graticule's lines: straight across the raster for the cylindrical
 // kinds, otherwise sampled once per degree and split where the projection
 // refuses a point.

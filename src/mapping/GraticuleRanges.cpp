@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which meridians and parallels each kind draws, in whole degrees.
 #include <cmath>
 

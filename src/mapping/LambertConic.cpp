@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kind 10, Lambert conformal conic on the ellipsoid, in the standard frame.
 // A southern view mirrors the cone: the latitude is negated before and the
 // plane ordinate after the formulas.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kind 9, polar stereographic on the sphere, in the height frame. FScale is
 // twice the sphere radius in raster heights; FPolarOffset puts the view centre
 // on the middle row. A southern view measures from the south pole.

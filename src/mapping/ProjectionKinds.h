@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The kind-specific branches behind TMapping's three transforms. Each family
 // lives in its own file, forward and inverse side by side.

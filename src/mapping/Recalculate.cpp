@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Derivation of the dependent fields from the parameters. Guarded steps
 // swallow an arithmetic fault and keep the fields they had not yet reached;
 // the scale fits of the disc, span and polar kinds are not guarded and report

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Rounding to the nearest integer, halves to even, and conversion to a pixel
 // integer, without library calls or changes of the x87 control word: the

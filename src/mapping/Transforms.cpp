@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The common frame of the three transforms: dispatch on the kind, delivery of
 // the outputs (rounding, range), the pixel offsets and the result.
 #include <cfloat>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kind 12, Van der Grinten on the sphere: the whole world in a circle, with an
 // optional zoom onto one of 13 sub-panels.
 #include <cmath>

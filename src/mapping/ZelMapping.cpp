@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mapping's parameters: kinds and their presets, setters, copying.
 #include "ZelMapping.h"
 

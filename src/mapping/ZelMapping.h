@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The mapping between a raster's pixel grid and the globe: fifteen projection
 // kinds, their parameters and derived constants, and the transforms in both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorin-netcdf-reader: reads one netCDF-4 file for the quorin process that
 // started it, so that a damaged file that crashes or hangs the HDF5 library
 // takes only this process with it. Not meant to be run by hand:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the quorin program itself, as a person or a script would.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FullDisk.h"
 #include "ProductFixture.h"
 #include "ProgramRun.h"
@@ -49,6 +50,8 @@ TEST(Program, ArgumentsThatMakeNoSenseGiveTheUsageAndStatusTwo)
         {{"--info", "a.hdf", "b.hdf"}, "quorin: --info takes one PRODUCT\n"},
         {{"--info", "a.hdf", "--variable"}, "quorin: --variable needs a variable name\n"},
         {{"--render", "--colour", "out.png", "a.hdf"}, "quorin: unknown option --colour\n"},
+        {{"--bogus"}, "quorin: unknown option --bogus\n"},
+        {{"-v"}, "quorin: unknown option -v\n"},
         {{"--render", "--size", "10x0", "out.png", "a.hdf"},
          "quorin: --size takes WIDTHxHEIGHT in whole pixels, each from 1 to 16384\n"},
     };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The views of --render: its options, and reprojected views checked against
 // PROJ: for sampled pixels, `proj -I` with the view's parameters gives the
 // position whose cell's colour the pixel must have.

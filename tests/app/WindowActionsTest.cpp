@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's menus: every action and its shortcut, opening and the recent
 // files, saving the view, the about box, which actions can act, and the
 // settings kept from one run to the next.
@@ -216,6 +217,7 @@ TEST(WindowActions, AboutNamesTheVersionAndTheDatasLicence)
     EXPECT_TRUE(w.abouts[0].contains("Quorin " QUORIN_TEST_VERSION)) << w.abouts[0].toStdString();
     EXPECT_TRUE(w.abouts[0].contains("GSHHG"));
     EXPECT_TRUE(w.abouts[0].contains("GNU Lesser General Public License (LGPL)"));
+    EXPECT_TRUE(w.abouts[0].contains("GNU General Public License (GPL), version 3 or later")) << "Quorin's own licence";
 }
 
 TEST(WindowActions, ActionsThatCannotActAreDisabled)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A shown main window for the window tests, with its message boxes and
 // dialogs recorded instead of shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads on their own thread: the window shows the decompression's progress,
 // stops the load on Esc or Cancel, replaces a running load by a second one,
 // shows the wait cursor, and reports a failure with its reason.

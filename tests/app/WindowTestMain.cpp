@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry of the window tests: the program's own application object, on the
 // offscreen platform, so that its exception report is under test too. The
 // settings live in a folder of the run's own, never the user's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view of the window: zoom and panning of the product's own grid, the
 // read-out at every zoom and scroll position, and the reprojected views.
 #include "Bitmap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line file read through a window: the same bytes as in memory whatever
 // the window, a file cut short while open, and files that are not regular.
 #include "FixtureBytes.h"

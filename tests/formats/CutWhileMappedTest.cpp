@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BuiltColourScale.h"
 #include "CellsCutShort.h"
 #include "DisplayScale.h"

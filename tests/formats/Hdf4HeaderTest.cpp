@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Hdf4Descriptors.h"
 #include "ProductFiles.h"
 #include "ProductReader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // netCDF-4 variables stored in chunks are decoded from the chunks' own bytes
 // (NetCdfChunks.h); the same variable stored contiguously is read by the
 // library. Both must give the same cells, bit for bit.

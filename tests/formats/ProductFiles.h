@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Product fixtures of the product-library tests: the raw layout as the
 // viewer tests write it, and products with an HDF4 header in front.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decompresses arbitrary bytes as a .bz2 file through the sequential route
 // and the parallel one, which must agree: the same bytes, or the same error
 // (class and message). Either disagreement or a crash is a finding.

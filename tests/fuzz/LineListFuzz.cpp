@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line list's LoadFromFile on arbitrary files: the tag dispatch to all
 // four readers, with text line files accepted and refused, then the drawing of
 // whatever was read. Each binary reader must also read the same segments

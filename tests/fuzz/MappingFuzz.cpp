@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The projection transforms of every kind on arbitrary parameters and points:
 // no crash, no hang, and never a true answer with a NaN or infinite output.
 //

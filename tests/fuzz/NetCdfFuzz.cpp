@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The netCDF reader on arbitrary bytes held in memory: the whole file as the
 // library opens it, through variable choice, unpacking, orientation and the
 // size check. A rejection is an exception of ours; anything else that goes

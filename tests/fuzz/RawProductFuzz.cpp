@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The raw product layout read from arbitrary bytes with a claimed file length,
 // so that both grids and every length check are reached without a file of
 // tens of MB.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes small seeds for Bzip2Fuzz: files of many short blocks (the
 # compressor is told to end a block every few hundred bytes), in one stream
 # and in several, with and without bytes after the end. Blocks of a real

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the seed corpus of LineListFuzz from the cartography fixtures: the
 # track file written by the GPS converter, the first records of the shipped
 # boundary file, small shoreline files of each header length and byte order,

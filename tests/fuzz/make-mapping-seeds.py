@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the seed corpus of MappingFuzz: the views of the mapping tests (every
 # kind on a 400 x 200 raster about 10 E, 30 N; the viewer's global grid; the
 # conic, polar, panel and rotated cases) with a few points each.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the netCDF fuzz target's seeds with ncgen (Debian's netcdf-bin):
 # tiny L3m-like files in each classic format and as netCDF-4 (contiguous, and chunked with deflate and shuffle),
 # with packed, ascending-latitude and 0..360-longitude variants, and one without any 2-D variable.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the seed corpus of RawProductFuzz from the shapes the product tests
 # write: a 2502-byte head with the marker word at byte 28, a wrong marker, a
 # head too short for the marker, and heads that start as HDF4 files with the

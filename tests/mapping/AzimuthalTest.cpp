@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kinds centred on a point, on the 1000 x 500 raster with the centre at
 // (0, 0) and a latitude span of 60 degrees.
 #include <gtest/gtest.h>

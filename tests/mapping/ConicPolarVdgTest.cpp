@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Polar stereographic, Lambert conformal conic and Van der Grinten, and the
 // frame every kind shares (offsets, unknown kinds, faults).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The global equirectangular layout the viewer uses (kind 1), on the 4 km
 // raster, and the other cylindrical kinds.
 #include <gtest/gtest.h>

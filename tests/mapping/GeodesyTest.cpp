@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Great-circle distance and the Mercator ordinate.
 #include <gtest/gtest.h>
 

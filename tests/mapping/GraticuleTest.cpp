@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graticule drawing: what each kind draws, the labels, the special
 // parallels, the canvas state it leaves, and one sheet per kind with the
 // shipped coastlines for a person to look at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A NaN or infinite parameter never turns into a position: the setters refuse
 // it, and a transform fed one through a public field answers false.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Setters, presets, derived fields and copying.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cross-check of the standard kinds against PROJ, the reference
 // implementation of cartographic projections, through its `proj` program.
 // Plane coordinates are compared in normalised units, before the scaling to

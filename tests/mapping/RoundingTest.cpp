@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rounding to the nearest integer, halves to even, on both sides of zero, and
 // the pixels it gives for vertices above and left of the raster.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProductModel.h"
 #include "ProductStatistics.h"
 #include "ValueText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ways to make writes fail as on a full disk, for the tests of what a
 // failed write leaves behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry: a GUI application on the offscreen platform, so that the font
 // engine works on a machine without a display.
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry of the window tests: a widget application on the offscreen platform.
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reprojected views: every pixel has the colour of the model's cell at the
 // position the engine gives for it, in every preset, however the renderer
 // gets there.

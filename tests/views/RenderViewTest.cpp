@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one drawing call keeps no state: views of several models drawn at
 // once on several threads are the pictures each gives alone.
 #include "RenderView.h"

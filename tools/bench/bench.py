@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Times Quorin against reference tools side by side and prints one table.
 
 Each comparison runs the two commands in turn, A B A B ..., and reports the

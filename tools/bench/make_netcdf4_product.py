@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a netCDF-4 L3m-like product from a raw float demo product, laid out
 as the archive's 4 km netCDF-4 files are: chlor_a as 4320 x 8640 floats,
 north row first, in chunks of 64 x 64 cells compressed with shuffle and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The floor for reopening a product: map the file and turn every cell into
  * a 24-bit pixel through a table, and nothing else (no checks, no overlay,
  * no legend). Index cells look their colour up by the 16-bit index; float

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a synthetic chlorophyll product in the layout the viewer reads: a
 // 2502-byte header with the raster offset at byte 28, then one big-endian
 // cell per grid point, row 0 at 90N and column 0 at 180W, then a trailer.

@@ -5,6 +5,7 @@
 #include "CellsCutShort.h"
 #include "CommandLine.h"
 #include "CommandProduct.h"
+#include "CompressedTwin.h"
 #include "ConsoleFeedback.h"
 #include "FileNames.h"
 #include "ProductStatistics.h"
@@ -34,10 +35,14 @@ const char* GridName(std::uint8_t grid)
     return "";
 }
 
-void WriteInfo(const TProductModel& model, const TProductStatistics& stats, std::ostream& out)
+// `twin` is the file a .bz2 was read through, empty for any other read: a
+// twin in the cache lies far from its product, so its place is spelt out.
+void WriteInfo(const TProductModel& model, const TProductStatistics& stats, const std::string& twin, std::ostream& out)
 {
-    out << "File: " << FileNamePart(model.FileName) << "\n"
-        << "Format: " << model.Format << "\n"
+    out << "File: " << FileNamePart(model.FileName) << "\n";
+    if (!twin.empty())
+        out << "Twin: " << twin << "\n";
+    out << "Format: " << model.Format << "\n"
         << "Variable: " << model.Variable;
     if (!model.LongName.empty())
         out << " (" << model.LongName << ")";
@@ -98,7 +103,8 @@ int ProductInfo(const std::string& product, std::ostream& out, std::ostream& err
             feedback.ShowProblem(read.Notice, read.NoticeReason);
             return 1;
         }
-        WriteInfo(*read.Model, stats, out);
+        const bool throughTwin = IsCompressedName(product) && opened->FileRead != product;
+        WriteInfo(*read.Model, stats, throughTwin ? opened->FileRead : std::string(), out);
         return 0;
     });
 }

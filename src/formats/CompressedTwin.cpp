@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -256,29 +257,31 @@ void RemoveStaleTemporaries(const std::string& twinPath)
     }
 }
 
-std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedback& feedback, const TTwinGrowth& growth)
+std::string CurrentTwin(const std::string& compressedPath, const TTwinCache& cache)
 {
     const std::string twin = TwinPath(compressedPath);
-    // Every open clears what killed runs left, also when the twin is reused:
-    // a leftover still too young at the open that made the twin would
-    // otherwise stay for good, as later opens only reuse the twin.
-    RemoveStaleTemporaries(twin);
     if (TwinIsCurrent(compressedPath, twin))
         return twin;
+    const std::string cached = CachedTwinPath(compressedPath, cache);
+    if (!cached.empty() && TwinIsCurrent(compressedPath, cached))
+        return cached;
+    return {};
+}
 
-    struct stat source {};
-    if (::stat(compressedPath.c_str(), &source) != 0)
-        return twin; // nothing to decompress: opening the twin tells what is missing
-    if (!S_ISREG(source.st_mode))
-        throw EProductFile("\"" + compressedPath + "\" is not a regular file");
+namespace {
 
-    struct Label {
-        TLoadFeedback& feedback;
-        explicit Label(TLoadFeedback& f) : feedback(f) { feedback.ShowDecompressing(true); }
-        ~Label() { feedback.ShowDecompressing(false); }
-    } label(feedback);
+// The errors that say the folder is not ours to write, as opposed to a
+// full disk or a damaged file system, which the cache would not mend.
+bool FolderNotWritable(const std::system_error& error)
+{
+    const int code = error.code().value();
+    return error.code().category() == std::generic_category() && (code == EACCES || code == EROFS || code == EPERM);
+}
 
-    TTemporaryFile output(twin);
+// Decompresses into `output` and moves it onto `twin`.
+void DecompressInto(TTemporaryFile& output, const std::string& compressedPath, const std::string& twin,
+                    const struct stat& source, TLoadFeedback& feedback, const TTwinGrowth& growth)
+{
     TWriteBehind writeBehind(output.Handle());
     const auto onFinal = [&growth, &output, &writeBehind](std::uint64_t bytesFinal) {
         writeBehind.Final(bytesFinal);
@@ -297,7 +300,62 @@ std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedba
         throw EProductFile("The compressed file holds no data");
     }
     output.CommitAs(twin, source);
+}
+
+std::string UseCachedTwin(const std::string& twin, const TTwinCache& cache)
+{
+    TouchCachedTwin(twin);
+    TrimTwinCache(cache.Folder, cache.Limit, twin);
     return twin;
+}
+
+} // namespace
+
+std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedback& feedback, const TTwinGrowth& growth,
+                                  const TTwinCache& cache)
+{
+    const std::string twin = TwinPath(compressedPath);
+    // Every open clears what killed runs left, also when the twin is reused:
+    // a leftover still too young at the open that made the twin would
+    // otherwise stay for good, as later opens only reuse the twin.
+    RemoveStaleTemporaries(twin);
+    if (TwinIsCurrent(compressedPath, twin))
+        return twin;
+    const std::string cached = CachedTwinPath(compressedPath, cache);
+    if (!cached.empty()) {
+        RemoveStaleTemporaries(cached);
+        if (TwinIsCurrent(compressedPath, cached))
+            return UseCachedTwin(cached, cache);
+    }
+
+    struct stat source {};
+    if (::stat(compressedPath.c_str(), &source) != 0)
+        return twin; // nothing to decompress: opening the twin tells what is missing
+    if (!S_ISREG(source.st_mode))
+        throw EProductFile("\"" + compressedPath + "\" is not a regular file");
+
+    struct Label {
+        TLoadFeedback& feedback;
+        explicit Label(TLoadFeedback& f) : feedback(f) { feedback.ShowDecompressing(true); }
+        ~Label() { feedback.ShowDecompressing(false); }
+    } label(feedback);
+
+    std::optional<TTemporaryFile> beside;
+    try {
+        beside.emplace(twin);
+    } catch (const std::system_error& error) {
+        if (cached.empty() || !FolderNotWritable(error))
+            throw;
+    }
+    if (beside) {
+        DecompressInto(*beside, compressedPath, twin, source, feedback, growth);
+        return twin;
+    }
+    std::error_code ignored;
+    fs::create_directories(cache.Folder, ignored);
+    TTemporaryFile output(cached);
+    DecompressInto(output, compressedPath, cached, source, feedback, growth);
+    return UseCachedTwin(cached, cache);
 }
 
 } // namespace quorin

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "TwinCache.h"
+
 namespace quorin {
 
 class TLoadFeedback;
@@ -36,9 +38,17 @@ bool TwinIsCurrent(const std::string& compressed, const std::string& twin);
 // `growth`, when given, is told while the decompression runs that the first
 // `bytesFinal` bytes of the file behind `handle` (opened for reading and
 // writing) hold their final contents, so that a preview can follow.
+// A .bz2 in a folder we may not write (read-only media, someone else's
+// folder) has its twin in `cache` instead, with the same rules; a current
+// twin beside the .bz2 is still preferred, and a current cached twin is
+// reused before anything is written. Each use of the cache trims it.
 using TTwinGrowth = std::function<void(int handle, std::uint64_t bytesFinal)>;
 std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedback& feedback,
-                                  const TTwinGrowth& growth = {});
+                                  const TTwinGrowth& growth = {}, const TTwinCache& cache = TTwinCache());
+
+// The current twin of `compressedPath`, beside it or in `cache`; empty when
+// there is none.
+std::string CurrentTwin(const std::string& compressedPath, const TTwinCache& cache);
 
 // Removes what killed runs left of their decompressions of this product:
 // the temporary files beside the twin that are older than a minute.

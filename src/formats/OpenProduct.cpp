@@ -47,7 +47,7 @@ TOpenedProduct OpenInMemory(const std::string& path, const TOpenOptions& options
     return opened;
 }
 
-// Through the twin beside the .bz2, following the rows as they are
+// Through the twin beside the .bz2 (or in the cache), following the rows as they are
 // decompressed when someone listens.
 TOpenedProduct OpenThroughTwin(const std::string& path, const TOpenOptions& options, TLoadFeedback& feedback)
 {
@@ -57,7 +57,7 @@ TOpenedProduct OpenThroughTwin(const std::string& path, const TOpenOptions& opti
         preview.emplace(TwinPath(path), options.EarlyRows);
         growth = [&preview](int handle, std::uint64_t bytesFinal) { preview->Final(handle, bytesFinal); };
     }
-    const std::string twin = Decompress(path, [&] { return ResolveCompressedTwin(path, feedback, growth); });
+    const std::string twin = Decompress(path, [&] { return ResolveCompressedTwin(path, feedback, growth, options.Cache); });
     if (preview)
         preview->Release();
     if (feedback.Cancelled())
@@ -74,7 +74,7 @@ TOpenedProduct OpenProduct(const std::string& path, const TOpenOptions& options,
 {
     if (!IsCompressedName(path))
         return {ReadProduct(path, AskingFeedback(options.Read, feedback)), path, 0};
-    if (options.Twin == TTwinPolicy::Memory && !TwinIsCurrent(path, TwinPath(path)))
+    if (options.Twin == TTwinPolicy::Memory && CurrentTwin(path, options.Cache).empty())
         return OpenInMemory(path, options, feedback);
     return OpenThroughTwin(path, options, feedback);
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include "ProductReader.h"
 #include "RawPreview.h"
+#include "TwinCache.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -18,7 +19,7 @@ enum class TTwinPolicy : std::uint8_t {
     Twin,
     // Decoded into memory and never written: batch work over many products,
     // which would otherwise double a folder on disk. A fresh twin that is
-    // there already is still read.
+    // there already, beside the .bz2 or in the cache, is still read.
     Memory,
 };
 
@@ -28,14 +29,16 @@ struct TOpenOptions {
     // Told of a raw product's rows whose bytes are final while its .bz2 is
     // still being decompressed (twin policy), so that a view can fill in.
     TEarlyRows EarlyRows;
+    // Where the twin of a .bz2 in a folder we may not write is kept.
+    TTwinCache Cache;
 };
 
 struct TOpenedProduct {
     // The model, and the notice of a file that is read but cannot be shown
     // whole (its model then has the grid and no cells).
     TReadResult Read;
-    // The file read: the path itself, a .bz2's twin, or the .bz2 when it was
-    // decoded in memory.
+    // The file read: the path itself, a .bz2's twin (beside it or in the
+    // cache), or the .bz2 when it was decoded in memory.
     std::string FileRead;
     // Rows [0, EarlyRowsKept) told through EarlyRows are the model's own
     // rows; the others must be drawn again from the model.

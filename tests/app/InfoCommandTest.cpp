@@ -58,7 +58,7 @@ TEST(InfoCommand, ReadsACompressedProductThroughItsTwin)
     ASSERT_EQ(std::system(("bzip2 '" + product + "'").c_str()), 0);
     const Outcome o = Info(product + ".bz2");
     ASSERT_EQ(o.status, 0) << o.errors;
-    EXPECT_NE(o.out.find("File: index.hdf.hdf4"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("File: index.hdf.hdf4\nTwin: " + product + ".hdf4\nFormat: "), std::string::npos) << o.out;
     EXPECT_TRUE(std::filesystem::exists(product + ".hdf4"));
 }
 

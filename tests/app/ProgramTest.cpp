@@ -311,3 +311,34 @@ TEST(Program, AFailedRenderKeepsTheOldPictureAndGivesTheReason)
         EXPECT_EQ(names, std::vector<std::string>{"out.png"}) << "no temporary is left";
     }
 }
+
+// A .bz2 in a folder the program cannot write is read through a twin in the
+// cache, which --info names. Tests run as root, whom permissions do not
+// stop: the program then runs as "nobody".
+TEST(Program, InfoOfAProductInAReadOnlyFolderNamesItsCachedTwin)
+{
+    TempDir dir, cacheHome;
+    TProgramOptions options;
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr)
+            GTEST_SKIP() << "no user \"nobody\" to run the program as";
+        options.SwitchUser = true;
+        options.User = nobody->pw_uid;
+        options.Group = nobody->pw_gid;
+    }
+    const std::string product = dir.File("index.hdf");
+    WriteProduct(product, SmallThreshold + 1);
+    ASSERT_EQ(std::system(("bzip2 '" + product + "'").c_str()), 0);
+    fs::permissions(dir.Path(), fs::perms(0555));
+    fs::permissions(cacheHome.Path(), fs::perms::all);
+    const char* former = std::getenv("XDG_CACHE_HOME");
+    const std::string kept = former ? former : "";
+    ::setenv("XDG_CACHE_HOME", cacheHome.Path().c_str(), 1);
+    const TProgramRun run = RunProgram({"--info", product + ".bz2"}, dir.Path().string(), options);
+    former ? ::setenv("XDG_CACHE_HOME", kept.c_str(), 1) : ::unsetenv("XDG_CACHE_HOME");
+    fs::permissions(dir.Path(), fs::perms(0755));
+    EXPECT_EQ(run.Status, 0) << Describe(run);
+    EXPECT_NE(run.Out.find("\nTwin: " + cacheHome.File("quorin/twins/index.hdf~")), std::string::npos) << Describe(run);
+    EXPECT_FALSE(fs::exists(product + ".hdf4"));
+}

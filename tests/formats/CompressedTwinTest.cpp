@@ -2,18 +2,21 @@
 #include "BZ2Options.h"
 #include "BZip2.h"
 #include "CompressedTwin.h"
+#include "FileNames.h"
 #include "LoadFeedback.h"
 #include "ProductError.h"
 #include "TempDir.h"
 #include "../files/FileBytes.h"
 
 #include <bzlib.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -590,4 +593,123 @@ TEST(CompressedTwin, ATwinOfAnOldCompressedFileCarriesItsTimeAndIsReused)
     EXPECT_EQ(secondOpen.Decompressions, 0);
     EXPECT_EQ(Inode(twin), inode);
     EXPECT_EQ(ReadBytes(twin), data);
+}
+
+namespace {
+
+// Runs `work` in a child that cannot write `folder`: the folder is made
+// read-only, and a root run, which permissions do not stop, drops to
+// `nobody` first. Gives work's exit status; 77 when no such user can be
+// taken.
+template <class Work>
+int WithoutWriteAccess(const TempDir& folder, Work work)
+{
+    fs::permissions(folder.Path(), fs::perms(0555));
+    const int status = InChild([&] {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return 77;
+        return work();
+    });
+    fs::permissions(folder.Path(), fs::perms(0755));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// Opens `compressed` with the twin cache in `cache`: the number of
+// decompressions it took, 100 when it failed.
+int CachedOpen(const std::string& compressed, const TTwinCache& cache)
+{
+    try {
+        TRecordingFeedback feedback;
+        if (ResolveCompressedTwin(compressed, feedback, {}, cache) != CachedTwinPath(compressed, cache))
+            return 101;
+        return feedback.Decompressions;
+    } catch (const std::exception&) {
+        return 100;
+    }
+}
+
+} // namespace
+
+TEST(CompressedTwin, AProductInAFolderWeCannotWriteHasItsTwinInTheCache)
+{
+    struct Case {
+        const char* name;
+        int change; // 0 none, 1 a new time, 2 new contents of another size
+        bool decompressedAgain;
+    };
+    for (const Case c : {Case{"unchanged", 0, false}, Case{"a new modification time", 1, true},
+                         Case{"new contents of another size", 2, true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir folder, cacheRoot;
+        fs::permissions(cacheRoot.Path(), fs::perms(0777));
+        const TTwinCache cache{cacheRoot.File("twins"), TTwinCache::DefaultTwinCacheLimit};
+        const std::string compressed = folder.File("A20030012003031.L3m_MO_CHL_chlor_a_9km.bz2");
+        const Bytes data = SampleData(200000, 5);
+        WriteBytes(compressed, Compressed(data));
+
+        const int first = WithoutWriteAccess(folder, [&] { return CachedOpen(compressed, cache); });
+        if (first == 77)
+            GTEST_SKIP() << "running as root, and the user nobody cannot be taken to lose write access";
+        ASSERT_EQ(first, 1) << "one decompression, into the cache";
+        const std::string twin = CachedTwinPath(compressed, cache);
+        EXPECT_EQ(twin.rfind(cache.Folder + "/", 0), 0u) << twin;
+        EXPECT_NE(FileNamePart(twin).find("L3m_MO_CHL_chlor_a_9km"), std::string::npos) << "readable name";
+        EXPECT_EQ(ReadBytes(twin), data);
+        EXPECT_FALSE(fs::exists(TwinPath(compressed)));
+        EXPECT_EQ(CurrentTwin(compressed, cache), twin) << "what the memory policy reads";
+        const std::uint64_t inode = Inode(twin);
+
+        Bytes now = data;
+        if (c.change == 1)
+            fs::last_write_time(compressed, fs::last_write_time(compressed) - std::chrono::hours(1));
+        if (c.change == 2) {
+            now = SampleData(150000, 6);
+            const auto time = fs::last_write_time(compressed);
+            WriteBytes(compressed, Compressed(now));
+            fs::last_write_time(compressed, time);
+        }
+        const int second = WithoutWriteAccess(folder, [&] { return CachedOpen(compressed, cache); });
+        ASSERT_EQ(second, c.decompressedAgain ? 1 : 0);
+        const std::string again = CachedTwinPath(compressed, cache);
+        EXPECT_EQ(ReadBytes(again), now);
+        if (c.decompressedAgain)
+            EXPECT_NE(again, twin) << "a twin of its own";
+        else
+            EXPECT_EQ(Inode(again), inode) << "the same file, reused";
+        EXPECT_EQ(Temporaries(folder), std::vector<std::string>{});
+    }
+}
+
+TEST(CompressedTwin, TheCacheTrimDropsTheLeastRecentlyUsedTwinsButNeverTheOneInUse)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t limit;
+        std::vector<std::string> left;
+    };
+    // Used in the order a (in use), b, c, d, each 100 bytes.
+    const Case cases[] = {
+        {"all within the limit", 400, {"a.hdf4", "b.hdf4", "c.hdf4", "d.hdf4"}},
+        {"the oldest go first", 250, {"a.hdf4", "d.hdf4"}},
+        {"a limit of nothing", 0, {"a.hdf4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        int age = 4;
+        for (const char* name : {"a.hdf4", "b.hdf4", "c.hdf4", "d.hdf4"}) {
+            WriteBytes(dir.File(name), Bytes(100, 1));
+            const struct timespec times[2] = {{::time(nullptr) - 3600 * age--, 0}, {0, UTIME_OMIT}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, dir.File(name).c_str(), times, 0), 0);
+        }
+        WriteBytes(dir.File(".e.hdf4.part-abcdef"), Bytes(100, 1)); // a live run's
+        TrimTwinCache(dir.Path().string(), c.limit, dir.File("a.hdf4"));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            if (entry.path().filename().string().front() != '.')
+                left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left);
+        EXPECT_TRUE(fs::exists(dir.File(".e.hdf4.part-abcdef")));
+    }
 }

@@ -42,23 +42,26 @@ public:
 
 // A .bz2 product opens through a twin on disk or in memory: both give the
 // plain file's cells; the memory policy writes nothing, yet still reads a
-// fresh twin that is there already.
+// fresh twin that is there already, beside the .bz2 or in the cache.
 TEST(OpenProduct, TwinPoliciesGiveThePlainCells)
 {
+    enum class TTwinAt { None, Beside, Cache };
     struct Case {
         const char* what;
         TTwinPolicy policy;
-        bool twinThere;
+        TTwinAt twinThere;
         bool readsTwin;   // the file read is the twin
         bool writesTwin;  // the folder gains the twin
     };
     const Case cases[] = {
-        {"twin policy, first open", TTwinPolicy::Twin, false, true, true},
-        {"twin policy, twin there", TTwinPolicy::Twin, true, true, false},
-        {"memory policy, no twin", TTwinPolicy::Memory, false, false, false},
-        {"memory policy, fresh twin there", TTwinPolicy::Memory, true, true, false},
+        {"twin policy, first open", TTwinPolicy::Twin, TTwinAt::None, true, true},
+        {"twin policy, twin there", TTwinPolicy::Twin, TTwinAt::Beside, true, false},
+        {"memory policy, no twin", TTwinPolicy::Memory, TTwinAt::None, false, false},
+        {"memory policy, fresh twin there", TTwinPolicy::Memory, TTwinAt::Beside, true, false},
+        {"memory policy, fresh twin in the cache", TTwinPolicy::Memory, TTwinAt::Cache, true, false},
     };
-    TempDir dir;
+    TempDir dir, cacheDir;
+    const TTwinCache cache{cacheDir.Path().string(), TTwinCache::DefaultTwinCacheLimit};
     const std::string plain = dir.File("P.L3m_MO_CHL_index_9km");
     WritePatternProduct(plain);
     ASSERT_EQ(std::system(("bzip2 -9 -k -f '" + plain + "'").c_str()), 0);
@@ -71,24 +74,33 @@ TEST(OpenProduct, TwinPoliciesGiveThePlainCells)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(TwinPath(compressed));
-        if (c.twinThere) {
+        const std::string cached = CachedTwinPath(compressed, cache);
+        fs::remove(cached);
+        if (c.twinThere == TTwinAt::Beside) {
             RecordingFeedback first;
             OpenProduct(compressed, {}, first);
             ASSERT_TRUE(fs::exists(TwinPath(compressed)));
         }
+        if (c.twinThere == TTwinAt::Cache) {
+            // As a read-only folder's open leaves it: the plain bytes with the .bz2's time.
+            fs::copy_file(plain, cached);
+            fs::last_write_time(cached, fs::last_write_time(compressed));
+        }
+        const std::string twin = c.twinThere == TTwinAt::Cache ? cached : TwinPath(compressed);
         const std::set<std::string> before = FilesIn(dir.Path().string());
         TOpenOptions options;
         options.Twin = c.policy;
+        options.Cache = cache;
         RecordingFeedback feedback;
         const TOpenedProduct opened = OpenProduct(compressed, options, feedback);
-        EXPECT_EQ(opened.FileRead, c.readsTwin ? TwinPath(compressed) : compressed);
+        EXPECT_EQ(opened.FileRead, c.readsTwin ? twin : compressed);
         EXPECT_TRUE(opened.Read.Notice.empty()) << opened.Read.Notice;
         EXPECT_TRUE(SameCells(*opened.Read.Model, *reference.Read.Model));
         std::set<std::string> expected = before;
         if (c.writesTwin)
             expected.insert(fs::path(TwinPath(compressed)).filename().string());
         EXPECT_EQ(FilesIn(dir.Path().string()), expected);
-        EXPECT_EQ(feedback.Decompressing.empty(), c.twinThere) << "decompressed only without a twin";
+        EXPECT_EQ(feedback.Decompressing.empty(), c.twinThere != TTwinAt::None) << "decompressed only without a twin";
     }
 }
 

@@ -116,6 +116,9 @@ pid_t Start(const std::string& program, const TIsolatedInput& input, const std::
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // What the library or a sanitizer in the helper says of a fault is no
+    // message for the person: the crash is told by the reading process.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, cellsCopy.Get(), CellsSlot);
     posix_spawn_file_actions_adddup2(&actions, reportCopy.Get(), ReportSlot);
     if (inputCopy.Valid())

@@ -223,7 +223,12 @@ TEST(Program, DamageThatCrashesTheNetCdfLibraryGivesItsMessageAndStatusOne)
             SCOPED_TRACE(arguments[0] + " " + name);
             const TProgramRun run = RunProgram(arguments, dir.Path().string());
             EXPECT_EQ(run.Status, 1) << Describe(run);
+#ifdef QUORIN_SANITIZED
+            // The helper's own sanitizers catch the library's fault first.
+            EXPECT_EQ(run.Errors.rfind("The file is damaged: the netCDF library crashed (", 0), 0u) << run.Errors;
+#else
             EXPECT_EQ(run.Errors, "The file is damaged: the netCDF library crashed (signal 11)\nSegmentation fault\n");
+#endif
         }
     }
 }

@@ -90,8 +90,13 @@ TEST(NetCdfIsolation, DamageThatCrashesTheLibraryIsRefusedAndTheProgramGoesOn)
         SCOPED_TRACE(name);
         const std::string path = Fixture(name);
         const Refusal fromFile = RefusalOf([&] { ReadProduct(path); });
+#ifdef QUORIN_SANITIZED
+        // The helper's own sanitizers catch the library's fault first.
+        EXPECT_EQ(fromFile.Message.rfind("The file is damaged: the netCDF library crashed (", 0), 0u) << fromFile.Message;
+#else
         EXPECT_EQ(fromFile.Message, "The file is damaged: the netCDF library crashed (signal 11)");
         EXPECT_EQ(fromFile.Reason, "Segmentation fault");
+#endif
         const std::vector<char> bytes = Bytes(path);
         const Refusal fromMemory = RefusalOf([&] { ReadNetCdfMemory(bytes.data(), bytes.size(), name, {}); });
         EXPECT_EQ(fromMemory.Message, fromFile.Message);

@@ -2,6 +2,7 @@
 #include "FileNames.h"
 
 #include <cctype>
+#include <cstdint>
 
 namespace quorin {
 
@@ -29,6 +30,28 @@ std::string UpperCaseAscii(std::string text)
     for (char& c : text)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     return text;
+}
+
+std::string NameHash(const std::string& name, int digits)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : name)
+        hash = (hash ^ c) * 1099511628211ull;
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (int i = digits - 1; i >= 0; --i)
+        text += hex[(hash >> (4 * i)) & 15u];
+    return text;
+}
+
+std::string CutName(const std::string& name, std::size_t limit)
+{
+    if (name.size() <= limit)
+        return name;
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0u) == 0x80u)
+        --cut;
+    return name.substr(0, cut);
 }
 
 } // namespace quorin

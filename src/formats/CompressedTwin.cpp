@@ -37,30 +37,6 @@ constexpr std::size_t NameLimit = NAME_MAX;
 // mkostemp's "XXXXXX".
 constexpr std::size_t UniqueLength = 6;
 
-// A short, stable stand-in for a name too long to be spelt out in full.
-std::string NameHash(const std::string& name, int digits)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : name)
-        hash = (hash ^ c) * 1099511628211ull;
-    static const char hex[] = "0123456789abcdef";
-    std::string text;
-    for (int i = digits - 1; i >= 0; --i)
-        text += hex[(hash >> (4 * i)) & 15u];
-    return text;
-}
-
-// The first `limit` bytes of a name, not cutting a UTF-8 character in two.
-std::string CutName(const std::string& name, std::size_t limit)
-{
-    if (name.size() <= limit)
-        return name;
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0u) == 0x80u)
-        --cut;
-    return name.substr(0, cut);
-}
-
 std::string FolderOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');

@@ -26,34 +26,6 @@ constexpr std::size_t NameLimit = NAME_MAX;
 // around the name; keeping the name short enough spares it the hashed form.
 constexpr std::size_t TemporaryRoom = 1 + 6 + 6;
 
-std::uint64_t Hash(const std::string& text)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : text)
-        hash = (hash ^ c) * 1099511628211ull;
-    return hash;
-}
-
-std::string Hex(std::uint64_t value)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text(16, '0');
-    for (int i = 15; i >= 0; --i, value >>= 4)
-        text[std::size_t(i)] = digits[value & 15u];
-    return text;
-}
-
-// The first `limit` bytes of a name, not cutting a UTF-8 character in two.
-std::string CutName(const std::string& name, std::size_t limit)
-{
-    if (name.size() <= limit)
-        return name;
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0u) == 0x80u)
-        --cut;
-    return name.substr(0, cut);
-}
-
 } // namespace
 
 std::string TTwinCache::DefaultTwinCacheFolder()
@@ -82,7 +54,7 @@ std::string CachedTwinPath(const std::string& compressedPath, const TTwinCache& 
                             std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
     // The hash goes before the extension and after the stem, whose name
     // still chooses the cell encoding as it does for a twin beside the .bz2.
-    const std::string tail = "~" + Hex(Hash(key)) + TwinExtension;
+    const std::string tail = "~" + NameHash(key, 16) + TwinExtension;
     const std::string stem = FileNamePart(ChangeExtension(compressedPath, ""));
     const std::string name = CutName(stem, NameLimit - TemporaryRoom - tail.size()) + tail;
     return (fs::path(cache.Folder) / name).string();

@@ -23,8 +23,8 @@ struct TPictureSize {
 // The one way to draw a product: the picture of `model` as a view shows it,
 // with its cells, the boundaries, the person's lines, the graticule when
 // asked, and the legend. Without a size, the native view: the model's own
-// grid at 1:1, whatever the spec says; with one, the spec's view at that
-// size. It keeps no state and opens no file: any number of views may be
+// grid at 1:1, whatever projection `spec` names; with one, the view `spec`
+// names at that size. It keeps no state and opens no file: any number of views may be
 // drawn at once, on any threads, of one model or of several.
 std::unique_ptr<TBitmap> RenderView(const TProductModel* model, const TViewSpec& spec, const TViewOverlays& overlays,
                    std::optional<TPictureSize> size);

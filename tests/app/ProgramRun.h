@@ -39,6 +39,21 @@ struct TProgramOptions {
     std::chrono::seconds Deadline{60};
 };
 
+// Permissions do not stop root: a root test run runs the program as
+// "nobody" instead. False when it must but there is no such user.
+inline bool UnprivilegedWhenRoot(TProgramOptions& options)
+{
+    if (::geteuid() != 0)
+        return true;
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr)
+        return false;
+    options.SwitchUser = true;
+    options.User = nobody->pw_uid;
+    options.Group = nobody->pw_gid;
+    return true;
+}
+
 inline std::string ReadWhole(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -152,14 +152,8 @@ TEST(Program, AnUnreadableProductNamesPermissionDenied)
 {
     TempDir dir;
     TProgramOptions options;
-    if (::geteuid() == 0) {
-        const passwd* nobody = ::getpwnam("nobody");
-        if (nobody == nullptr)
-            GTEST_SKIP() << "no user \"nobody\" to run the program as";
-        options.SwitchUser = true;
-        options.User = nobody->pw_uid;
-        options.Group = nobody->pw_gid;
-    }
+    if (!UnprivilegedWhenRoot(options))
+        GTEST_SKIP() << "no user \"nobody\" to run the program as";
     // The folder is open to all, so that only the files' own modes stop the reader.
     fs::permissions(dir.Path(), fs::perms::all);
     const std::string locked = dir.File("locked.hdf");
@@ -324,14 +318,8 @@ TEST(Program, InfoOfAProductInAReadOnlyFolderNamesItsCachedTwin)
 {
     TempDir dir, cacheHome;
     TProgramOptions options;
-    if (::geteuid() == 0) {
-        const passwd* nobody = ::getpwnam("nobody");
-        if (nobody == nullptr)
-            GTEST_SKIP() << "no user \"nobody\" to run the program as";
-        options.SwitchUser = true;
-        options.User = nobody->pw_uid;
-        options.Group = nobody->pw_gid;
-    }
+    if (!UnprivilegedWhenRoot(options))
+        GTEST_SKIP() << "no user \"nobody\" to run the program as";
     const std::string product = dir.File("index.hdf");
     WriteProduct(product, SmallThreshold + 1);
     ASSERT_EQ(std::system(("bzip2 '" + product + "'").c_str()), 0);

@@ -54,7 +54,7 @@ std::string CachedTwinPath(const std::string& compressedPath, const TTwinCache& 
                             std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
     // The hash goes before the extension and after the stem, whose name
     // still chooses the cell encoding as it does for a twin beside the .bz2.
-    const std::string tail = "~" + NameHash(key, 16) + TwinExtension;
+    const std::string tail = std::string("~").append(NameHash(key, 16)).append(TwinExtension);
     const std::string stem = FileNamePart(ChangeExtension(compressedPath, ""));
     const std::string name = CutName(stem, NameLimit - TemporaryRoom - tail.size()) + tail;
     return (fs::path(cache.Folder) / name).string();

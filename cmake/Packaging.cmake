@@ -1,8 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, built by tools/package.sh with CPack. The package's
 # dependencies come from the shared libraries the program links.
-set(QUORIN_PACKAGE_MAINTAINER "Quorin developers <quorin@example.org>" CACHE STRING
+# The team has no address of its own to give; a packager who has one sets it
+# here, as "Name <address>".
+set(QUORIN_PACKAGE_MAINTAINER "Quorin developers" CACHE STRING
   "Maintainer named in the Debian package")
+include(cmake/PackageVersion.cmake)
 
 # What Debian wants beside every package: the copyright and the changelog,
 # compressed without a time stamp.
@@ -22,6 +25,7 @@ logarithmic colour scale, with coast and border outlines and a legend. The
 status bar reads out the position and concentration under the pointer, and
 `quorin --render` draws a product into a PNG without a display.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_VERSION ${QUORIN_PACKAGE_UPSTREAM})
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

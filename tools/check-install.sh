@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 libexec=$(sed -n 's/^CMAKE_INSTALL_LIBEXECDIR:PATH=//p' "$build/CMakeCache.txt")
-bash tools/install-missing.sh netcdf-bin >/dev/null
+bash tools/install-missing.sh netcdf-bin libglib2.0-bin >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -51,6 +51,51 @@ XDG_DATA_DIRS=$work/xdg quiet "update-mime-database" update-mime-database "$work
 for type in application/x-quorin-l3m application/x-quorin-l3m-bzip2; do
   grep -q ":$type:" "$work/xdg/mime/globs2" || fail "the MIME database has no patterns for $type"
 done
+# Real product names get the product types from both GLib (file managers of
+# GTK desktops) and Qt (Qt's file dialogs and desktops), by name and by
+# content: each file holds the first bytes of its kind.
+l3m=application/x-quorin-l3m
+l3m_bz2=application/x-quorin-l3m-bzip2
+mime_table=(
+  "S19980011998031.L3m_MO_CHLO_9.bz2 bzip2 $l3m_bz2"
+  "S19980011998031.L3m_MO_CHLO_4.bz2 bzip2 $l3m_bz2"
+  "S19980011998031.L3m_MO_CHLO_9.BZ2 bzip2 $l3m_bz2"
+  "A20031892003196.L3m_8D_CHL_chlor_a_9km.BZ2 bzip2 $l3m_bz2"
+  "A20230012023031.L3m_MO_CHL_chlor_a_9km.bz2 bzip2 $l3m_bz2"
+  "A20230012023031.L3m_MO_CHL_chlor_a_4km.nc.bz2 bzip2 $l3m_bz2"
+  "AQUA_MODIS.20230101.L3m.DAY.CHL.chlor_a.9km.nc.bz2 bzip2 $l3m_bz2"
+  "S19980011998031.L3m_MO_CHLO_9 raw $l3m"
+  "S19980011998031.L3m_MO_CHLO_9.hdf4 raw $l3m"
+  "S19980011998031.L3m_MO_CHLO_4.hdf4 raw $l3m"
+  "A20230012023031.L3m_MO_CHL_chlor_a_9km.hdf4 raw $l3m"
+  "A20230012023031.L3m_MO_CHL_chlor_a_9km raw $l3m"
+  "renamed-product raw $l3m"
+  "AQUA_MODIS.20230101.L3m.DAY.CHL.chlor_a.9km.nc hdf5 $l3m"
+)
+named=$work/named
+mkdir -p "$named"
+for row in "${mime_table[@]}"; do
+  read -r name kind _ <<<"$row"
+  case $kind in
+    bzip2) printf x | bzip2 >"$named/$name" ;;
+    raw) printf '\016\003\023\001' >"$named/$name"; truncate -s 28 "$named/$name"
+         printf '\011\306' >>"$named/$name"; truncate -s 4096 "$named/$name" ;;
+    hdf5) printf '\211HDF\r\n\032\n' >"$named/$name"; truncate -s 4096 "$named/$name" ;;
+  esac
+done
+mime_type_of=$build/bin/mime_type_of
+[ -x "$mime_type_of" ] || fail "$mime_type_of is not built"
+for row in "${mime_table[@]}"; do
+  read -r name _ want <<<"$row"
+  glib=$(XDG_DATA_HOME=$work/none XDG_DATA_DIRS=$work/xdg gio info -a standard::content-type "$named/$name" |
+         sed -n 's/^ *standard::content-type: //p')
+  [ "$glib" = "$want" ] || fail "GLib types $name as '$glib', not $want"
+  if [ -x "$mime_type_of" ]; then
+    qt=$(XDG_DATA_HOME=$work/none XDG_DATA_DIRS=$work/xdg QT_QPA_PLATFORM=offscreen "$mime_type_of" "$named/$name")
+    [ "$qt" = "$want" ] || fail "Qt types $name as '$qt', not $want"
+  fi
+done
+
 # The page itself goes to /dev/null; only the formatter's warnings remain.
 MANWIDTH=80 quiet "man -l" sh -c 'man --warnings -l "$1" >/dev/null' man "$prefix/share/man/man1/quorin.1.gz"
 

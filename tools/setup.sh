@@ -2,19 +2,28 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what Quorin needs to build, test and run, from Debian's packages.
 # Safe to run again: only missing packages are installed.
+# Usage: bash tools/setup.sh [--build]
+#   --build  only what building the program needs (the package build)
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config
+build_packages=(
+  build-essential cmake pkg-config git
   qt6-base-dev libgl-dev
-  libbz2-dev bzip2 pbzip2
-  libnetcdf-dev libhdf5-dev zlib1g-dev libisal-dev
+  libbz2-dev libnetcdf-dev libhdf5-dev zlib1g-dev libisal-dev
+)
+if [ "${1:-}" = "--build" ]; then
+  exec bash "$(dirname "$0")/install-missing.sh" "${build_packages[@]}"
+fi
+
+packages=(
+  "${build_packages[@]}"
+  bzip2 pbzip2
   googletest libgtest-dev libbenchmark-dev
   fonts-dejavu-core
   proj-bin gpsbabel
   xvfb xauth x11-apps imagemagick
   python3
-  desktop-file-utils libxml2-utils man-db shared-mime-info file
+  desktop-file-utils libxml2-utils man-db shared-mime-info libglib2.0-bin file
   clang libclang-rt-14-dev
 )
 

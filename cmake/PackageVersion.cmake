@@ -10,8 +10,8 @@
 set(QUORIN_PACKAGE_UPSTREAM ${PROJECT_VERSION})
 string(TIMESTAMP QUORIN_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
-find_package(Git QUIET)
-if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+find_program(GIT_EXECUTABLE git)
+if(GIT_EXECUTABLE AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
   # The committer's time in UTC and the C locale, so that every machine
   # writes the same version for one commit.
   execute_process(
@@ -25,4 +25,10 @@ if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
     set(QUORIN_PACKAGE_UPSTREAM "${PROJECT_VERSION}+git${CMAKE_MATCH_1}.${hash}")
     set(QUORIN_PACKAGE_DATE ${CMAKE_MATCH_2})
   endif()
+endif()
+
+# Run as a script (cmake -DPROJECT_SOURCE_DIR=... -DPROJECT_VERSION=... -P),
+# it prints the version, for the check that later commits upgrade.
+if(CMAKE_SCRIPT_MODE_FILE)
+  message(${QUORIN_PACKAGE_UPSTREAM})
 endif()

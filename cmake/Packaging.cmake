@@ -1,10 +1,29 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, built by tools/package.sh with CPack. The package's
 # dependencies come from the shared libraries the program links.
-# The team has no address of its own to give; a packager who has one sets it
-# here, as "Name <address>".
-set(QUORIN_PACKAGE_MAINTAINER "Quorin developers" CACHE STRING
-  "Maintainer named in the Debian package")
+# The maintainer is the Quorin developers. Debian wants an address beside the
+# name, and the team has none of its own, so none is made up: the address is
+# the packager's, as Debian's tools find it (DEBEMAIL, then EMAIL), or else
+# that of whoever committed the code being packaged.
+set(QUORIN_PACKAGE_MAINTAINER "" CACHE STRING
+  "Maintainer named in the Debian package, as \"Name <address>\"; empty: Quorin developers at the packager's address")
+if(NOT QUORIN_PACKAGE_MAINTAINER)
+  set(address "$ENV{DEBEMAIL}")
+  if(NOT address)
+    set(address "$ENV{EMAIL}")
+  endif()
+  find_program(GIT_EXECUTABLE git)
+  if(NOT address AND GIT_EXECUTABLE AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} log -1 --format=%ce
+      OUTPUT_VARIABLE address OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  # DEBEMAIL may hold "Name <address>" already; only the address is taken.
+  string(REGEX REPLACE "^.*<(.*)>.*$" "\\1" address "${address}")
+  set(QUORIN_PACKAGE_MAINTAINER "Quorin developers")
+  if(address)
+    set(QUORIN_PACKAGE_MAINTAINER "Quorin developers <${address}>")
+  endif()
+endif()
 include(cmake/PackageVersion.cmake)
 
 # What Debian wants beside every package: the copyright and the changelog,

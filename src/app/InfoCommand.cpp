@@ -9,6 +9,7 @@
 #include "ConsoleFeedback.h"
 #include "FileNames.h"
 #include "ProductStatistics.h"
+#include "ProductTime.h"
 
 #include <cstdio>
 #include <optional>
@@ -35,9 +36,27 @@ const char* GridName(std::uint8_t grid)
     return "";
 }
 
+// The coverage as the file writes it, or else as the archive's name gives
+// it, and where it came from. A file's own text is kept as written, to the
+// fraction of a second.
+void WriteTimeCoverage(const TProductModel& model, const std::string& product, std::ostream& out)
+{
+    out << "Time coverage: ";
+    const auto coverage = TimeCoverageOf(model, product);
+    if (coverage && coverage->Source == TTimeSource::File)
+        out << model.TimeStart << " to " << model.TimeEnd << "\nTime source: file\n";
+    else if (coverage)
+        out << IsoTimeText(coverage->Start) << " to " << IsoTimeText(coverage->End) << "\nTime source: file name\n";
+    else if (model.TimeStart.empty() && model.TimeEnd.empty())
+        out << "not given\n";
+    else
+        out << model.TimeStart << " to " << model.TimeEnd << " (not a time that can be read)\n";
+}
+
 // `twin` is the file a .bz2 was read through, empty for any other read: a
 // twin in the cache lies far from its product, so its place is spelt out.
-void WriteInfo(const TProductModel& model, const TProductStatistics& stats, const std::string& twin, std::ostream& out)
+void WriteInfo(const TProductModel& model, const TProductStatistics& stats, const std::string& product,
+               const std::string& twin, std::ostream& out)
 {
     out << "File: " << FileNamePart(model.FileName) << "\n";
     if (!twin.empty())
@@ -49,12 +68,8 @@ void WriteInfo(const TProductModel& model, const TProductStatistics& stats, cons
     out << "\nUnits: " << (model.Units.empty() ? "none given" : model.Units) << "\n"
         << "Grid: " << model.Columns << " x " << model.Rows << " cells (columns x rows)" << GridName(model.ProductGrid) << "\n"
         << "Extent: north " << Number(model.Extent.North) << ", south " << Number(model.Extent.South)
-        << ", west " << Number(model.Extent.West) << ", east " << Number(model.Extent.East) << "\n"
-        << "Time coverage: ";
-    if (model.TimeStart.empty() && model.TimeEnd.empty())
-        out << "not given\n";
-    else
-        out << model.TimeStart << " to " << model.TimeEnd << "\n";
+        << ", west " << Number(model.Extent.West) << ", east " << Number(model.Extent.East) << "\n";
+    WriteTimeCoverage(model, product, out);
     out << "Valid cells: " << stats.Valid << "\n"
         << "Fill cells: " << stats.Missing << "\n";
     if (stats.Valid > 0)
@@ -104,7 +119,7 @@ int ProductInfo(const std::string& product, std::ostream& out, std::ostream& err
             return 1;
         }
         const bool throughTwin = IsCompressedName(product) && opened->FileRead != product;
-        WriteInfo(*read.Model, stats, throughTwin ? opened->FileRead : std::string(), out);
+        WriteInfo(*read.Model, stats, product, throughTwin ? opened->FileRead : std::string(), out);
         return 0;
     });
 }

@@ -44,7 +44,8 @@ TEST(InfoCommand, DescribesARawProduct)
     const std::string cellCount = std::to_string(2160 * 4320 - 1);
     for (const std::string line : {"Format: raw L3m", "Variable: chlor_a", "Units: mg m^-3",
                                    "Grid: 4320 x 2160 cells (columns x rows) (the 9 km grid)",
-                                   "Extent: north 90, south -90, west -180, east 180", "Time coverage: not given",
+                                   "Extent: north 90, south -90, west -180, east 180",
+                                   "Time coverage: 2003-01-01T00:00:00Z to 2003-01-31T23:59:59Z\nTime source: file name\n",
                                    "Fill cells: 1", "Minimum: 0\n", "Maximum: 2\n"})
         EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
     EXPECT_NE(o.out.find("Valid cells: " + cellCount), std::string::npos) << o.out;

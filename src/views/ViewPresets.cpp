@@ -76,9 +76,28 @@ bool TurnsAboutCentre(TViewPreset preset)
     }
 }
 
+namespace {
+
+// The plane's distance below the cone's apex at row y, in the engine's own
+// arithmetic: its inverse divides by it, and only a positive one gives the
+// pixel's own longitude.
+bool BelowTheApex(const TMapping& mapping, std::int32_t y)
+{
+    const long double planeY =
+        (static_cast<long double>(mapping.FHalfHeight) - (static_cast<long double>(y) + mapping.FYOffset)) *
+        mapping.FInvWidth;
+    return mapping.FRho0 - (mapping.FSouthern ? -planeY : planeY) > 0;
+}
+
+} // namespace
+
 bool WithinWorldOnce(const TMapping& mapping, std::int32_t x, std::int32_t y)
 {
-    if (mapping.FKind != pkGreatCircle || mapping.FWidth == 0)
+    if (mapping.FWidth == 0)
+        return true;
+    if (mapping.FKind == pkLambertConformalConic)
+        return BelowTheApex(mapping, y);
+    if (mapping.FKind != pkGreatCircle)
         return true;
     const double px = (double(x) - mapping.FXOffset) / mapping.FWidth - 0.5;
     const double py = (mapping.FHalfHeight - (double(y) + mapping.FYOffset)) / mapping.FWidth;

@@ -78,15 +78,23 @@ bool TurnsAboutCentre(TViewPreset preset)
 
 namespace {
 
-// The plane's distance below the cone's apex at row y, in the engine's own
-// arithmetic: its inverse divides by it, and only a positive one gives the
-// pixel's own longitude.
-bool BelowTheApex(const TMapping& mapping, std::int32_t y)
+// Whether the cone's inverse gives pixel (x, y) its own position, in the
+// engine's own arithmetic. It divides by the plane's distance below the apex,
+// and only a positive one gives the pixel's own longitude. And where the
+// cone is narrower than a half plane, the gap between its edges holds
+// longitudes beyond 180 degrees from the centre, which are the world again.
+bool WithinTheCone(const TMapping& mapping, std::int32_t x, std::int32_t y)
 {
-    const long double planeY =
+    const long double planeX = (static_cast<long double>(x) - mapping.FXOffset) * mapping.FInvWidth - 0.5L;
+    long double planeY =
         (static_cast<long double>(mapping.FHalfHeight) - (static_cast<long double>(y) + mapping.FYOffset)) *
         mapping.FInvWidth;
-    return mapping.FRho0 - (mapping.FSouthern ? -planeY : planeY) > 0;
+    if (mapping.FSouthern)
+        planeY = -planeY;
+    const long double fromApex = mapping.FRho0 - planeY;
+    if (!(fromApex > 0))
+        return false;
+    return std::fabs(std::atan(planeX / fromApex) * mapping.FInvConeRad) <= 180;
 }
 
 } // namespace
@@ -96,7 +104,7 @@ bool WithinWorldOnce(const TMapping& mapping, std::int32_t x, std::int32_t y)
     if (mapping.FWidth == 0)
         return true;
     if (mapping.FKind == pkLambertConformalConic)
-        return BelowTheApex(mapping, y);
+        return WithinTheCone(mapping, x, y);
     if (mapping.FKind != pkGreatCircle)
         return true;
     const double px = (double(x) - mapping.FXOffset) / mapping.FWidth - 0.5;

@@ -65,7 +65,8 @@ void SetUpViewMapping(TMapping& mapping, const TViewSpec& spec, std::int32_t wid
 // circle; the engine's inverse goes on round it again beyond. The Lambert
 // cone's inverse takes its longitude from a one-argument arc tangent, which
 // turns by half a turn of the cone at the apex's row: every pixel on the far
-// side of that row would get a position from the other side of the cut.
+// side of that row would get a position from the other side of the cut; and
+// a narrow cone's gap would show the world again.
 bool WithinWorldOnce(const TMapping& mapping, std::int32_t x, std::int32_t y);
 
 // Keeps a centre on the globe: latitude within -90..90, longitude in

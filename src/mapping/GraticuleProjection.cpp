@@ -13,11 +13,70 @@ namespace {
 // pixel could no longer be held in an integer.
 constexpr double FarOff = 1e6;
 
+// The cosine of the arc to a point on the limb, rounded as the engine rounds.
+constexpr long double LimbAllowance = 1e-6L;
+// How near the antipode's cosine of -1 the azimuthal equidistant view goes.
+constexpr long double AntipodeAllowance = 1e-9L;
+// The cosine of the arc to the centre itself, rounded.
+constexpr long double CentreAllowance = 1e-12L;
+// Below this the tangent of the half colatitude is the apex, as in the
+// engine's cone.
+constexpr long double ApexTangent = 1e-5L;
+
 // The longitude east of the centre's meridian, within -180..180.
 bool EastOfCentre(const TMapping& m, double lon, float& L)
 {
     L = static_cast<float>(lon - m.FCentreLon);
     return ReduceLongitude(L);
+}
+
+// The plane of the globe (orthographic) and of the azimuthal equidistant
+// view, `L` degrees east of the centre's meridian, before the rotation.
+kinds::TPlane AzimuthalPlane(const TMapping& m, float L, double lat)
+{
+    const float lambda = static_cast<float>(L * kinds::DegToRad);
+    const float phi = static_cast<float>(lat * kinds::DegToRad);
+    const long double sphi = std::sin(phi), cphi = std::cos(phi), sL = std::sin(lambda), cL = std::cos(lambda);
+    const long double cosArc = m.FSinCentreLat * sphi + m.FCosCentreLat * cphi * cL;
+    const long double north = m.FCosCentreLat * sphi - m.FSinCentreLat * cphi * cL;
+    if (m.FKind == pkGnomonic) {
+        // The engine places the centre itself but does not call it a
+        // projection; every line through the centre goes through it.
+        if (cosArc < 1 - CentreAllowance)
+            return kinds::NotProjected();
+        return kinds::Projected(0, 0);
+    }
+    if (m.FKind == pkOrthographic) {
+        // The far side; the limb itself is kept against the rounding of the
+        // single-precision cosine of a quarter turn.
+        if (cosArc < -LimbAllowance)
+            return kinds::NotProjected();
+        return kinds::Projected(m.FScale * cphi * sL, m.FScale * north);
+    }
+    // Out to the antipode, beyond which the inverse would start round again.
+    if (cosArc <= -1 + AntipodeAllowance || cosArc >= 1)
+        return kinds::NotProjected();
+    const long double c = std::acos(cosArc);
+    const long double k = m.FScale * c / std::sin(c);
+    return kinds::Projected(k * cphi * sL, k * north);
+}
+
+// The cone's plane, as the engine's forward has it.
+kinds::TPlane ConePlane(const TMapping& m, float L, double lat)
+{
+    long double phi = static_cast<float>(lat * kinds::DegToRad);
+    if (m.FSouthern)
+        phi = -phi;
+    const long double es = std::sin(phi) * m.FEccentricity;
+    const long double q = std::pow((1 - es) / (1 + es), static_cast<long double>(m.FHalfEccentricity));
+    const long double T = static_cast<float>(std::tan(kinds::Pi / 4 - phi / 2));
+    const long double tn = std::fabs(T) < ApexTangent ? 0 : std::pow(T / q, static_cast<long double>(m.FCone));
+    const long double rho = m.FLccScale * tn;
+    const long double theta = static_cast<long double>(m.FConeRad) * L;
+    const long double y = m.FRho0 - std::cos(theta) * rho;
+    if (!std::isfinite(rho))
+        return kinds::NotProjected();
+    return kinds::Projected(std::sin(theta) * rho, m.FSouthern ? -y : y);
 }
 
 } // namespace
@@ -48,24 +107,34 @@ bool TViewProjection::Project(double lon, double lat, double& X, double& Y) cons
     return shown && std::isfinite(X) && std::isfinite(Y) && std::fabs(X) < FarOff && std::fabs(Y) < FarOff;
 }
 
-// The engine's orthographic transform stops well short of the limb, where
-// its inverse, and so the view's cells, go on: the rest of the near side is
-// projected here by the same formula.
+// The engine's forward transforms of the globe, the azimuthal equidistant
+// view and the cone stop at a distance from the centre (well short of the
+// limb on the globe) where their inverses, and so the view's cells, go on:
+// the rest is projected here by the same formulas. The gnomonic view's
+// forward leaves out its own centre.
 bool TViewProjection::BeyondTheLimit(double lon, double lat, double& X, double& Y) const
 {
     const TMapping& m = FMapping;
     float L = 0;
-    if (m.FKind != pkOrthographic || !EastOfCentre(m, lon, L))
+    if (!EastOfCentre(m, lon, L))
         return false;
-    const float lambda = static_cast<float>(L * kinds::DegToRad);
-    const float phi = static_cast<float>(lat * kinds::DegToRad);
-    const long double sphi = std::sin(phi), cphi = std::cos(phi), sL = std::sin(lambda), cL = std::cos(lambda);
-    const long double cosArc = m.FSinCentreLat * sphi + m.FCosCentreLat * cphi * cL;
-    if (cosArc < 0) // the far side
+    kinds::TPlane plane;
+    switch (m.FKind) {
+    case pkOrthographic:
+    case pkGnomonic:
+    case pkAzimuthalEquidistant:
+    case pkAzimuthalEquidistantWide:
+        plane = kinds::Rotate(m, AzimuthalPlane(m, L, lat));
+        break;
+    case pkLambertConformalConic:
+        plane = ConePlane(m, L, lat);
+        break;
+    default:
         return false;
-    const long double north = m.FCosCentreLat * sphi - m.FSinCentreLat * cphi * cL;
-    const kinds::TForward f =
-        kinds::StandardFrame(m, kinds::Rotate(m, kinds::Projected(m.FScale * cphi * sL, m.FScale * north)));
+    }
+    if (!plane.valid)
+        return false;
+    const kinds::TForward f = kinds::StandardFrame(m, plane);
     X = static_cast<double>(f.X) + m.GetXOffset();
     Y = static_cast<double>(f.Y) - m.GetYOffset();
     return f.written == 2;

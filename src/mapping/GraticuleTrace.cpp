@@ -96,12 +96,17 @@ std::vector<std::vector<TTracedPoint>> TraceLine(const TViewProjection& view, co
         const double t = line.From + (line.To - line.From) * i / steps;
         TTracedPoint p;
         const bool shown = tracer.At(t, p);
+        // A sample on the very edge is its own edge point: it is kept once.
+        const auto add = [&](const TTracedPoint& q) {
+            if (piece.empty() || piece.back().X != q.X || piece.back().Y != q.Y)
+                piece.push_back(q);
+        };
         if (i > 0 && shown != wasShown) {
             if (wasShown) {
-                piece.push_back(tracer.Edge(lastT, t, last));
+                add(tracer.Edge(lastT, t, last));
                 endPiece();
             } else {
-                piece.push_back(tracer.Edge(t, lastT, p));
+                add(tracer.Edge(t, lastT, p));
             }
         }
         if (shown) {
@@ -110,7 +115,7 @@ std::vector<std::vector<TTracedPoint>> TraceLine(const TViewProjection& view, co
                 endPiece();
             else
                 piece.insert(piece.end(), between.begin(), between.end());
-            piece.push_back(p);
+            add(p);
         }
         wasShown = shown;
         lastT = t;

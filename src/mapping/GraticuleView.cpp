@@ -139,6 +139,8 @@ void DrawGraticuleOnView(TBitmap& view, TMapping& mapping, const TGraticuleLook&
     const std::int32_t scale = std::max(1, look.Scale);
 
     const graticule::TViewGraticule g = graticule::LayOutGraticule(mapping, view.Width(), view.Height(), look, canvas);
+    // Clear: the gaps of the dotted lines and the text leave what is below.
+    canvas.Brush.SetStyle(TBrushStyle::bsClear);
     canvas.Pen.Color = look.Line;
     for (const bool dotted : {false, true}) {
         canvas.Pen.Style = dotted ? TPenStyle::psDot : TPenStyle::psSolid;
@@ -147,7 +149,6 @@ void DrawGraticuleOnView(TBitmap& view, TMapping& mapping, const TGraticuleLook&
                 for (const auto& piece : line.Pieces)
                     DrawPiece(canvas, piece, scale);
     }
-    canvas.Brush.SetStyle(TBrushStyle::bsClear);
     for (const graticule::TPlacedLabel& label : g.Labels)
         DrawLabel(canvas, label, look);
 

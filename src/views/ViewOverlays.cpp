@@ -45,7 +45,8 @@ void DrawWideLines(TBitmap& view, TMapping& mapping, const TCartogList& lines, T
 // The lines are projected forward, which knows nothing of where the view's
 // inverse stops giving a pixel its own position (beyond the cone's cut, the
 // cells there are empty): there the lines are taken out again, so that they
-// never run where no cell can be.
+// never run where no cell can be. The graticule comes after: it keeps to
+// what the view shows by itself, and its labels may sit on the empty part.
 void ClearBeyondTheWorld(TBitmap& view, const TMapping& mapping)
 {
     if (mapping.FKind != pkLambertConformalConic && mapping.FKind != pkGreatCircle)

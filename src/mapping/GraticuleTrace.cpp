@@ -11,11 +11,14 @@
 namespace quorin::graticule {
 namespace {
 
-// A quarter of a degree keeps every piece within a pixel of the true curve
-// on any view a screen holds; finer steps are taken where the line bends fast.
-constexpr double SampleStep = 0.25;
-// Halvings that find where the view stops showing a line: 0.25 / 2^24 degrees.
-constexpr int EdgeHalvings = 24;
+// Half a degree keeps every piece far within a pixel of the true curve on
+// any view a screen holds (a parallel of 500 pixels' radius strays from its
+// chord by a hundredth of a pixel); the transforms are the cost, so no finer.
+// Finer steps are taken where consecutive points lie far apart.
+constexpr double SampleStep = 0.5;
+// Halvings that find where the view stops showing a line: 0.5 / 2^16
+// degrees, well within a pixel on any view.
+constexpr int EdgeHalvings = 16;
 // Halvings that tell a fast but unbroken stretch from a jump.
 constexpr int JoinHalvings = 8;
 
@@ -55,7 +58,7 @@ public:
     bool Join(double ta, const TTracedPoint& a, double tb, const TTracedPoint& b, int depth,
               std::vector<TTracedPoint>& between) const
     {
-        if (std::hypot(b.X - a.X, b.Y - a.Y) <= FJump)
+        if (std::hypot(b.X - a.X, b.Y - a.Y) <= FJump || BesideTheView(a, b))
             return true;
         if (depth == 0)
             return false;
@@ -70,6 +73,15 @@ public:
     }
 
 private:
+    // Both points off the same side of the view: whatever the line does in
+    // between cannot show, and it is not worth finding out.
+    bool BesideTheView(const TTracedPoint& a, const TTracedPoint& b) const
+    {
+        const double w = FView.Width(), h = FView.Height();
+        return (a.X < -FJump && b.X < -FJump) || (a.Y < -FJump && b.Y < -FJump) ||
+               (a.X > w + FJump && b.X > w + FJump) || (a.Y > h + FJump && b.Y > h + FJump);
+    }
+
     const TViewProjection& FView;
     const TLineParameter& FLine;
     double FJump;

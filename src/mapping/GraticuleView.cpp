@@ -106,13 +106,15 @@ void DrawPiece(TCanvas& canvas, const std::vector<graticule::TTracedPoint>& piec
     }
     if (points.size() < 2)
         return;
+    // Moved across and down: as wide one way as the other, whichever way the
+    // line runs.
     std::vector<TPoint> moved(points.size());
-    for (std::int32_t dy = 0; dy < scale; ++dy)
-        for (std::int32_t dx = 0; dx < scale; ++dx) {
-            for (std::size_t i = 0; i < points.size(); ++i)
-                moved[i] = {points[i].X + dx - scale / 2, points[i].Y + dy - scale / 2};
-            canvas.Polyline(moved.data(), int(moved.size()));
-        }
+    for (std::int32_t d = 0; d < 2 * scale - 1; ++d) {
+        const std::int32_t dx = d < scale ? d : 0, dy = d < scale ? 0 : d - scale + 1;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            moved[i] = {points[i].X + dx - scale / 2, points[i].Y + dy - scale / 2};
+        canvas.Polyline(moved.data(), int(moved.size()));
+    }
 }
 
 // The text over a halo on its four diagonals, readable on any background.

@@ -77,14 +77,16 @@ private:
     std::int32_t FWidth, FHeight;
 };
 
-// One line traced from (lon, lat) at t = from to t = to, with `at` giving the
-// point for a t; broken where the view does not show it or where it jumps.
-// `closed`: the two ends are one point of the globe (a whole parallel).
+// One line, traced over its parameter t from From to To: the latitude along
+// the meridian Value, or the longitude along the parallel Value.
 struct TLineParameter {
-    bool Meridian;      // t is the latitude of the meridian Value, else the longitude of the parallel Value
+    bool Meridian;
     double Value;
     double From, To;
 };
+// The pieces the view shows, broken where it does not show the line or where
+// the line jumps. A parallel traced once round that the view shows whole is
+// one piece whose two ends are one point.
 std::vector<std::vector<TTracedPoint>> TraceLine(const TViewProjection& view, const TLineParameter& line);
 
 // The labels of `lines`, each where its line leaves the view (or, for a

@@ -21,9 +21,10 @@ constexpr TColor GraticuleText = clWhite;
 constexpr TColor GraticuleOutline = clBlack;
 constexpr std::int32_t GraticuleStep = 30;
 constexpr std::uint8_t AllSpecialParallels = 0x1F;
-// The native view is shown shrunk to fit the window, nearest pixel: at this
-// size or less for every pixel of graticule that shows on the screen. A
-// window of about this size shows a line of 1 pixel in 3 of a 9 km grid.
+// The native view is shown shrunk to fit the window, one picture pixel for
+// each screen pixel: a graticule n times wider than one pixel in this many
+// survives a fit of the picture into this size (a 9 km grid's 4320 columns
+// into 1440 screen pixels keep every third).
 constexpr std::int32_t NativeFitWidth = 1440;
 constexpr std::int32_t NativeFitHeight = 720;
 

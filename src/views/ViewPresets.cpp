@@ -94,6 +94,11 @@ bool WithinTheCone(const TMapping& mapping, std::int32_t x, std::int32_t y)
     const long double fromApex = mapping.FRho0 - planeY;
     if (!(fromApex > 0))
         return false;
+    // The widest longitude the arc tangent can give; within half a turn, the
+    // cone has no gap and the row alone decides.
+    constexpr long double QuarterTurn = 1.5707963267948966192313216916397514L;
+    if (QuarterTurn * mapping.FInvConeRad <= 180)
+        return true;
     return std::fabs(std::atan(planeX / fromApex) * mapping.FInvConeRad) <= 180;
 }
 

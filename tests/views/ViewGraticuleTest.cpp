@@ -155,9 +155,11 @@ TEST(ViewGraticule, WholeLinesInEveryViewWithLabelsApartOnTheView)
                     for (const TTracedPoint& p : piece)
                         if (p.X >= -0.5 && p.Y >= -0.5 && p.X < size.Width - 0.5 && p.Y < size.Height - 0.5)
                             (in[0] ? in[1] : in[0]) = &p;
-                    for (const TTracedPoint* p : in)
-                        if (p)
+                    for (const TTracedPoint* p : in) {
+                        if (p) {
                             EXPECT_TRUE(DrawnNear(view, p->X, p->Y)) << what << " not drawn at " << p->X << "," << p->Y;
+                        }
+                    }
                 }
             }
             EXPECT_TRUE(meridians.empty()) << "a meridian the view holds is missing, e.g. " << meridians.front();

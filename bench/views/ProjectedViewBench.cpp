@@ -2,7 +2,8 @@
 // Redrawing a 1920 x 1080 reprojected view of a 4 km float product (the
 // largest grid): cells only, and cells with graticule and legend, and with
 // the shipped boundary file as well, as the window draws them. One benchmark
-// per preset; the overlays alone, to see their share.
+// per preset; the overlays alone, to see their share; the graticule alone,
+// next to the engine's own drawing of it.
 #include "Bitmap.h"
 #include "ColourScale.h"
 #include "DisplayScale.h"
@@ -75,6 +76,28 @@ void Overlays(benchmark::State& state, TViewPreset preset)
     state.counters["segments"] = Boundaries()->Count();
 }
 
+// The graticule alone on a view of `width` x `height` (0: the preset's at
+// full-screen size; the native view's own grid otherwise): as the view draws
+// it now, or as the engine's own drawing call draws it, for comparison.
+void Graticule(benchmark::State& state, TViewPreset preset, bool engine, std::int32_t width = ViewWidth,
+               std::int32_t height = ViewHeight, bool native = false)
+{
+    TMapping mapping;
+    if (native)
+        SetUpNativeMapping(mapping, width, height);
+    else
+        SetUpViewMapping(mapping, TViewSpec{preset, -30, 30, 0}, width, height);
+    TBitmap view;
+    view.SetSize(width, height);
+    for (auto _ : state) {
+        if (engine)
+            mapping.DrawGraticule(&view, 30, 30, clWhite, 0xA0A0A0, 0, 0, false, 0x1F, clBlack);
+        else
+            DrawViewGraticule(view, mapping, native ? NativeGraticuleScale(width, height) : 1);
+        benchmark::DoNotOptimize(view.Bits());
+    }
+}
+
 void Redraw(benchmark::State& state, TViewPreset preset, bool layers, TCartogList* lines = nullptr)
 {
     Fixture& f = Shared();
@@ -102,6 +125,17 @@ void RegisterAll()
                                      [p = info.Preset](benchmark::State& s) { Redraw(s, p, false); })
             ->Unit(benchmark::kMillisecond)->UseRealTime();
     }
+    for (const TPresetInfo& info : ViewPresets())
+        for (const bool engine : {true, false})
+            benchmark::RegisterBenchmark((std::string(engine ? "GraticuleEngine/" : "Graticule/") + info.Name).c_str(),
+                                         [p = info.Preset, engine](benchmark::State& s) { Graticule(s, p, engine); })
+                ->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const bool engine : {true, false})
+        benchmark::RegisterBenchmark(engine ? "GraticuleEngine/native-4km" : "Graticule/native-4km",
+                                     [engine](benchmark::State& s) {
+                                         Graticule(s, TViewPreset::Equirectangular, engine, Columns, Rows, true);
+                                     })
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("CellsGraticuleLegend/globe", [](benchmark::State& s) { Redraw(s, TViewPreset::Globe, true); })
         ->Unit(benchmark::kMillisecond)->UseRealTime();
     for (const TViewPreset preset : {TViewPreset::Globe, TViewPreset::LambertConic}) {

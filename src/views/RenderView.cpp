@@ -72,7 +72,7 @@ void RenderNativeOverlays(TBitmap& raster, const TProductModel* model, const TMo
 {
     TMapping mapping;
     SetUpNativeMapping(mapping, raster.Width(), raster.Height());
-    DrawViewOverlays(raster, mapping, overlays);
+    DrawViewOverlays(raster, mapping, overlays, NativeGraticuleScale(raster.Width(), raster.Height()));
     DrawViewLegend(raster, model, colours);
 }
 

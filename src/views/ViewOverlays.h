@@ -2,6 +2,8 @@
 #pragma once
 #include "Colour.h"
 
+#include <cstdint>
+
 #include <vector>
 
 namespace quorin {
@@ -29,12 +31,20 @@ constexpr TColor BoundaryColour = clGray;
 constexpr TColor UserOverlayColour = 0xFEFEFE;
 
 // The lines and, when asked, the graticule drawn through `mapping` onto
-// `view`.
-void DrawViewOverlays(TBitmap& view, TMapping& mapping, const TViewOverlays& overlays);
+// `view`. `graticuleScale`: see DrawViewGraticule.
+void DrawViewOverlays(TBitmap& view, TMapping& mapping, const TViewOverlays& overlays,
+                      std::int32_t graticuleScale = 1);
 
-// The engine's graticule in the viewer's colours: meridians and parallels
-// every 30 degrees, the tropics and polar circles dotted.
-void DrawViewGraticule(TBitmap& view, TMapping& mapping);
+// The graticule in the viewer's colours: meridians and parallels every 30
+// degrees, the tropics and polar circles dotted, traced through `mapping` up
+// to the edges of `view` and labelled there. `scale`: lines that many pixels
+// wide and labels that much larger, for a picture shown shrunk.
+void DrawViewGraticule(TBitmap& view, TMapping& mapping, std::int32_t scale = 1);
+
+// The graticule's scale for the native view of `width` x `height` pixels,
+// which the window shows shrunk to fit: large enough that its lines and
+// labels still show on a screen-sized fit.
+std::int32_t NativeGraticuleScale(std::int32_t width, std::int32_t height);
 
 // The legend of the model's scale at the bottom of `view`; the chlorophyll
 // scale's without a model.

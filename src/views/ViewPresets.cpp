@@ -76,9 +76,41 @@ bool TurnsAboutCentre(TViewPreset preset)
     }
 }
 
+namespace {
+
+// Whether the cone's inverse gives pixel (x, y) its own position, in the
+// engine's own arithmetic. It divides by the plane's distance below the apex,
+// and only a positive one gives the pixel's own longitude. And where the
+// cone is narrower than a half plane, the gap between its edges holds
+// longitudes beyond 180 degrees from the centre, which are the world again.
+bool WithinTheCone(const TMapping& mapping, std::int32_t x, std::int32_t y)
+{
+    const long double planeX = (static_cast<long double>(x) - mapping.FXOffset) * mapping.FInvWidth - 0.5L;
+    long double planeY =
+        (static_cast<long double>(mapping.FHalfHeight) - (static_cast<long double>(y) + mapping.FYOffset)) *
+        mapping.FInvWidth;
+    if (mapping.FSouthern)
+        planeY = -planeY;
+    const long double fromApex = mapping.FRho0 - planeY;
+    if (!(fromApex > 0))
+        return false;
+    // The widest longitude the arc tangent can give; within half a turn, the
+    // cone has no gap and the row alone decides.
+    constexpr long double QuarterTurn = 1.5707963267948966192313216916397514L;
+    if (QuarterTurn * mapping.FInvConeRad <= 180)
+        return true;
+    return std::fabs(std::atan(planeX / fromApex) * mapping.FInvConeRad) <= 180;
+}
+
+} // namespace
+
 bool WithinWorldOnce(const TMapping& mapping, std::int32_t x, std::int32_t y)
 {
-    if (mapping.FKind != pkGreatCircle || mapping.FWidth == 0)
+    if (mapping.FWidth == 0)
+        return true;
+    if (mapping.FKind == pkLambertConformalConic)
+        return WithinTheCone(mapping, x, y);
+    if (mapping.FKind != pkGreatCircle)
         return true;
     const double px = (double(x) - mapping.FXOffset) / mapping.FWidth - 0.5;
     const double py = (mapping.FHalfHeight - (double(y) + mapping.FYOffset)) / mapping.FWidth;

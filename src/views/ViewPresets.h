@@ -59,9 +59,14 @@ struct TViewSpec {
 // own kinds. The offsets centre a plane of the preset's fit in the view.
 void SetUpViewMapping(TMapping& mapping, const TViewSpec& spec, std::int32_t width, std::int32_t height);
 
+// Whether the engine's inverse gives the pixel its own position, so that the
+// view may show something there; the view leaves the other pixels empty.
 // The great-circle view's plane holds the world once within the antipode's
-// circle; the engine's inverse goes on round it again beyond. False for a
-// pixel beyond that circle, which the view leaves empty.
+// circle; the engine's inverse goes on round it again beyond. The Lambert
+// cone's inverse takes its longitude from a one-argument arc tangent, which
+// turns by half a turn of the cone at the apex's row: every pixel on the far
+// side of that row would get a position from the other side of the cut; and
+// a narrow cone's gap would show the world again.
 bool WithinWorldOnce(const TMapping& mapping, std::int32_t x, std::int32_t y);
 
 // Keeps a centre on the globe: latitude within -90..90, longitude in

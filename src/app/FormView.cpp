@@ -6,6 +6,7 @@
 #include "Bitmap.h"
 #include "PointerReadout.h"
 #include "RasterView.h"
+#include "ScrollBox.h"
 #include "ValueText.h"
 
 #include <QBuffer>
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <cmath>
+#include <numeric>
 
 namespace quorin {
 
@@ -37,13 +39,19 @@ void TFormQuorin::ScrollTo(QPoint position)
     ScrollBoxDisplay->verticalScrollBar()->setValue(position.y());
 }
 
+ScrollBox& TFormQuorin::Box() const
+{
+    return *static_cast<ScrollBox*>(ScrollBoxDisplay);
+}
+
 // The default view: a little below the top, centred across; the scroll bars
 // clamp both positions to their ranges. A reprojected view is drawn afresh
 // for the new size.
 void TFormQuorin::ScrollBoxDisplayResize()
 {
+    Box().CentrePicture();
     if (ImageDisplay->Projected()) {
-        FProjectedBase = ScrollBoxDisplay->viewport()->size();
+        FProjectedBase = ScrollBoxDisplay->maximumViewportSize();
         ShowView();
         const QSize view = ImageDisplay->size(), area = ScrollBoxDisplay->viewport()->size();
         ScrollTo({(view.width() - area.width()) / 2, (view.height() - area.height()) / 2});
@@ -58,7 +66,8 @@ void TFormQuorin::SetPreset(TViewPreset preset)
 {
     FSpec.Preset = preset;
     FZoom = {1, 1};
-    FProjectedBase = ScrollBoxDisplay->viewport()->size();
+    Box().CentrePicture();
+    FProjectedBase = ScrollBoxDisplay->maximumViewportSize();
     ShowView();
     if (!ImageDisplay->Projected())
         ScrollBoxDisplayResize();
@@ -80,12 +89,12 @@ void TFormQuorin::ShowView()
 {
     if (FSpec.Preset == TViewPreset::Equirectangular) {
         FViewMapping = TMapping();
-        ScrollBoxDisplay->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        ScrollBoxDisplay->setAlignment(Qt::AlignCenter);
         ImageDisplay->ShowNative();
         ImageDisplay->SetZoom(FZoom);
     } else {
         if (FProjectedBase.isEmpty())
-            FProjectedBase = ScrollBoxDisplay->viewport()->size();
+            FProjectedBase = ScrollBoxDisplay->maximumViewportSize();
         SetUpViewMapping();
         ScrollBoxDisplay->setAlignment(Qt::AlignCenter);
         ImageDisplay->ShowProjected(ProjectedSize(), [this](const QRect& part, TBitmap& picture) { RenderPart(part, picture); });
@@ -106,25 +115,57 @@ void TFormQuorin::SetZoom(TZoom zoom, std::optional<QPoint> about)
 {
     const QSize area = ScrollBoxDisplay->viewport()->size();
     const QPoint anchor = about ? *about : QPoint(area.width() / 2, area.height() / 2);
-    // The point of the picture under the anchor stays under it.
+    // The point of the picture under the anchor stays under it, wherever
+    // that puts the picture.
     const QPoint widget = anchor - ImageDisplay->pos();
     const double x = FZoom.ImageOf(widget.x()), y = FZoom.ImageOf(widget.y());
     FZoom = zoom;
     ShowView();
-    ScrollTo(QPoint(int(std::lround(FZoom.ScreenOf(x))), int(std::lround(FZoom.ScreenOf(y)))) - anchor);
+    Box().PlacePicture(anchor - QPoint(int(std::lround(FZoom.ScreenOf(x))), int(std::lround(FZoom.ScreenOf(y)))));
+    // A zoom from the menu keeps the middle where it can, but a picture
+    // smaller than the window is centred; only the pointer's point is held
+    // wherever it puts the picture.
+    if (!about)
+        Box().CentrePicture();
     UpdateReadout();
 }
 
 void TFormQuorin::FitToWindow()
 {
     if (ImageDisplay->Projected()) {
-        FProjectedBase = ScrollBoxDisplay->viewport()->size();
+        FProjectedBase = ScrollBoxDisplay->maximumViewportSize();
         FZoom = {1, 1};
         ShowView();
+        Box().CentrePicture();
         return;
     }
     const QSize area = ScrollBoxDisplay->maximumViewportSize();
     SetZoom(FitZoom(FDocument.Raster().Width(), FDocument.Raster().Height(), area.width(), area.height()));
+}
+
+// The native view shows another grid: a product's rows arriving, or the
+// product that follows them. All grids hold the whole globe, so the same
+// place at the same degrees per screen pixel is the same share of the grid
+// at the zoom scaled by the ratio of the grids' widths. The blank picture
+// before the first product has no place to keep.
+void TFormQuorin::KeepPlaceOnNewGrid(QSize before, QSize after)
+{
+    const bool placed = FShowsPlace;
+    FShowsPlace = placed || FDocument.Model() != nullptr || ImageDisplay->Previewing();
+    if (!placed || before.isEmpty() || after.isEmpty())
+        return;
+    const QSize area = ScrollBoxDisplay->viewport()->size();
+    const QPoint centre(area.width() / 2, area.height() / 2);
+    const QPoint widget = centre - ImageDisplay->pos();
+    const double u = FZoom.ImageOf(widget.x()) / before.width(), v = FZoom.ImageOf(widget.y()) / before.height();
+    std::int64_t num = std::int64_t(FZoom.Num) * before.width(), den = std::int64_t(FZoom.Den) * after.width();
+    const std::int64_t common = std::gcd(num, den);
+    FZoom = {std::int32_t(num / common), std::int32_t(den / common)};
+    ImageDisplay->SetZoom(FZoom);
+    const QPoint shared(int(std::lround(FZoom.ScreenOf(u * after.width()))),
+                        int(std::lround(FZoom.ScreenOf(v * after.height()))));
+    Box().PlacePicture(centre - shared);
+    UpdateActions();
 }
 
 void TFormQuorin::ZoomWheel(int steps, QPoint widget)
@@ -189,7 +230,7 @@ void TFormQuorin::Drag(QPoint delta)
         UpdateReadout();
         return;
     }
-    ScrollTo(ScrollPosition() - delta);
+    Box().MovePicture(delta);
 }
 
 void TFormQuorin::CentreOn(QPoint widget)

@@ -25,6 +25,7 @@ class QScrollArea;
 namespace quorin {
 
 class RasterView;
+class ScrollBox;
 class TBackgroundLoad;
 
 // The main window: it wires the menus, the scrolling view, the status bar,
@@ -140,6 +141,8 @@ private:
     void ClearReadout();
     QPoint ScrollPosition() const;
     void ScrollTo(QPoint position);
+    ScrollBox& Box() const;
+    void KeepPlaceOnNewGrid(QSize before, QSize after);
 
     // FormLoading.cpp: loads on their own thread and what they tell.
     void LoadFinished(unsigned id);
@@ -178,6 +181,7 @@ private:
     QSize FProjectedBase; // the view's size at Fit to Window
     TMapping FViewMapping;
     std::optional<QPoint> FPointer; // over the view, in the scroll area's viewport
+    bool FShowsPlace = false; // the native view has shown a product or its rows
     QString FLastFolder;
     QStringList FRecent;
 };

@@ -11,6 +11,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace quorin {
@@ -38,8 +39,15 @@ RasterView::RasterView(TBitmap& bitmap, QWidget* parent)
 
 void RasterView::SyncSize()
 {
-    if (!Projected())
-        setFixedSize(FZoom.ScreenLength(Shown().Width()), FZoom.ScreenLength(Shown().Height()));
+    if (!Projected()) {
+        const QSize image(Shown().Width(), Shown().Height());
+        if (image != FImageSize) {
+            const QSize before = std::exchange(FImageSize, image);
+            if (OnImageResized)
+                OnImageResized(before, image);
+        }
+        setFixedSize(FZoom.ScreenLength(image.width()), FZoom.ScreenLength(image.height()));
+    }
     update();
 }
 
@@ -76,6 +84,7 @@ void RasterView::SetZoom(TZoom zoom)
 void RasterView::ShowProjected(QSize size, std::function<void(const QRect&, TBitmap&)> render)
 {
     FRender = std::move(render);
+    FImageSize = {};
     setFixedSize(size);
     Invalidate();
 }

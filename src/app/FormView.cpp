@@ -92,6 +92,8 @@ void TFormQuorin::ShowView()
         ScrollBoxDisplay->setAlignment(Qt::AlignCenter);
         ImageDisplay->ShowNative();
         ImageDisplay->SetZoom(FZoom);
+        // From now on a change of grid keeps the place this one shows.
+        FShowsPlace = FShowsPlace || FDocument.Model() != nullptr;
     } else {
         if (FProjectedBase.isEmpty())
             FProjectedBase = ScrollBoxDisplay->maximumViewportSize();

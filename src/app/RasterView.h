@@ -37,6 +37,9 @@ public:
     void ShowPreview(std::shared_ptr<const TBitmap> raster, std::int32_t rows);
     void EndPreview();
     bool Previewing() const { return bool(FPreview); }
+    // The size in image pixels of the native picture shown (the preview's
+    // while there is one); empty in a reprojected view.
+    QSize ImageSize() const { return FImageSize; }
     // The reprojected picture must be drawn again (the view changed).
     void Invalidate();
     // The picture of the visible part and where it lies in the widget.

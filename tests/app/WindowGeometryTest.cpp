@@ -8,6 +8,7 @@
 
 #include <QWheelEvent>
 #include <cmath>
+#include <cstdlib>
 
 using namespace quorin;
 
@@ -26,10 +27,10 @@ TGeo GeoAt(Window& w, QPointF area)
 {
     const QPointF widget = area - QPointF(w.form.ImageDisplay->pos());
     if (!w.form.ImageDisplay->Projected()) {
-        const TBitmap& raster = w.form.Document().Raster();
+        const QSize grid = w.form.ImageDisplay->ImageSize();
         const TZoom zoom = w.form.Zoom();
         const double x = zoom.ImageOf(widget.x()), y = zoom.ImageOf(widget.y());
-        return {-180 + x * 360 / raster.Width(), 90 - y * 180 / raster.Height(), true};
+        return {-180 + x * 360 / grid.width(), 90 - y * 180 / grid.height(), true};
     }
     TMapping mapping = w.form.ViewMapping();
     float lon = 0, lat = 0;
@@ -115,4 +116,85 @@ TEST(WindowGeometry, CtrlWheelKeepsThePointUnderThePointer)
             ExpectSamePlace(before, GeoAt(w, centre), DegreesPerPixel(w, centre));
         }
     }
+}
+
+namespace {
+
+// Where the middle of the window looks, and how many degrees a screen pixel
+// spans there.
+struct TPlace {
+    TGeo Centre;
+    double Scale = 0;
+};
+
+TPlace PlaceOf(Window& w)
+{
+    const QSize area = w.form.ScrollBoxDisplay->viewport()->size();
+    const QPointF centre(area.width() / 2 + 0.5, area.height() / 2 + 0.5);
+    return {GeoAt(w, centre), DegreesPerPixel(w, centre)};
+}
+
+void ExpectSamePlace(const TPlace& before, const TPlace& after)
+{
+    ExpectSamePlace(before.Centre, after.Centre, std::max(before.Scale, after.Scale));
+    EXPECT_NEAR(after.Scale, before.Scale, before.Scale * 0.01);
+}
+
+} // namespace
+
+TEST(WindowGeometry, LoadsKeepTheCentreAndTheScale)
+{
+    TempDir dir;
+    const QString fourKm = QString::fromStdString(Product(dir, "grid-4km.hdf", LargeThreshold + 1));
+    const QString nineKm = QString::fromStdString(Product(dir, "grid-9km.hdf", SmallThreshold + 1));
+    struct Row {
+        const char* name;
+        TViewPreset preset;
+        QString first, second;
+    };
+    const Row rows[] = {
+        {"native, 4 km then 9 km", TViewPreset::Equirectangular, fourKm, nineKm},
+        {"native, 9 km then 4 km", TViewPreset::Equirectangular, nineKm, fourKm},
+        {"mercator, 4 km then 9 km", TViewPreset::Mercator, fourKm, nineKm},
+        {"globe, 9 km then 4 km", TViewPreset::Globe, nineKm, fourKm},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Window w;
+        w.DropAndWait({row.first});
+        w.form.SetPreset(row.preset);
+        // Somewhere off the middle of the grid, zoomed.
+        w.form.SetZoom({3, 2});
+        w.form.ScrollBoxDisplay->horizontalScrollBar()->setValue(w.form.ScrollBoxDisplay->horizontalScrollBar()->maximum() / 3);
+        w.form.ScrollBoxDisplay->verticalScrollBar()->setValue(w.form.ScrollBoxDisplay->verticalScrollBar()->maximum() / 4);
+        const TPlace before = PlaceOf(w);
+        w.DropAndWait({row.second});
+        ASSERT_EQ(w.form.Document().Raster().Width(), row.second == fourKm ? 8640 : 4320);
+        ExpectSamePlace(before, PlaceOf(w));
+    }
+}
+
+// The rows of a .bz2 product appear where the product before was, at its
+// scale, and the finished product takes their place without moving.
+TEST(WindowGeometry, TheRowsOfACompressedProductAndTheProductShowTheSamePlace)
+{
+    TempDir dir;
+    const std::string compressed = dir.File("rows-9km.hdf");
+    WritePatternProduct(compressed);
+    ASSERT_EQ(std::system(("bzip2 -1 -f '" + compressed + "'").c_str()), 0);
+    Window w;
+    w.DropAndWait({QString::fromStdString(Product(dir, "before-4km.hdf", LargeThreshold + 1))});
+    w.form.SetZoom({1, 2});
+    w.form.ScrollBoxDisplay->horizontalScrollBar()->setValue(700);
+    w.form.ScrollBoxDisplay->verticalScrollBar()->setValue(300);
+    const TPlace before = PlaceOf(w);
+
+    w.form.LoadProduct(QString::fromStdString(compressed + ".bz2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.form.ImageDisplay->Previewing() || !w.form.Loading(); }, 30000));
+    ASSERT_TRUE(w.form.Loading()) << "the load ended before any rows were seen";
+    ASSERT_EQ(w.form.ImageDisplay->width(), w.form.Zoom().ScreenLength(4320)) << "the rows' own grid";
+    ExpectSamePlace(before, PlaceOf(w));
+    w.WaitForLoad();
+    EXPECT_FALSE(w.form.ImageDisplay->Previewing());
+    ExpectSamePlace(before, PlaceOf(w));
 }

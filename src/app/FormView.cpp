@@ -4,6 +4,7 @@
 
 #include "AtomicFile.h"
 #include "Bitmap.h"
+#include "LegendOverlay.h"
 #include "PointerReadout.h"
 #include "RasterView.h"
 #include "ScrollBox.h"
@@ -21,6 +22,11 @@
 namespace quorin {
 
 namespace {
+TReadoutScale ReadoutOf(const TProductDocument& document)
+{
+    return {document.Scale(), document.Display(), document.Model().get()};
+}
+
 constexpr int LargeGridTop = 225;
 constexpr int SmallGridTop = 100;
 // Degrees an arrow key turns a globe.
@@ -101,8 +107,34 @@ void TFormQuorin::ShowView()
         ScrollBoxDisplay->setAlignment(Qt::AlignCenter);
         ImageDisplay->ShowProjected(ProjectedSize(), [this](const QRect& part, TBitmap& picture) { RenderPart(part, picture); });
     }
+    UpdateLegend();
     UpdateReadout();
     UpdateActions();
+}
+
+void TFormQuorin::CreateLegend()
+{
+    // The legend is shown apart from the map: readable at every zoom, and
+    // never scrolled away.
+    FDocument.SetLegendInPicture(false);
+    LegendDisplay = new LegendOverlay(ScrollBoxDisplay->viewport());
+    LegendDisplay->OnPointerColour = [this](const QColor& colour) {
+        // Over the legend there is no place on the map: only the colour
+        // reads out, as it does over the map.
+        FPointer.reset();
+        StatusPanel0->clear();
+        StatusPanel2->clear();
+        StatusPanel1->setText(colour.isValid() ? QString::fromStdString(ColourValueText(
+                                                     std::uint8_t(colour.red()), std::uint8_t(colour.green()),
+                                                     std::uint8_t(colour.blue()), ReadoutOf(FDocument)))
+                                               : QString());
+    };
+    LegendDisplay->OnPointerLeave = [this] { ClearReadout(); };
+}
+
+void TFormQuorin::UpdateLegend()
+{
+    LegendDisplay->ShowScale(FDocument.Scale(), FDocument.Display(), FDocument.Model().get());
 }
 
 void TFormQuorin::RenderPart(const QRect& part, TBitmap& picture)
@@ -306,7 +338,7 @@ void TFormQuorin::UpdateReadout()
     ImageDisplay->EnsurePicture();
     const QPoint inPicture = widget - ImageDisplay->PictureRect().topLeft();
     StatusPanel1->setText(QString::fromStdString(
-        ConcentrationText(ImageDisplay->Picture(), FDocument.Scale(), inPicture.x(), inPicture.y())));
+        ColourValueText(ImageDisplay->Picture(), ReadoutOf(FDocument), inPicture.x(), inPicture.y())));
     std::string value;
     std::int32_t row = 0, column = 0;
     if (const auto& model = FDocument.Model(); model && model->CellAt(lat, lon, row, column))

@@ -203,6 +203,7 @@ void TFormQuorin::CreateDisplay()
     ButtonCancel->setCursor(Qt::ArrowCursor);
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { CancelLoad(); });
     ButtonCancel->hide();
+    CreateLegend();
 }
 
 void TFormQuorin::CreateStatusBar()

@@ -24,6 +24,7 @@ class QScrollArea;
 
 namespace quorin {
 
+class LegendOverlay;
 class RasterView;
 class ScrollBox;
 class TBackgroundLoad;
@@ -56,6 +57,7 @@ public:
     TProductDocument& Document() { return FDocument; }
     QScrollArea* ScrollBoxDisplay = nullptr;
     RasterView* ImageDisplay = nullptr;
+    LegendOverlay* LegendDisplay = nullptr;
     QLabel* LabelDecompress = nullptr;
     QPushButton* ButtonCancel = nullptr;
     QLabel* StatusPanel0 = nullptr;
@@ -143,6 +145,8 @@ private:
     void ScrollTo(QPoint position);
     ScrollBox& Box() const;
     void KeepPlaceOnNewGrid(QSize before, QSize after);
+    void CreateLegend();
+    void UpdateLegend();
 
     // FormLoading.cpp: loads on their own thread and what they tell.
     void LoadFinished(unsigned id);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the view looks on the globe: the point under the pointer holds
 // through a Ctrl+wheel step, and the centre and scale hold across loads.
+#include "LegendOverlay.h"
 #include "ProductFixture.h"
 #include "TempDir.h"
 #include "WindowFixture.h"
@@ -9,6 +10,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 using namespace quorin;
 
@@ -197,4 +199,53 @@ TEST(WindowGeometry, TheRowsOfACompressedProductAndTheProductShowTheSamePlace)
     w.WaitForLoad();
     EXPECT_FALSE(w.form.ImageDisplay->Previewing());
     ExpectSamePlace(before, PlaceOf(w));
+}
+
+// The window's legend is drawn apart from the map, in a corner of the view:
+// the same place and size whatever the map does under it, and not in the
+// picture.
+TEST(WindowGeometry, TheLegendStaysInItsCornerWhileTheMapMoves)
+{
+    TempDir dir;
+    Window w;
+    EXPECT_FALSE(w.form.LegendDisplay->isVisible()) << "no legend before a product";
+    w.DropAndWait({QString::fromStdString(Product(dir, "legend-9km.hdf", SmallThreshold + 1))});
+    LegendOverlay* legend = w.form.LegendDisplay;
+    ASSERT_TRUE(legend->isVisible());
+    EXPECT_EQ(legend->Title(), "Chlorophyll Concentration (mg m^-3)");
+    EXPECT_EQ(legend->ColourAt(legend->BarRect().topLeft()), QColor(255, 51, 85)) << "the ramp's low end";
+    // Where it lies from the view's bottom left corner, which moves up when a
+    // scroll bar comes.
+    const auto fromCorner = [&] {
+        const QRect at = legend->geometry();
+        return QRect(at.left(), w.form.ScrollBoxDisplay->viewport()->height() - at.bottom(), at.width(), at.height());
+    };
+    const QRect corner = fromCorner();
+    EXPECT_TRUE(QRect(QPoint(), w.form.ScrollBoxDisplay->viewport()->size()).contains(legend->geometry()));
+    // The product's cells are index 0: the legend's dark frame would show
+    // where the picture once carried it.
+    EXPECT_EQ(w.form.Document().Raster().Pixel(1910, 2160 - 40), RGBColour(255, 51, 85));
+
+    struct Row {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Row rows[] = {
+        {"zoomed out", [&] { w.form.SetZoom({1, 3}); }},
+        {"scrolled", [&] { w.form.ScrollBoxDisplay->verticalScrollBar()->setValue(40); }},
+        {"fit", [&] { w.form.MenuViewFit->trigger(); }},
+        {"zoomed in", [&] { w.form.SetZoom({4, 1}); }},
+        {"globe", [&] { w.form.SetPreset(TViewPreset::Globe); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change();
+        QTest::qWait(10);
+        EXPECT_EQ(fromCorner(), corner);
+        EXPECT_TRUE(legend->isVisible());
+    }
+    w.form.ImageDisplay->EnsurePicture();
+    const TBitmap& picture = w.form.ImageDisplay->Picture();
+    EXPECT_EQ(picture.Pixel(picture.Width() / 2, picture.Height() - 40), RGBColour(255, 51, 85))
+        << "no legend in the globe's picture";
 }

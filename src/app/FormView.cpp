@@ -29,6 +29,7 @@ TReadoutScale ReadoutOf(const TProductDocument& document)
 
 constexpr int LargeGridTop = 225;
 constexpr int SmallGridTop = 100;
+constexpr int LargeGridRows = 4320;
 // Degrees an arrow key turns a globe.
 constexpr double TurnStep = 5;
 constexpr double DegreesToRadians = 3.14159265358979323846 / 180;
@@ -63,7 +64,12 @@ void TFormQuorin::ScrollBoxDisplayResize()
         ScrollTo({(view.width() - area.width()) / 2, (view.height() - area.height()) / 2});
         return;
     }
-    const int top = FDocument.ProductGrid() == 1 ? LargeGridTop : SmallGridTop;
+    ShowDefaultPart(FDocument.ProductGrid() == 1);
+}
+
+void TFormQuorin::ShowDefaultPart(bool largeGrid)
+{
+    const int top = largeGrid ? LargeGridTop : SmallGridTop;
     ScrollBoxDisplay->verticalScrollBar()->setValue(int(std::lround(FZoom.ScreenOf(top))));
     ScrollBoxDisplay->horizontalScrollBar()->setValue((ImageDisplay->width() - ScrollBoxDisplay->width()) / 2);
 }
@@ -98,8 +104,13 @@ void TFormQuorin::ShowView()
         ScrollBoxDisplay->setAlignment(Qt::AlignCenter);
         ImageDisplay->ShowNative();
         ImageDisplay->SetZoom(FZoom);
-        // From now on a change of grid keeps the place this one shows.
-        FShowsPlace = FShowsPlace || FDocument.Model() != nullptr;
+        // From now on a change of grid keeps the place this one shows; the
+        // first product comes into its default view, unless its rows came
+        // before it.
+        if (!FShowsPlace && FDocument.Model()) {
+            FShowsPlace = true;
+            ShowDefaultPart(FDocument.ProductGrid() == 1);
+        }
     } else {
         if (FProjectedBase.isEmpty())
             FProjectedBase = ScrollBoxDisplay->maximumViewportSize();
@@ -186,8 +197,15 @@ void TFormQuorin::KeepPlaceOnNewGrid(QSize before, QSize after)
 {
     const bool placed = FShowsPlace;
     FShowsPlace = placed || FDocument.Model() != nullptr || ImageDisplay->Previewing();
-    if (!placed || before.isEmpty() || after.isEmpty())
+    if (after.isEmpty())
         return;
+    if (!placed || before.isEmpty()) {
+        // The first product (or its first rows) comes into the default view
+        // of its grid, whether or not the window is maximised after it.
+        ImageDisplay->SetZoom(FZoom);
+        ShowDefaultPart(after.height() == LargeGridRows);
+        return;
+    }
     const QSize area = ScrollBoxDisplay->viewport()->size();
     const QPoint centre(area.width() / 2, area.height() / 2);
     const QPoint widget = centre - ImageDisplay->pos();

@@ -145,6 +145,7 @@ private:
     void ScrollTo(QPoint position);
     ScrollBox& Box() const;
     void KeepPlaceOnNewGrid(QSize before, QSize after);
+    void ShowDefaultPart(bool largeGrid);
     void CreateLegend();
     void UpdateLegend();
 

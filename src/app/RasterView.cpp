@@ -41,8 +41,9 @@ void RasterView::SyncSize()
 {
     if (!Projected()) {
         const QSize image(Shown().Width(), Shown().Height());
-        if (image != FImageSize) {
+        if (image != FImageSize || &Shown() != FImageShown) {
             const QSize before = std::exchange(FImageSize, image);
+            FImageShown = &Shown();
             if (OnImageResized)
                 OnImageResized(before, image);
         }
@@ -55,7 +56,7 @@ void RasterView::ShowPreview(std::shared_ptr<const TBitmap> raster, std::int32_t
 {
     if (Projected() || !raster)
         return;
-    const bool resized = !FPreview || raster->Width() != FPreview->Width() || raster->Height() != FPreview->Height();
+    const bool resized = raster != FPreview || raster->Width() != FPreview->Width() || raster->Height() != FPreview->Height();
     const std::int32_t before = raster == FPreview ? FPreviewRows : 0;
     FPreview = std::move(raster);
     FPreviewRows = std::clamp(rows, 0, FPreview->Height());

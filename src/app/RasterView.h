@@ -55,8 +55,9 @@ public:
     std::function<void(QPoint delta)> OnDrag; // screen pixels the pointer moved with the left button held
     std::function<void(QPoint)> OnDoubleClick;
     std::function<void(int steps, QPoint)> OnZoomWheel; // Ctrl+wheel: steps up (+) or down (-)
-    // The native view is about to show a picture of another size (in image
-    // pixels); the owner may set another zoom from here.
+    // The native view is about to show another picture (a preview, the
+    // bitmap after a preview) or one of another size (in image pixels); the
+    // owner may set another zoom from here.
     std::function<void(QSize before, QSize after)> OnImageResized;
 
 protected:
@@ -78,6 +79,7 @@ private:
     std::int32_t FPreviewRows = 0;
     TZoom FZoom;
     QSize FImageSize; // of the native picture last shown; empty after a reprojected view
+    const TBitmap* FImageShown = nullptr;
     std::function<void(const QRect&, TBitmap&)> FRender;
     std::unique_ptr<TBitmap> FPicture;
     QRect FPictureRect;

@@ -249,3 +249,24 @@ TEST(WindowGeometry, TheLegendStaysInItsCornerWhileTheMapMoves)
     EXPECT_EQ(picture.Pixel(picture.Width() / 2, picture.Height() - 40), RGBColour(255, 51, 85))
         << "no legend in the globe's picture";
 }
+
+// Before the first product there is no place to keep: it comes into the
+// default view of its grid, a little below the top and centred across,
+// whether or not the window is maximised after it.
+TEST(WindowGeometry, TheFirstProductComesIntoTheDefaultViewOfItsGrid)
+{
+    TempDir dir;
+    struct Row {
+        const char* name;
+        std::uint64_t size;
+        int width, top;
+    };
+    for (const Row& row : {Row{"9 km", SmallThreshold + 1, 4320, 100}, Row{"4 km", LargeThreshold + 1, 8640, 225}}) {
+        SCOPED_TRACE(row.name);
+        Window w;
+        w.DropAndWait({QString::fromStdString(Product(dir, std::string("first-") + row.name + ".hdf", row.size))});
+        EXPECT_EQ(w.form.Zoom(), (TZoom{1, 1}));
+        EXPECT_EQ(w.VerticalScroll(), row.top);
+        EXPECT_EQ(w.HorizontalScroll(), (row.width - w.form.ScrollBoxDisplay->width()) / 2);
+    }
+}

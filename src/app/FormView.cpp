@@ -148,11 +148,18 @@ void TFormQuorin::UpdateLegend()
     LegendDisplay->ShowScale(FDocument.Scale(), FDocument.Display(), FDocument.Model().get());
 }
 
+// `part` is in the screen's own pixels: the view is drawn at that many
+// pixels, while the read-out keeps to the widget's.
 void TFormQuorin::RenderPart(const QRect& part, TBitmap& picture)
 {
     TMapping mapping = FViewMapping;
-    mapping.SetXOffset(FViewMapping.GetXOffset() - part.x());
-    mapping.SetYOffset(FViewMapping.GetYOffset() + part.y());
+    if (const qreal ratio = ImageDisplay->PictureRatio(); ratio != 1) {
+        const QSize size = ProjectedSize();
+        quorin::SetUpViewMapping(mapping, FSpec, std::int32_t(std::lround(size.width() * ratio)),
+                                 std::int32_t(std::lround(size.height() * ratio)));
+    }
+    mapping.SetXOffset(mapping.GetXOffset() - part.x());
+    mapping.SetYOffset(mapping.GetYOffset() + part.y());
     FDocument.RenderView(mapping, picture);
 }
 
@@ -354,7 +361,7 @@ void TFormQuorin::UpdateReadout()
     }
     StatusPanel0->setText(QString::fromStdString(PositionText(lat, lon)));
     ImageDisplay->EnsurePicture();
-    const QPoint inPicture = widget - ImageDisplay->PictureRect().topLeft();
+    const QPoint inPicture = ImageDisplay->PicturePixel(widget);
     StatusPanel1->setText(QString::fromStdString(
         ColourValueText(ImageDisplay->Picture(), ReadoutOf(FDocument), inPicture.x(), inPicture.y())));
     std::string value;

@@ -2,6 +2,7 @@
 #pragma once
 #include "ZoomLevels.h"
 
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -28,6 +29,8 @@ public:
 
     // A reprojected view of `size` pixels, whose visible part `Render`
     // draws into `picture` (sized to the part) given the part's rectangle.
+    // Both are in the screen's own pixels: the view's size times
+    // PictureRatio(), so that a high-density screen gets a sharp picture.
     void ShowProjected(QSize size, std::function<void(const QRect& part, TBitmap& picture)> render);
     void ShowNative();
     bool Projected() const { return bool(FRender); }
@@ -45,6 +48,10 @@ public:
     // The picture of the visible part and where it lies in the widget.
     const TBitmap& Picture() const { return *FPicture; }
     QRect PictureRect() const { return FPictureRect; }
+    // Screen pixels per widget pixel of the picture.
+    qreal PictureRatio() const { return FPictureRatio; }
+    // The picture's pixel under a widget point.
+    QPoint PicturePixel(QPoint widget) const;
     // Draws the reprojected picture now if the visible part changed.
     void EnsurePicture();
     // The part of the widget the scroll area shows.
@@ -71,6 +78,7 @@ protected:
 
 private:
     void PaintNative(QPaintEvent* event);
+    void PaintNativeOnScreen(QPainter& painter, const QRect& exposed, qreal ratio);
     // What the native view shows: the preview while there is one.
     const TBitmap& Shown() const { return FPreview ? *FPreview : static_cast<const TBitmap&>(FBitmap); }
 
@@ -83,6 +91,7 @@ private:
     std::function<void(const QRect&, TBitmap&)> FRender;
     std::unique_ptr<TBitmap> FPicture;
     QRect FPictureRect;
+    qreal FPictureRatio = 1;
     bool FPictureValid = false;
     bool FDragging = false;
     QPoint FDragFrom; // global position

@@ -63,8 +63,7 @@ void LegendOverlay::ShowScale(const TColourScale& chlorophyll, const TDisplaySca
     if (!model->Units.empty())
         FTitle += QString(" (%1)").arg(QString::fromStdString(model->Units));
     if (model->Scale == TValueScale::Chlorophyll) {
-        const std::array<TColourEntry, TColourScale::TableSize> table = chlorophyll.ColourTable;
-        FColourAt = [table](double share) {
+        FColourAt = [table = chlorophyll.ColourTable](double share) {
             return ColourOf(table[std::size_t(std::lround(share * (TColourScale::TableSize - 1)))]);
         };
         for (const TChlorophyllTick& tick : ChlorophyllTicks) {
@@ -73,8 +72,7 @@ void LegendOverlay::ShowScale(const TColourScale& chlorophyll, const TDisplaySca
                 FTicks.push_back({double(index) / (TColourScale::TableSize - 1), tick.Text});
         }
     } else {
-        const std::array<TColourEntry, TDisplayScale::RampSize> ramp = display.Ramp();
-        FColourAt = [ramp](double share) {
+        FColourAt = [ramp = display.Ramp()](double share) {
             return ColourOf(ramp[std::size_t(std::lround(share * (TDisplayScale::RampSize - 1)))]);
         };
         for (const double value : display.TickValues())

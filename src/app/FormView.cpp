@@ -213,11 +213,13 @@ void TFormQuorin::KeepPlaceOnNewGrid(QSize before, QSize after)
         ShowDefaultPart(after.height() == LargeGridRows);
         return;
     }
+    if (before == after)
+        return; // the same grid: the picture stays where it is
     const QSize area = ScrollBoxDisplay->viewport()->size();
     const QPoint centre(area.width() / 2, area.height() / 2);
     const QPoint widget = centre - ImageDisplay->pos();
     const double u = FZoom.ImageOf(widget.x()) / before.width(), v = FZoom.ImageOf(widget.y()) / before.height();
-    std::int64_t num = std::int64_t(FZoom.Num) * before.width(), den = std::int64_t(FZoom.Den) * after.width();
+    const std::int64_t num = std::int64_t(FZoom.Num) * before.width(), den = std::int64_t(FZoom.Den) * after.width();
     const std::int64_t common = std::gcd(num, den);
     FZoom = {std::int32_t(num / common), std::int32_t(den / common)};
     ImageDisplay->SetZoom(FZoom);

@@ -4,8 +4,10 @@
 
 #include "AtomicFile.h"
 #include "Bitmap.h"
+#include "LegendOverlay.h"
 #include "PointerReadout.h"
 #include "RasterView.h"
+#include "ScrollBox.h"
 #include "ValueText.h"
 
 #include <QBuffer>
@@ -15,12 +17,19 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <cmath>
+#include <numeric>
 
 namespace quorin {
 
 namespace {
+TReadoutScale ReadoutOf(const TProductDocument& document)
+{
+    return {document.Scale(), document.Display(), document.Model().get()};
+}
+
 constexpr int LargeGridTop = 225;
 constexpr int SmallGridTop = 100;
+constexpr int LargeGridRows = 4320;
 // Degrees an arrow key turns a globe.
 constexpr double TurnStep = 5;
 constexpr double DegreesToRadians = 3.14159265358979323846 / 180;
@@ -37,19 +46,30 @@ void TFormQuorin::ScrollTo(QPoint position)
     ScrollBoxDisplay->verticalScrollBar()->setValue(position.y());
 }
 
+ScrollBox& TFormQuorin::Box() const
+{
+    return *static_cast<ScrollBox*>(ScrollBoxDisplay);
+}
+
 // The default view: a little below the top, centred across; the scroll bars
 // clamp both positions to their ranges. A reprojected view is drawn afresh
 // for the new size.
 void TFormQuorin::ScrollBoxDisplayResize()
 {
+    Box().CentrePicture();
     if (ImageDisplay->Projected()) {
-        FProjectedBase = ScrollBoxDisplay->viewport()->size();
+        FProjectedBase = ScrollBoxDisplay->maximumViewportSize();
         ShowView();
         const QSize view = ImageDisplay->size(), area = ScrollBoxDisplay->viewport()->size();
         ScrollTo({(view.width() - area.width()) / 2, (view.height() - area.height()) / 2});
         return;
     }
-    const int top = FDocument.ProductGrid() == 1 ? LargeGridTop : SmallGridTop;
+    ShowDefaultPart(FDocument.ProductGrid() == 1);
+}
+
+void TFormQuorin::ShowDefaultPart(bool largeGrid)
+{
+    const int top = largeGrid ? LargeGridTop : SmallGridTop;
     ScrollBoxDisplay->verticalScrollBar()->setValue(int(std::lround(FZoom.ScreenOf(top))));
     ScrollBoxDisplay->horizontalScrollBar()->setValue((ImageDisplay->width() - ScrollBoxDisplay->width()) / 2);
 }
@@ -58,7 +78,8 @@ void TFormQuorin::SetPreset(TViewPreset preset)
 {
     FSpec.Preset = preset;
     FZoom = {1, 1};
-    FProjectedBase = ScrollBoxDisplay->viewport()->size();
+    Box().CentrePicture();
+    FProjectedBase = ScrollBoxDisplay->maximumViewportSize();
     ShowView();
     if (!ImageDisplay->Projected())
         ScrollBoxDisplayResize();
@@ -80,25 +101,65 @@ void TFormQuorin::ShowView()
 {
     if (FSpec.Preset == TViewPreset::Equirectangular) {
         FViewMapping = TMapping();
-        ScrollBoxDisplay->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        ScrollBoxDisplay->setAlignment(Qt::AlignCenter);
         ImageDisplay->ShowNative();
         ImageDisplay->SetZoom(FZoom);
+        // From now on a change of grid keeps the place this one shows; the
+        // first product comes into its default view, unless its rows came
+        // before it.
+        if (!FShowsPlace && FDocument.Model()) {
+            FShowsPlace = true;
+            ShowDefaultPart(FDocument.ProductGrid() == 1);
+        }
     } else {
         if (FProjectedBase.isEmpty())
-            FProjectedBase = ScrollBoxDisplay->viewport()->size();
+            FProjectedBase = ScrollBoxDisplay->maximumViewportSize();
         SetUpViewMapping();
         ScrollBoxDisplay->setAlignment(Qt::AlignCenter);
         ImageDisplay->ShowProjected(ProjectedSize(), [this](const QRect& part, TBitmap& picture) { RenderPart(part, picture); });
     }
+    UpdateLegend();
     UpdateReadout();
     UpdateActions();
 }
 
+void TFormQuorin::CreateLegend()
+{
+    // The legend is shown apart from the map: readable at every zoom, and
+    // never scrolled away.
+    FDocument.SetLegendInPicture(false);
+    LegendDisplay = new LegendOverlay(ScrollBoxDisplay->viewport());
+    LegendDisplay->OnPointerColour = [this](const QColor& colour) {
+        // Over the legend there is no place on the map: only the colour
+        // reads out, as it does over the map.
+        FPointer.reset();
+        StatusPanel0->clear();
+        StatusPanel2->clear();
+        StatusPanel1->setText(colour.isValid() ? QString::fromStdString(ColourValueText(
+                                                     std::uint8_t(colour.red()), std::uint8_t(colour.green()),
+                                                     std::uint8_t(colour.blue()), ReadoutOf(FDocument)))
+                                               : QString());
+    };
+    LegendDisplay->OnPointerLeave = [this] { ClearReadout(); };
+}
+
+void TFormQuorin::UpdateLegend()
+{
+    LegendDisplay->ShowScale(FDocument.Scale(), FDocument.Display(), FDocument.Model().get());
+}
+
+// `part` is in the screen's own pixels: the view is drawn at that many
+// pixels, while the read-out keeps to the widget's.
 void TFormQuorin::RenderPart(const QRect& part, TBitmap& picture)
 {
     TMapping mapping = FViewMapping;
-    mapping.SetXOffset(FViewMapping.GetXOffset() - part.x());
-    mapping.SetYOffset(FViewMapping.GetYOffset() + part.y());
+    if (const qreal ratio = ImageDisplay->PictureRatio(); ratio != 1) {
+        const QSize size = ProjectedSize();
+        quorin::SetUpViewMapping(mapping, FSpec, std::int32_t(std::lround(size.width() * ratio)),
+                                 std::int32_t(std::lround(size.height() * ratio)));
+    }
+    mapping.SetXOffset(mapping.GetXOffset() - part.x());
+    mapping.SetYOffset(mapping.GetYOffset() + part.y());
     FDocument.RenderView(mapping, picture);
 }
 
@@ -106,25 +167,66 @@ void TFormQuorin::SetZoom(TZoom zoom, std::optional<QPoint> about)
 {
     const QSize area = ScrollBoxDisplay->viewport()->size();
     const QPoint anchor = about ? *about : QPoint(area.width() / 2, area.height() / 2);
-    // The point of the picture under the anchor stays under it.
+    // The point of the picture under the anchor stays under it, wherever
+    // that puts the picture.
     const QPoint widget = anchor - ImageDisplay->pos();
     const double x = FZoom.ImageOf(widget.x()), y = FZoom.ImageOf(widget.y());
     FZoom = zoom;
     ShowView();
-    ScrollTo(QPoint(int(std::lround(FZoom.ScreenOf(x))), int(std::lround(FZoom.ScreenOf(y)))) - anchor);
+    Box().PlacePicture(anchor - QPoint(int(std::lround(FZoom.ScreenOf(x))), int(std::lround(FZoom.ScreenOf(y)))));
+    // A zoom from the menu keeps the middle where it can, but a picture
+    // smaller than the window is centred; only the pointer's point is held
+    // wherever it puts the picture.
+    if (!about)
+        Box().CentrePicture();
     UpdateReadout();
 }
 
 void TFormQuorin::FitToWindow()
 {
     if (ImageDisplay->Projected()) {
-        FProjectedBase = ScrollBoxDisplay->viewport()->size();
+        FProjectedBase = ScrollBoxDisplay->maximumViewportSize();
         FZoom = {1, 1};
         ShowView();
+        Box().CentrePicture();
         return;
     }
     const QSize area = ScrollBoxDisplay->maximumViewportSize();
     SetZoom(FitZoom(FDocument.Raster().Width(), FDocument.Raster().Height(), area.width(), area.height()));
+}
+
+// The native view shows another grid: a product's rows arriving, or the
+// product that follows them. All grids hold the whole globe, so the same
+// place at the same degrees per screen pixel is the same share of the grid
+// at the zoom scaled by the ratio of the grids' widths. The blank picture
+// before the first product has no place to keep.
+void TFormQuorin::KeepPlaceOnNewGrid(QSize before, QSize after)
+{
+    const bool placed = FShowsPlace;
+    FShowsPlace = placed || FDocument.Model() != nullptr || ImageDisplay->Previewing();
+    if (after.isEmpty())
+        return;
+    if (!placed || before.isEmpty()) {
+        // The first product (or its first rows) comes into the default view
+        // of its grid, whether or not the window is maximised after it.
+        ImageDisplay->SetZoom(FZoom);
+        ShowDefaultPart(after.height() == LargeGridRows);
+        return;
+    }
+    if (before == after)
+        return; // the same grid: the picture stays where it is
+    const QSize area = ScrollBoxDisplay->viewport()->size();
+    const QPoint centre(area.width() / 2, area.height() / 2);
+    const QPoint widget = centre - ImageDisplay->pos();
+    const double u = FZoom.ImageOf(widget.x()) / before.width(), v = FZoom.ImageOf(widget.y()) / before.height();
+    const std::int64_t num = std::int64_t(FZoom.Num) * before.width(), den = std::int64_t(FZoom.Den) * after.width();
+    const std::int64_t common = std::gcd(num, den);
+    FZoom = {std::int32_t(num / common), std::int32_t(den / common)};
+    ImageDisplay->SetZoom(FZoom);
+    const QPoint shared(int(std::lround(FZoom.ScreenOf(u * after.width()))),
+                        int(std::lround(FZoom.ScreenOf(v * after.height()))));
+    Box().PlacePicture(centre - shared);
+    UpdateActions();
 }
 
 void TFormQuorin::ZoomWheel(int steps, QPoint widget)
@@ -189,7 +291,7 @@ void TFormQuorin::Drag(QPoint delta)
         UpdateReadout();
         return;
     }
-    ScrollTo(ScrollPosition() - delta);
+    Box().MovePicture(delta);
 }
 
 void TFormQuorin::CentreOn(QPoint widget)
@@ -261,9 +363,9 @@ void TFormQuorin::UpdateReadout()
     }
     StatusPanel0->setText(QString::fromStdString(PositionText(lat, lon)));
     ImageDisplay->EnsurePicture();
-    const QPoint inPicture = widget - ImageDisplay->PictureRect().topLeft();
+    const QPoint inPicture = ImageDisplay->PicturePixel(widget);
     StatusPanel1->setText(QString::fromStdString(
-        ConcentrationText(ImageDisplay->Picture(), FDocument.Scale(), inPicture.x(), inPicture.y())));
+        ColourValueText(ImageDisplay->Picture(), ReadoutOf(FDocument), inPicture.x(), inPicture.y())));
     std::string value;
     std::int32_t row = 0, column = 0;
     if (const auto& model = FDocument.Model(); model && model->CellAt(lat, lon, row, column))

@@ -113,6 +113,14 @@ void TProductDocument::SetGraticule(bool visible)
     RepaintNative();
 }
 
+void TProductDocument::SetLegendInPicture(bool drawn)
+{
+    if (drawn == FLegend)
+        return;
+    FLegend = drawn;
+    RepaintNative();
+}
+
 void TProductDocument::AddOverlay(const std::string& fileName)
 {
     FUserOverlays.push_back({fileName, LoadUserOverlay(fileName)});
@@ -142,6 +150,7 @@ TViewOverlays TProductDocument::Overlays() const
     for (const TUserOverlay& overlay : FUserOverlays)
         overlays.User.push_back(overlay.Lines.get());
     overlays.Graticule = FGraticule;
+    overlays.Legend = FLegend;
     return overlays;
 }
 
@@ -183,7 +192,7 @@ bool TProductDocument::PositionText(std::int32_t x, std::int32_t y, std::string&
 
 std::string TProductDocument::ConcentrationText(std::int32_t x, std::int32_t y) const
 {
-    return quorin::ConcentrationText(FRaster, FColours->Chlorophyll(), x, y);
+    return ColourValueText(FRaster, {FColours->Chlorophyll(), FColours->Display(), FModel.get()}, x, y);
 }
 
 std::string TProductDocument::ValueText(std::int32_t x, std::int32_t y) const

@@ -49,6 +49,9 @@ public:
     // the model).
     void SetGraticule(bool visible);
     bool Graticule() const { return FGraticule; }
+    // Whether the legend is drawn into the pictures (the default); a window
+    // that shows a legend of its own turns it off.
+    void SetLegendInPicture(bool drawn);
 
     // The person's own lines drawn over the product (tracks, outlines).
     // AddOverlay raises EProductFile with its reason for a file that cannot
@@ -68,6 +71,8 @@ public:
     // The status texts for the pixel under the pointer; false when the pixel
     // has no position (no product decoded yet).
     bool PositionText(std::int32_t x, std::int32_t y, std::string& text) const;
+    // The colour panel's text: the chlorophyll concentration, or the
+    // product's own variable, value and units.
     std::string ConcentrationText(std::int32_t x, std::int32_t y) const;
     // The stored value of the cell under the pixel ("chlor_a 0.0596 mg m^-3",
     // "no data"); empty where the pixel has no cell.
@@ -101,6 +106,7 @@ private:
     std::uint8_t FProductGrid = 0;
     std::string FCaption = BaseCaption;
     bool FGraticule = false;
+    bool FLegend = true;
 };
 
 } // namespace quorin

@@ -186,6 +186,7 @@ void TFormQuorin::CreateDisplay()
     ImageDisplay->OnDrag = [this](QPoint delta) { Drag(delta); };
     ImageDisplay->OnDoubleClick = [this](QPoint p) { CentreOn(p); };
     ImageDisplay->OnZoomWheel = [this](int steps, QPoint p) { ZoomWheel(steps, p); };
+    ImageDisplay->OnImageResized = [this](QSize before, QSize after) { KeepPlaceOnNewGrid(before, after); };
     ScrollBoxDisplay->setWidget(ImageDisplay);
     setCentralWidget(ScrollBoxDisplay);
     for (QScrollBar* bar : {ScrollBoxDisplay->horizontalScrollBar(), ScrollBoxDisplay->verticalScrollBar()})
@@ -202,6 +203,7 @@ void TFormQuorin::CreateDisplay()
     ButtonCancel->setCursor(Qt::ArrowCursor);
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { CancelLoad(); });
     ButtonCancel->hide();
+    CreateLegend();
 }
 
 void TFormQuorin::CreateStatusBar()

@@ -24,7 +24,9 @@ class QScrollArea;
 
 namespace quorin {
 
+class LegendOverlay;
 class RasterView;
+class ScrollBox;
 class TBackgroundLoad;
 
 // The main window: it wires the menus, the scrolling view, the status bar,
@@ -55,6 +57,7 @@ public:
     TProductDocument& Document() { return FDocument; }
     QScrollArea* ScrollBoxDisplay = nullptr;
     RasterView* ImageDisplay = nullptr;
+    LegendOverlay* LegendDisplay = nullptr;
     QLabel* LabelDecompress = nullptr;
     QPushButton* ButtonCancel = nullptr;
     QLabel* StatusPanel0 = nullptr;
@@ -140,6 +143,11 @@ private:
     void ClearReadout();
     QPoint ScrollPosition() const;
     void ScrollTo(QPoint position);
+    ScrollBox& Box() const;
+    void KeepPlaceOnNewGrid(QSize before, QSize after);
+    void ShowDefaultPart(bool largeGrid);
+    void CreateLegend();
+    void UpdateLegend();
 
     // FormLoading.cpp: loads on their own thread and what they tell.
     void LoadFinished(unsigned id);
@@ -178,6 +186,7 @@ private:
     QSize FProjectedBase; // the view's size at Fit to Window
     TMapping FViewMapping;
     std::optional<QPoint> FPointer; // over the view, in the scroll area's viewport
+    bool FShowsPlace = false; // the native view has shown a product or its rows
     QString FLastFolder;
     QStringList FRecent;
 };

@@ -11,6 +11,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace quorin {
@@ -22,6 +23,16 @@ QImage ImageOf(const TBitmap& bitmap, const QRect& part)
 {
     const uchar* first = bitmap.ScanLine(part.top()) + 3 * std::size_t(part.left());
     return QImage(first, part.width(), part.height(), qsizetype(bitmap.Stride()), QImage::Format_BGR888);
+}
+
+// A rectangle of widget pixels in screen pixels.
+QRect OnScreen(const QRect& widget, qreal ratio)
+{
+    if (ratio == 1)
+        return widget;
+    const int left = int(std::lround(widget.x() * ratio)), top = int(std::lround(widget.y() * ratio));
+    return QRect(left, top, int(std::lround((widget.x() + widget.width()) * ratio)) - left,
+                 int(std::lround((widget.y() + widget.height()) * ratio)) - top);
 }
 
 } // namespace
@@ -38,8 +49,16 @@ RasterView::RasterView(TBitmap& bitmap, QWidget* parent)
 
 void RasterView::SyncSize()
 {
-    if (!Projected())
-        setFixedSize(FZoom.ScreenLength(Shown().Width()), FZoom.ScreenLength(Shown().Height()));
+    if (!Projected()) {
+        const QSize image(Shown().Width(), Shown().Height());
+        if (image != FImageSize || &Shown() != FImageShown) {
+            const QSize before = std::exchange(FImageSize, image);
+            FImageShown = &Shown();
+            if (OnImageResized)
+                OnImageResized(before, image);
+        }
+        setFixedSize(FZoom.ScreenLength(image.width()), FZoom.ScreenLength(image.height()));
+    }
     update();
 }
 
@@ -47,7 +66,7 @@ void RasterView::ShowPreview(std::shared_ptr<const TBitmap> raster, std::int32_t
 {
     if (Projected() || !raster)
         return;
-    const bool resized = !FPreview || raster->Width() != FPreview->Width() || raster->Height() != FPreview->Height();
+    const bool resized = raster != FPreview || raster->Width() != FPreview->Width() || raster->Height() != FPreview->Height();
     const std::int32_t before = raster == FPreview ? FPreviewRows : 0;
     FPreview = std::move(raster);
     FPreviewRows = std::clamp(rows, 0, FPreview->Height());
@@ -76,6 +95,7 @@ void RasterView::SetZoom(TZoom zoom)
 void RasterView::ShowProjected(QSize size, std::function<void(const QRect&, TBitmap&)> render)
 {
     FRender = std::move(render);
+    FImageSize = {};
     setFixedSize(size);
     Invalidate();
 }
@@ -108,13 +128,22 @@ void RasterView::EnsurePicture()
     if (!Projected())
         return;
     const QRect part = VisiblePart();
-    if (FPictureValid && part == FPictureRect)
+    const qreal ratio = devicePixelRatioF();
+    if (FPictureValid && part == FPictureRect && ratio == FPictureRatio)
         return;
     FPictureRect = part;
+    FPictureRatio = ratio;
     FPictureValid = true;
-    FPicture->SetSize(part.width(), part.height());
-    if (!part.isEmpty())
-        FRender(part, *FPicture);
+    const QRect screen = OnScreen(part, ratio);
+    FPicture->SetSize(screen.width(), screen.height());
+    if (!screen.isEmpty())
+        FRender(screen, *FPicture);
+}
+
+QPoint RasterView::PicturePixel(QPoint widget) const
+{
+    const QPoint inPart = widget - FPictureRect.topLeft();
+    return {qFloor((inPart.x() + 0.5) * FPictureRatio), qFloor((inPart.y() + 0.5) * FPictureRatio)};
 }
 
 void RasterView::paintEvent(QPaintEvent* event)
@@ -126,7 +155,13 @@ void RasterView::paintEvent(QPaintEvent* event)
     const QRect exposed = event->rect() & FPictureRect;
     if (exposed.isEmpty() || FPicture->Empty())
         return;
-    painter.drawImage(exposed.topLeft(), ImageOf(*FPicture, exposed.translated(-FPictureRect.topLeft())));
+    const QRect screen = OnScreen(exposed.translated(-FPictureRect.topLeft()), FPictureRatio) &
+                         QRect(0, 0, FPicture->Width(), FPicture->Height());
+    if (screen.isEmpty())
+        return;
+    QImage image = ImageOf(*FPicture, screen);
+    image.setDevicePixelRatio(FPictureRatio);
+    painter.drawImage(exposed.topLeft(), image);
 }
 
 void RasterView::PaintNative(QPaintEvent* event)
@@ -138,6 +173,8 @@ void RasterView::PaintNative(QPaintEvent* event)
     // A preview shows only the rows painted so far.
     const std::int32_t rows = FPreview ? FPreviewRows : bitmap.Height();
     QPainter painter(this);
+    if (const qreal ratio = devicePixelRatioF(); ratio != 1)
+        return PaintNativeOnScreen(painter, exposed, ratio);
     if (FZoom.IsActualPixels()) {
         // An image over just the exposed rows and columns of the bitmap's memory.
         const QRect part = exposed & QRect(0, 0, bitmap.Width(), rows);
@@ -167,6 +204,38 @@ void RasterView::PaintNative(QPaintEvent* event)
             if (const int column = columns[std::size_t(x)]; column >= 0)
                 std::memcpy(target, source + 3 * std::size_t(column), 3);
     }
+    painter.drawImage(exposed.topLeft(), scaled);
+}
+
+// A screen of `ratio` pixels per widget pixel: each screen pixel shows the
+// image pixel under its centre, so that a zoomed-out view keeps the detail
+// the screen can show.
+void RasterView::PaintNativeOnScreen(QPainter& painter, const QRect& exposed, qreal ratio)
+{
+    const TBitmap& bitmap = Shown();
+    const std::int32_t rows = FPreview ? FPreviewRows : bitmap.Height();
+    const QRect screen = OnScreen(exposed, ratio);
+    const double perImagePixel = FZoom.Factor() * ratio;
+    const auto imagePixel = [perImagePixel](int screenPixel) { return qFloor((screenPixel + 0.5) / perImagePixel); };
+    QImage scaled(screen.size(), QImage::Format_BGR888);
+    scaled.fill(Qt::white);
+    std::vector<int> columns(std::size_t(screen.width()), -1);
+    for (int x = 0; x < screen.width(); ++x) {
+        const int column = imagePixel(screen.left() + x);
+        if (column >= 0 && column < bitmap.Width())
+            columns[std::size_t(x)] = column;
+    }
+    for (int y = 0; y < screen.height(); ++y) {
+        const int row = imagePixel(screen.top() + y);
+        if (row < 0 || row >= rows)
+            continue;
+        const std::uint8_t* source = bitmap.ScanLine(row);
+        uchar* target = scaled.scanLine(y);
+        for (int x = 0; x < screen.width(); ++x, target += 3)
+            if (const int column = columns[std::size_t(x)]; column >= 0)
+                std::memcpy(target, source + 3 * std::size_t(column), 3);
+    }
+    scaled.setDevicePixelRatio(ratio);
     painter.drawImage(exposed.topLeft(), scaled);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include "ZoomLevels.h"
 
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -28,6 +29,8 @@ public:
 
     // A reprojected view of `size` pixels, whose visible part `Render`
     // draws into `picture` (sized to the part) given the part's rectangle.
+    // Both are in the screen's own pixels: the view's size times
+    // PictureRatio(), so that a high-density screen gets a sharp picture.
     void ShowProjected(QSize size, std::function<void(const QRect& part, TBitmap& picture)> render);
     void ShowNative();
     bool Projected() const { return bool(FRender); }
@@ -37,11 +40,18 @@ public:
     void ShowPreview(std::shared_ptr<const TBitmap> raster, std::int32_t rows);
     void EndPreview();
     bool Previewing() const { return bool(FPreview); }
+    // The size in image pixels of the native picture shown (the preview's
+    // while there is one); empty in a reprojected view.
+    QSize ImageSize() const { return FImageSize; }
     // The reprojected picture must be drawn again (the view changed).
     void Invalidate();
     // The picture of the visible part and where it lies in the widget.
     const TBitmap& Picture() const { return *FPicture; }
     QRect PictureRect() const { return FPictureRect; }
+    // Screen pixels per widget pixel of the picture.
+    qreal PictureRatio() const { return FPictureRatio; }
+    // The picture's pixel under a widget point.
+    QPoint PicturePixel(QPoint widget) const;
     // Draws the reprojected picture now if the visible part changed.
     void EnsurePicture();
     // The part of the widget the scroll area shows.
@@ -52,6 +62,10 @@ public:
     std::function<void(QPoint delta)> OnDrag; // screen pixels the pointer moved with the left button held
     std::function<void(QPoint)> OnDoubleClick;
     std::function<void(int steps, QPoint)> OnZoomWheel; // Ctrl+wheel: steps up (+) or down (-)
+    // The native view is about to show another picture (a preview, the
+    // bitmap after a preview) or one of another size (in image pixels); the
+    // owner may set another zoom from here.
+    std::function<void(QSize before, QSize after)> OnImageResized;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,6 +78,7 @@ protected:
 
 private:
     void PaintNative(QPaintEvent* event);
+    void PaintNativeOnScreen(QPainter& painter, const QRect& exposed, qreal ratio);
     // What the native view shows: the preview while there is one.
     const TBitmap& Shown() const { return FPreview ? *FPreview : static_cast<const TBitmap&>(FBitmap); }
 
@@ -71,9 +86,12 @@ private:
     std::shared_ptr<const TBitmap> FPreview;
     std::int32_t FPreviewRows = 0;
     TZoom FZoom;
+    QSize FImageSize; // of the native picture last shown; empty after a reprojected view
+    const TBitmap* FImageShown = nullptr;
     std::function<void(const QRect&, TBitmap&)> FRender;
     std::unique_ptr<TBitmap> FPicture;
     QRect FPictureRect;
+    qreal FPictureRatio = 1;
     bool FPictureValid = false;
     bool FDragging = false;
     QPoint FDragFrom; // global position

@@ -47,6 +47,14 @@ public:
         return int(std::clamp<long>(k, 0, RampSize - 1));
     }
 
+    // The value a ramp index stands for: the inverse of RampIndex, for a
+    // read-out of the colours.
+    double IndexValue(int index) const
+    {
+        const double position = FSlope != 0 ? (index - FOffset) / FSlope : double(FMin);
+        return FLogarithmic ? std::exp2(position) : position;
+    }
+
     // The legend bar at the bottom centre of the bitmap, as the chlorophyll
     // legend is drawn, labelled with the range and the units.
     void DrawLegend(TBitmap& bitmap, const std::string& units) const;

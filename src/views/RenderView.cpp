@@ -53,7 +53,7 @@ void RenderViewPart(const TProductModel* model, const TModelColours& colours, TM
 {
     PaintProjected(model ? *model : TProductModel{}, colours.Cells(), mapping, part);
     DrawViewOverlays(part, mapping, overlays);
-    if (model)
+    if (model && overlays.Legend)
         DrawViewLegend(part, model, colours);
 }
 
@@ -73,7 +73,8 @@ void RenderNativeOverlays(TBitmap& raster, const TProductModel* model, const TMo
     TMapping mapping;
     SetUpNativeMapping(mapping, raster.Width(), raster.Height());
     DrawViewOverlays(raster, mapping, overlays, NativeGraticuleScale(raster.Width(), raster.Height()));
-    DrawViewLegend(raster, model, colours);
+    if (overlays.Legend)
+        DrawViewLegend(raster, model, colours);
 }
 
 } // namespace quorin

@@ -31,7 +31,8 @@ std::unique_ptr<TBitmap> RenderView(const TProductModel* model, const TViewSpec&
 
 // A part of a reprojected view: `mapping` is set up for the whole view (see
 // SetUpViewMapping), its offsets place `part` (already sized) within it, and
-// it is the caller's own. The legend is drawn only with a model.
+// it is the caller's own. The legend is drawn only with a model, and when
+// the overlays ask for it.
 void RenderViewPart(const TProductModel* model, const TModelColours& colours, TMapping& mapping,
                     const TViewOverlays& overlays, TBitmap& part);
 
@@ -40,7 +41,8 @@ void RenderViewPart(const TProductModel* model, const TModelColours& colours, TM
 // rows not painted yet hold anything), then colours rows [firstRow, endRow).
 void RenderNativeRows(const TProductModel& model, const TModelColours& colours, TBitmap& raster,
                       std::int32_t firstRow, std::int32_t endRow);
-// Then the lines and the legend over it, once every row is painted.
+// Then the lines and, when the overlays ask for it, the legend over it, once
+// every row is painted.
 void RenderNativeOverlays(TBitmap& raster, const TProductModel* model, const TModelColours& colours,
                           const TViewOverlays& overlays);
 

@@ -22,6 +22,10 @@ struct TViewOverlays {
     // this order over the boundaries.
     std::vector<const TCartogList*> User;
     bool Graticule = false;
+    // The colour scale's legend at the bottom of the picture. A window
+    // shows its own legend apart from the map, at screen resolution, and
+    // leaves it out of the picture.
+    bool Legend = true;
 };
 
 // Boundaries are grey; the person's own lines are near-white and two pixels

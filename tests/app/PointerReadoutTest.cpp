@@ -2,9 +2,13 @@
 #include "Bitmap.h"
 #include "BuiltColourScale.h"
 #include "ColourScale.h"
+#include "DisplayScale.h"
 #include "LocaleGuard.h"
 #include "PointerReadout.h"
+#include "ProductModel.h"
 
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
@@ -91,4 +95,46 @@ TEST(ConcentrationText, UsesTheUsersDecimalSeparator)
 TEST(PositionText, HasTwoBlanksOnEachSide)
 {
     EXPECT_EQ(PositionText(-89, -179), "  Lat: 89.00°S  Lon: 179.00°W  ");
+}
+
+// The colour panel names the product's own variable and units; only
+// chlorophyll keeps its concentration text. A value's colour reads back as
+// that value within the bisection's resolution of the ramp.
+TEST(ColourValueText, NamesTheProductsVariableAndUnits)
+{
+    struct Row {
+        const char* name;
+        TValueScale scale;
+        const char* variable;
+        const char* units;
+        float min, max, value;
+        const char* prefix, *suffix;
+    };
+    const Row rows[] = {
+        {"chlorophyll", TValueScale::Chlorophyll, "chlor_a", "mg m^-3", 0.01f, 60, 1.0f, "  Chlorophyll concentration ", " mg/cu.m"},
+        {"linear", TValueScale::Linear, "sst", "degree_C", -2, 45, 21.5f, "  sst ", " degree_C"},
+        {"logarithmic", TValueScale::Logarithmic, "Kd_490", "m^-1", 0.01f, 5, 0.2f, "  Kd_490 ", " m^-1"},
+        {"no units", TValueScale::Linear, "par", "", 0, 130, 40, "  par ", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TProductModel model;
+        model.Variable = row.variable;
+        model.Units = row.units;
+        model.Scale = row.scale;
+        TDisplayScale display;
+        display.Build(row.scale == TValueScale::Logarithmic, row.min, row.max);
+        const TColourEntry colour = row.scale == TValueScale::Chlorophyll ? Scale().ValueToColour(row.value)
+                                                                           : display.ValueToColour(row.value);
+        const std::string text = ColourValueText(colour.Red, colour.Green, colour.Blue, {Scale(), display, &model});
+        ASSERT_EQ(text.rfind(row.prefix, 0), 0u) << text;
+        ASSERT_GE(text.size(), std::strlen(row.prefix) + std::strlen(row.suffix)) << text;
+        EXPECT_EQ(text.substr(text.size() - std::strlen(row.suffix)), row.suffix) << text;
+        const double shown = std::stod(text.substr(std::strlen(row.prefix)));
+        // 128 of the ramp's 64986 steps, and the three digits shown.
+        const double step = row.scale == TValueScale::Linear ? (row.max - row.min) / 64986.0 * 128
+                                                             : row.value * (std::pow(row.max / row.min, 128 / 64986.0) - 1);
+        EXPECT_NEAR(shown, row.value, step + row.value * 0.005) << text;
+        EXPECT_EQ(ColourValueText(24, 24, 24, {Scale(), display, &model}), "") << "out of range grey";
+    }
 }

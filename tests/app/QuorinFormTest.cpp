@@ -2,6 +2,7 @@
 #include "ProductFixture.h"
 #include "WindowFixture.h"
 #include "ExceptionReport.h"
+#include "LegendOverlay.h"
 #include "QuorinForm.h"
 #include "RasterView.h"
 #include "TempDir.h"
@@ -192,10 +193,12 @@ TEST(PointerReadout, FollowsTheMouseOverTheImage)
         EXPECT_EQ(w.Panel1(), c.panel1) << c.x;
         EXPECT_TRUE(w.Panel0().startsWith("  Lat: ")) << w.Panel0().toStdString();
     }
-    // The legend bar's first column carries the low end of the ramp.
-    w.MoveMouse(1910, 2160 - 80);
+    // The legend, shown apart from the map: its bar's first column carries
+    // the low end of the ramp.
+    const QRect bar = w.form.LegendDisplay->BarRect();
+    w.MoveMouseOver(w.form.LegendDisplay, bar.topLeft() + QPoint(0, bar.height() / 2));
     EXPECT_EQ(w.Panel1(), "  Chlorophyll concentration 0.010 mg/cu.m");
-    w.MoveMouse(1910, 2160 - 40);
+    w.MoveMouseOver(w.form.LegendDisplay, bar.bottomLeft() + QPoint(0, 3));
     EXPECT_EQ(w.Panel1(), "") << "the legend's background";
 
     w.MoveMouse(10, 10);

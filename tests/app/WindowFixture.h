@@ -74,6 +74,13 @@ struct Window {
         QCoreApplication::sendEvent(form.ImageDisplay, &move);
     }
 
+    void MoveMouseOver(QWidget* widget, QPoint p)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), widget->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &move);
+    }
+
     void Drop(const QStringList& files)
     {
         QMimeData data;

@@ -13,6 +13,10 @@ int main(int argc, char** argv)
 {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef QUORIN_TEST_SCALE_FACTOR
+    // The high-density screen tests: every window of the run at this scale.
+    qputenv("QT_SCALE_FACTOR", QUORIN_TEST_SCALE_FACTOR);
+#endif
     QStandardPaths::setTestModeEnabled(true);
     const QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());

@@ -50,6 +50,24 @@ TEST(InfoCommand, DescribesARawProduct)
     EXPECT_NE(o.out.find("Valid cells: " + cellCount), std::string::npos) << o.out;
 }
 
+TEST(InfoCommand, CountsTheMissingIndexAsFill)
+{
+    TempDir dir;
+    // A 9 km index product: three land cells and the scale's top in row 0,
+    // index 0 (0.01) everywhere else.
+    std::vector<std::uint8_t> cells;
+    for (const std::uint16_t k : {65535, 65535, 64986, 65535})
+        AppendBigEndian16(cells, k);
+    const std::string product = dir.File("A20030012003008.L3m_8D_CHL_chlor_a_9km");
+    WriteProduct(product, SmallThreshold + 1, 2502, cells);
+    const Outcome o = Info(product);
+    ASSERT_EQ(o.status, 0) << o.errors;
+    const std::string valid = std::to_string(2160 * 4320 - 3);
+    for (const std::string& line : {"Valid cells: " + valid + "\n", std::string("Fill cells: 3\n"), std::string("Minimum: 0.01\n"),
+                                   std::string("Mean: 0.010006"), std::string("Maximum: 59.99")})
+        EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
+}
+
 TEST(InfoCommand, ReadsACompressedProductThroughItsTwin)
 {
     TempDir dir;

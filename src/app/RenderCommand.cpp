@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "CommandProduct.h"
 #include "ConsoleFeedback.h"
+#include "ProductLayout.h"
 #include "RenderView.h"
 #include "UserOverlay.h"
 #include "ZelCartography.h"
@@ -66,7 +67,7 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
         TReadResult& read = opened->Read;
         const TProductModel& model = *read.Model;
         if (model.Rows <= 0 || model.Columns <= 0) {
-            errors << "No raster to draw: the file is too small to hold a product grid.\n";
+            feedback.ShowProblem("No raster to draw: the file is too small to hold a product grid.", ProductLayout::NoGridReason());
             return 1;
         }
         TViewOverlays drawn;

@@ -65,8 +65,7 @@ TReadResult ReadRawProductBytes(const std::uint8_t* bytes, std::size_t size, std
 
     if (marker != ProductLayout::RasterOffset) {
         result.Notice = "Unexpected data format";
-        result.NoticeReason = hasMarker ? "The word at byte 28 reads " + std::to_string(marker) + ", not 2502."
-                                        : "The file holds only " + std::to_string(claimedSize) + " bytes.";
+        result.NoticeReason = ProductLayout::WrongMarkerReason(claimedSize, hasMarker ? &marker : nullptr);
         return result;
     }
     if (const TRasterNotice declared = CheckDeclaredRaster(bytes, size, grid, encoding, name); !declared.Notice.empty()) {
@@ -79,6 +78,7 @@ TReadResult ReadRawProductBytes(const std::uint8_t* bytes, std::size_t size, std
     const std::uint64_t required = ProductLayout::RequiredSize(grid, encoding);
     if (claimedSize < required) {
         result.Notice = ProductLayout::CutShortMessage(name, claimedSize, grid, encoding);
+        result.NoticeReason = ProductLayout::CutShortReason();
         return result;
     }
     if (size >= required)

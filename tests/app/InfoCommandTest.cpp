@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InfoCommand.h"
 #include "NetCdfFixture.h"
+#include "../formats/ProductFiles.h"
 #include "ProductFixture.h"
 #include "TempDir.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -13,6 +16,22 @@ using namespace quorin;
 namespace nf = ncfixture;
 
 namespace {
+
+// `bytes` compressed by the bzip2 program in blocks of 100 kB.
+std::vector<std::uint8_t> Bzip2Of(const TempDir& dir, const std::vector<std::uint8_t>& bytes)
+{
+    const std::string plain = dir.File("plain.raw");
+    std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (std::system(("bzip2 -1 -f '" + plain + "'").c_str()) != 0)
+        throw std::runtime_error("bzip2 failed");
+    std::ifstream in(plain + ".bz2", std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 struct Outcome {
     int status;
@@ -115,5 +134,81 @@ TEST(InfoCommand, FailuresGiveTheMessageAndItsReason)
         ASSERT_NE(newline, std::string::npos) << o.errors;
         EXPECT_NE(o.errors.substr(0, newline).find(c.message), std::string::npos) << o.errors;
         EXPECT_NE(o.errors.substr(newline + 1).find(c.reason), std::string::npos) << o.errors;
+    }
+}
+
+// Each failure says in plain words what is wrong with the file, beneath the
+// message that names it; a library's code alone is no reason.
+TEST(InfoCommand, ReasonsSayWhatIsWrongInPlainWords)
+{
+    TempDir dir;
+    const std::string empty = dir.File("empty.hdf");
+    WriteBytes(empty, {});
+    const std::string tiny = dir.File("tiny.hdf");
+    WriteBytes(tiny, std::vector<std::uint8_t>(20, 0));
+    const std::string small = dir.File("small.hdf");
+    WriteProduct(small, 5000);
+    const std::string smallWithHeader = dir.File("header.hdf");
+    WriteWithHeader(smallWithHeader, 5000, Hdf4Header(1000));
+    const std::string marker = dir.File("marker.hdf");
+    WriteProduct(marker, SmallThreshold + 1, 294);
+    const std::string cutRaw = dir.File("A2023.L3m_DAY_CHL_chlor_a_9km");
+    WriteProduct(cutRaw, FloatSmallGridSize - 1);
+
+    // A product's head, then bytes that do not repeat: three blocks, the
+    // first of which shows a product before the damage further on is met.
+    std::vector<std::uint8_t> data(300000);
+    std::uint32_t state = 1;
+    for (std::uint8_t& byte : data) {
+        state = state * 1664525u + 1013904223u;
+        byte = std::uint8_t(state >> 24);
+    }
+    std::fill(data.begin(), data.begin() + 2502, 0);
+    data[28] = 2502 >> 8;
+    data[29] = 2502 & 0xFF;
+    const std::vector<std::uint8_t> packed = Bzip2Of(dir, data);
+    const std::string notBzip2 = dir.File("text.bz2");
+    WriteBytes(notBzip2, {'n', 'o', 't', ' ', 'b', 'z', 'i', 'p', '2'});
+    std::vector<std::uint8_t> damagedBytes = packed;
+    damagedBytes[damagedBytes.size() * 5 / 6] ^= 0xFF; // in the last block, after the product's head
+    const std::string damaged = dir.File("damaged.bz2");
+    WriteBytes(damaged, damagedBytes);
+    const std::string truncated = dir.File("truncated.bz2");
+    WriteBytes(truncated, std::vector<std::uint8_t>(packed.begin(), packed.begin() + std::ptrdiff_t(packed.size() / 2)));
+    // The HDF5 signature and nothing a library can read after it.
+    std::vector<std::uint8_t> hdf5 = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
+    hdf5.resize(2048, 0);
+    const std::string netCdf = dir.File("damaged.nc");
+    WriteBytes(netCdf, hdf5);
+
+    struct Case { std::string product, message, reason; };
+    const Case cases[] = {
+        {empty, "Couldn't create map", "The file is empty"},
+        {tiny, "Unexpected data format", "This is not a Level-3 mapped product: the file holds only 20 bytes"},
+        {small, "No raster to read: the file is too small to hold a product grid.",
+         "A Level-3 mapped product holds more than 18664902 bytes"},
+        {smallWithHeader, "Unexpected data format",
+         "This is not a whole Level-3 mapped product: the file is too small for either grid of the archive. "
+         "The HDF4 header gives a raster of 1000 bytes, but the grid of 0 x 0 cells"},
+        {marker, "Unexpected data format",
+         "This is not a Level-3 mapped product, or its header is damaged. The word at byte 28 reads 294, not 2502."},
+        {cutRaw, "File cut short: A2023.L3m_DAY_CHL_chlor_a_9km holds 37327301 bytes",
+         "The file ends before the last of its cells: it was not copied or downloaded whole."},
+        {notBzip2, "Error with file:  " + notBzip2, "not bzip2 data"},
+        {damaged, "Error with file:  " + damaged, "the compressed data is damaged (a block's checksum does not match)"},
+        {truncated, "Error with file:  " + truncated, "the compressed data ends too early"},
+        {netCdf, "Cannot open damaged.nc: it is damaged or not a netCDF file", "NetCDF: "},
+    };
+    const std::regex bareCode("\\s*(error )?-?[0-9]+\\s*");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        const Outcome o = Info(c.product);
+        EXPECT_EQ(o.status, 1);
+        const auto newline = o.errors.find('\n');
+        ASSERT_NE(newline, std::string::npos) << o.errors;
+        EXPECT_EQ(o.errors.substr(0, newline).rfind(c.message, 0), 0u) << o.errors;
+        const std::string reason = o.errors.substr(newline + 1);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << o.errors;
+        EXPECT_FALSE(std::regex_match(reason, bareCode)) << o.errors;
     }
 }

@@ -77,8 +77,8 @@ TEST(Program, RenderAndInfoExitZeroOnSuccessAndOneWithTheMessageOnStandardError)
     const Case cases[] = {
         {{"--info", good}, 0, "", "File: good.hdf\nFormat: raw L3m\n"},
         {{"--render", png, good}, 0, "", ""},
-        {{"--info", marker}, 1, "Unexpected data format\nThe word at byte 28 reads 2501, not 2502.\n", ""},
-        {{"--render", png, marker}, 1, "Unexpected data format\nThe word at byte 28 reads 2501, not 2502.\n", ""},
+        {{"--info", marker}, 1, "Unexpected data format\nThis is not a Level-3 mapped product, or its header is damaged. The word at byte 28 reads 2501, not 2502.\n", ""},
+        {{"--render", png, marker}, 1, "Unexpected data format\nThis is not a Level-3 mapped product, or its header is damaged. The word at byte 28 reads 2501, not 2502.\n", ""},
         {{"--info", missing}, 1, "Could not open file " + missing + "\nNo such file or directory\n", ""},
         {{"--render", png, missing}, 1, "Could not open file " + missing + "\nNo such file or directory\n", ""},
     };

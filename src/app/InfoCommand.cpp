@@ -95,6 +95,7 @@ int ProductInfo(const std::string& product, std::ostream& out, std::ostream& err
         if (!opened)
             return 1;
         TReadResult& read = opened->Read;
+        WarnOfUnusedReadOptions(options, *read.Model, errors);
         if (!read.Model->HasCells()) {
             feedback.ShowProblem("No raster to read: the file is too small to hold a product grid.", ProductLayout::NoGridReason());
             return 1;

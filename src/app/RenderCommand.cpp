@@ -24,6 +24,8 @@ const char* const Positional[] = {"OUT.png", "PRODUCT"};
 
 int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
 {
+    for (const std::string& warning : line.Warnings)
+        errors << "quorin: " << warning << "\n";
     return RenderProduct(line.Output, line.Product, errors, line.Read, line.View, line.Overlays);
 }
 
@@ -66,6 +68,7 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
         RefuseOverwriting(outputPng, opened->FileRead);
         TReadResult& read = opened->Read;
         const TProductModel& model = *read.Model;
+        WarnOfUnusedReadOptions(options, model, errors);
         if (model.Rows <= 0 || model.Columns <= 0) {
             feedback.ShowProblem("No raster to draw: the file is too small to hold a product grid.", ProductLayout::NoGridReason());
             return 1;

@@ -87,6 +87,26 @@ TEST(InfoCommand, CountsTheMissingIndexAsFill)
         EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
 }
 
+TEST(InfoCommand, AVariableIsNamedAsIgnoredOnlyForARawProduct)
+{
+    TempDir dir;
+    const std::string raw = dir.File("raw.hdf");
+    WriteProduct(raw, SmallThreshold + 1);
+    const std::string netCdf = dir.File("grid.nc");
+    nf::Write(netCdf, nf::Grid(2, 4, {"chlor_a", NC_FLOAT, {}, std::vector<double>(8, 0.5), {}}));
+    struct Case { std::string product; std::string errors; };
+    const Case cases[] = {
+        {raw, "quorin: --variable has no effect on a raw L3m product\n"},
+        {netCdf, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        std::ostringstream out, errors;
+        EXPECT_EQ(ProductInfo(c.product, out, errors, TReadOptions("chlor_a")), 0) << errors.str();
+        EXPECT_EQ(errors.str(), c.errors);
+    }
+}
+
 TEST(InfoCommand, ReadsACompressedProductThroughItsTwin)
 {
     TempDir dir;

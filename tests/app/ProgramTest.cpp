@@ -95,6 +95,44 @@ TEST(Program, RenderAndInfoExitZeroOnSuccessAndOneWithTheMessageOnStandardError)
     }
 }
 
+// Options that make sense but change nothing for this view or product are
+// named on standard error; the command still does its work.
+TEST(Program, OptionsWithoutEffectAreNamedAndTheCommandGoesOn)
+{
+    TempDir dir;
+    const std::string raw = dir.File("raw.hdf");
+    WriteProduct(raw, SmallThreshold + 1);
+    const std::string png = dir.File("out.png");
+    struct Case { std::vector<std::string> arguments; std::string errors; };
+    const Case cases[] = {
+        {{"--render", png, "--projection", "mercator", "--span", "30", "--size", "64x32", raw},
+         "quorin: --span has no effect in the Mercator view\n"},
+        {{"--render", png, "--span", "30", "--projection", "lambert", "--size", "64x32", raw},
+         "quorin: --span has no effect in the Lambert conic view\n"},
+        {{"--render", png, "--projection", "van-der-grinten", "--span", "30", "--size", "64x32", raw},
+         "quorin: --span has no effect in the Van der Grinten view\n"},
+        {{"--render", png, "--projection", "globe", "--span", "30", "--size", "64x32", raw}, ""},
+        {{"--render", png, "--span", "30", "--size", "64x32", raw}, ""},
+        {{"--render", png, "--projection", "mercator", "--size", "64x32", raw}, ""},
+        {{"--render", png, "--variable", "sst", "--size", "64x32", raw}, "quorin: --variable has no effect on a raw L3m product\n"},
+        {{"--info", "--variable", "chlor_a", raw}, "quorin: --variable has no effect on a raw L3m product\n"},
+        {{"--info", raw}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string words;
+        for (const std::string& word : c.arguments)
+            words += word + " ";
+        SCOPED_TRACE(words);
+        fs::remove(png);
+        const TProgramRun run = RunProgram(c.arguments, dir.Path().string());
+        EXPECT_EQ(run.Status, 0) << Describe(run);
+        EXPECT_EQ(run.Errors, c.errors);
+        if (c.arguments[0] == "--render") {
+            EXPECT_TRUE(fs::exists(png));
+        }
+    }
+}
+
 TEST(Program, TheWindowWithoutADisplaySaysSoAndExitsOne)
 {
     TempDir dir;

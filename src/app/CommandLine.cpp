@@ -150,6 +150,17 @@ bool TakeOptions(std::vector<std::string>& rest, TCommandLine& line, const TComm
     return true;
 }
 
+// A span for a view that takes none (its scale is the projection's own) is
+// said to be ignored rather than refused: the rest of the view still makes
+// sense, and the picture is drawn.
+void WarnOfUnusedViewOptions(TCommandLine& line)
+{
+    const TPresetInfo& preset = PresetInfo(line.View.Spec.Preset);
+    const bool spanGiven = line.View.Spec.LatSpan > 0; // only --span sets it
+    if (spanGiven && preset.LatSpan <= 0)
+        line.Warnings.push_back(std::string("--span has no effect in the ") + preset.Title + " view");
+}
+
 } // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
@@ -181,6 +192,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (!TakeOptions(rest, line, *command))
         return line;
+    WarnOfUnusedViewOptions(line);
     if (int(rest.size()) != command->PositionalCount) {
         line.Error = command->PositionalError;
         return line;

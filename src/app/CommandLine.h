@@ -35,6 +35,10 @@ struct TCommandLine {
     TRenderView View;    // the view options
     std::vector<std::string> Overlays; // --overlay FILE, in order
     std::string Error;   // why the arguments make no sense; "" when they do
+    // Options that make sense but will have no effect, one line each
+    // ("--span has no effect in the Mercator view"); the command writes
+    // them to standard error and goes on.
+    std::vector<std::string> Warnings;
 };
 
 // `arguments` without the program name. A command's options may stand

@@ -3,6 +3,9 @@
 
 #include "ConsoleFeedback.h"
 #include "ProductError.h"
+#include "RawProductReader.h"
+
+#include <ostream>
 
 namespace quorin {
 
@@ -24,6 +27,13 @@ std::optional<TOpenedProduct> OpenForCommand(const std::string& product, const T
         return std::nullopt;
     }
     return opened;
+}
+
+void WarnOfUnusedReadOptions(const TReadOptions& read, const TProductModel& model, std::ostream& errors)
+{
+    // The raw layout holds one field and no variable names.
+    if (!read.Variable.empty() && model.Format == TRawProductReader::Instance().Name())
+        errors << "quorin: --variable has no effect on a " << model.Format << " product\n";
 }
 
 } // namespace quorin

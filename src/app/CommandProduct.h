@@ -2,6 +2,7 @@
 #pragma once
 #include "OpenProduct.h"
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -15,5 +16,10 @@ class TConsoleFeedback;
 // status 1. What the readers raise reaches the caller.
 std::optional<TOpenedProduct> OpenForCommand(const std::string& product, const TReadOptions& read,
                                              TConsoleFeedback& feedback, TTwinPolicy twin = TTwinPolicy::Twin);
+
+// Read options the opened product has no use for, one line each on
+// `errors` ("quorin: --variable has no effect on a raw L3m product"): which
+// options apply is known only once the product's format is.
+void WarnOfUnusedReadOptions(const TReadOptions& read, const TProductModel& model, std::ostream& errors);
 
 } // namespace quorin

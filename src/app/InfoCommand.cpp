@@ -8,6 +8,7 @@
 #include "CompressedTwin.h"
 #include "ConsoleFeedback.h"
 #include "FileNames.h"
+#include "ProductLayout.h"
 #include "ProductStatistics.h"
 #include "ProductTime.h"
 
@@ -109,8 +110,9 @@ int ProductInfo(const std::string& product, std::ostream& out, std::ostream& err
         if (!opened)
             return 1;
         TReadResult& read = opened->Read;
+        WarnOfUnusedReadOptions(options, *read.Model, errors);
         if (!read.Model->HasCells()) {
-            errors << "No raster to read: the file is too small to hold a product grid.\n";
+            feedback.ShowProblem("No raster to read: the file is too small to hold a product grid.", ProductLayout::NoGridReason());
             return 1;
         }
         const TProductStatistics stats = ComputeStatistics(*read.Model);

@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "CommandProduct.h"
 #include "ConsoleFeedback.h"
+#include "ProductLayout.h"
 #include "RenderView.h"
 #include "UserOverlay.h"
 #include "ZelCartography.h"
@@ -23,6 +24,8 @@ const char* const Positional[] = {"OUT.png", "PRODUCT"};
 
 int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
 {
+    for (const std::string& warning : line.Warnings)
+        errors << "quorin: " << warning << "\n";
     return RenderProduct(line.Output, line.Product, errors, line.Read, line.View, line.Overlays);
 }
 
@@ -65,8 +68,9 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
         RefuseOverwriting(outputPng, opened->FileRead);
         TReadResult& read = opened->Read;
         const TProductModel& model = *read.Model;
+        WarnOfUnusedReadOptions(options, model, errors);
         if (model.Rows <= 0 || model.Columns <= 0) {
-            errors << "No raster to draw: the file is too small to hold a product grid.\n";
+            feedback.ShowProblem("No raster to draw: the file is too small to hold a product grid.", ProductLayout::NoGridReason());
             return 1;
         }
         TViewOverlays drawn;

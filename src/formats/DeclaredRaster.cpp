@@ -17,19 +17,24 @@ TRasterNotice CheckDeclaredRaster(const std::uint8_t* bytes, std::uint64_t size,
         return {};
     const std::uint64_t end = std::uint64_t(RasterOffset) + *declared;
     const std::uint64_t needed = RequiredSize(grid, encoding) - RasterOffset;
-    char text[320];
+    char text[360];
     if (end > size) {
         std::snprintf(text, sizeof text, " holds %llu bytes, but its raster of %llu bytes from byte %u needs %llu.",
                       static_cast<unsigned long long>(size), static_cast<unsigned long long>(*declared), unsigned(RasterOffset),
                       static_cast<unsigned long long>(end));
-        return {"File cut short: " + FileNamePart(path) + text, "The raster's length is the one the file's HDF4 header gives."};
+        return {"File cut short: " + FileNamePart(path) + text,
+                CutShortReason() + " The raster's length is the one the file's HDF4 header gives."};
     }
     if (*declared != needed) {
         std::snprintf(text, sizeof text,
-                      "The HDF4 header gives a raster of %llu bytes, but the grid of %d x %d cells of %d bytes that the file's size selects needs %llu.",
+                      " The HDF4 header gives a raster of %llu bytes, but the grid of %d x %d cells of %d bytes that the file's size selects needs %llu.",
                       static_cast<unsigned long long>(*declared), grid.Columns, grid.Rows, CellWidth(encoding),
                       static_cast<unsigned long long>(needed));
-        return {"Unexpected data format", text};
+        // Plain words first: what is wrong, then the figures behind it.
+        const std::string plain = grid.Rows == 0
+                                      ? "This is not a whole Level-3 mapped product: the file is too small for either grid of the archive."
+                                      : "This is not a Level-3 mapped product of the archive's grids: its raster holds another number of cells.";
+        return {"Unexpected data format", plain + text};
     }
     return {};
 }

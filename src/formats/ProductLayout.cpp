@@ -46,4 +46,27 @@ std::string CutShortMessage(const std::string& path, std::uint64_t fileSize, con
     return "File cut short: " + FileNamePart(path) + text;
 }
 
+std::string CutShortReason()
+{
+    return "The file ends before the last of its cells: it was not copied or downloaded whole.";
+}
+
+std::string NoGridReason()
+{
+    return "A Level-3 mapped product holds more than " + std::to_string(SmallGridThreshold) +
+           " bytes (its header and the smaller grid, " + std::to_string(NineKmGrid.Columns) + " x " +
+           std::to_string(NineKmGrid.Rows) + " cells of 2 bytes); this file holds fewer.";
+}
+
+std::string WrongMarkerReason(std::uint64_t fileSize, const std::uint16_t* marker)
+{
+    if (fileSize == 0)
+        return "The file is empty.";
+    if (!marker)
+        return "This is not a Level-3 mapped product: the file holds only " + std::to_string(fileSize) +
+               " bytes, too few for the header such a product starts with.";
+    return "This is not a Level-3 mapped product, or its header is damaged. The word at byte 28 reads " +
+           std::to_string(*marker) + ", not " + std::to_string(RasterOffset) + ".";
+}
+
 } // namespace quorin::ProductLayout

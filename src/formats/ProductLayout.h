@@ -48,5 +48,15 @@ static_assert(LargeGridThreshold == RequiredSize(FourKmGrid, TCellEncoding::Scal
 // the notice for a raw product whose file is too short for its grid.
 std::string CutShortMessage(const std::string& path, std::uint64_t fileSize, const TGrid& grid, TCellEncoding encoding);
 
+// The reasons behind the notices of the raw layout, in words a person
+// reading them understands; the figures stay in the notices.
+// A file too short for its raster.
+std::string CutShortReason();
+// A file whose size selects no grid.
+std::string NoGridReason();
+// A file without the marker word 2502 at byte 28: `fileSize` bytes, of which
+// the marker reads `marker` when there are enough of them (nothing else).
+std::string WrongMarkerReason(std::uint64_t fileSize, const std::uint16_t* marker);
+
 } // namespace ProductLayout
 } // namespace quorin

@@ -2,6 +2,7 @@
 #include "RawPreview.h"
 
 #include "BZ2ReadAt.h"
+#include "CellEncoding.h"
 #include "FileNames.h"
 #include "Hdf4Descriptors.h"
 #include "ProductLayout.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -23,20 +25,16 @@ namespace {
 using ProductLayout::TCellEncoding;
 using ProductLayout::TGrid;
 
-std::uint64_t RasterBytes(const TGrid& grid, TCellEncoding encoding)
-{
-    return std::uint64_t(grid.Rows) * std::uint64_t(grid.Columns) * std::uint64_t(ProductLayout::CellWidth(encoding));
-}
-
-// The grid whose raster has the length the HDF4 header gives.
-std::optional<TGrid> GridForDeclaredLength(const std::uint8_t* header, std::size_t size, TCellEncoding encoding)
+// The grid and the cells whose raster has the length the HDF4 header gives.
+// The lengths of the four rasters differ, so at most one fits.
+std::optional<std::pair<TGrid, TCellEncoding>> LayoutForDeclaredLength(const std::uint8_t* header, std::size_t size)
 {
     const std::optional<std::uint32_t> length = Hdf4ElementLength(header, size, ProductLayout::RasterOffset);
     if (!length)
         return std::nullopt;
     for (const TGrid& grid : ArchiveGrids)
-        if (*length == RasterBytes(grid, encoding))
-            return grid;
+        if (const std::optional<TCellEncoding> encoding = EncodingForRasterLength(*length, grid))
+            return std::pair{grid, *encoding};
     return std::nullopt;
 }
 
@@ -87,9 +85,13 @@ bool TRawPreview::Start(int handle)
     const unsigned marker = (unsigned(header[ProductLayout::MarkerOffset]) << 8) | header[ProductLayout::MarkerOffset + 1];
     if (marker != ProductLayout::RasterOffset)
         return false;
-    const TCellEncoding encoding = ProductLayout::EncodingForName(FTwinPath);
-    std::optional<TGrid> grid = GridForDeclaredLength(header.data(), header.size(), encoding);
-    if (!grid)
+    // As the reader will decide once the file is whole: the header's raster
+    // length first, the name where the header says nothing that fits.
+    TCellEncoding encoding = ProductLayout::EncodingForName(FTwinPath);
+    std::optional<TGrid> grid;
+    if (const auto declared = LayoutForDeclaredLength(header.data(), header.size()))
+        std::tie(grid, encoding) = *declared;
+    else
         grid = GridForName(FTwinPath);
     if (!grid)
         return false;

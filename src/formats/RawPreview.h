@@ -18,15 +18,16 @@ using TEarlyRows = std::function<void(const TProductModel& layout, std::int32_t 
 // are handed on, so that a view can fill in from the top.
 //
 // The file's size, which chooses the grid, is known only at the end, so the
-// grid is taken from what the first bytes and the name tell: the raster
-// length in an HDF4 header, else a "4km" or "9km" in the name. A file whose
+// grid and the cells are taken from what the first bytes and the name tell:
+// the raster length in an HDF4 header gives both, else a "4km" or "9km" in
+// the name gives the grid and the name rule the cells. A file whose
 // marker is wrong, or whose grid cannot be told, gets no preview. The
 // product read at the end decides: rows painted here are kept only when it
 // has the layout guessed here (Matches).
 class TRawPreview {
 public:
     // `twinPath` names the file being written (it chooses the cell
-    // encoding); `rows` hears of each new band of final rows, in order from
+    // encoding when the header does not); `rows` hears of each new band of final rows, in order from
     // row 0.
     TRawPreview(std::string twinPath, TEarlyRows rows);
     ~TRawPreview();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RawProductReader.h"
 
+#include "CellEncoding.h"
 #include "DeclaredRaster.h"
 #include "FileNames.h"
 #include "MapFiles.h"
@@ -51,9 +52,6 @@ TReadResult ReadRawProductBytes(const std::uint8_t* bytes, std::size_t size, std
     model->Variable = "chlor_a";
     model->LongName = "Chlorophyll Concentration";
     model->Units = "mg m^-3";
-    const ProductLayout::TCellEncoding encoding = ProductLayout::EncodingForName(name);
-    model->CellType = encoding == ProductLayout::TCellEncoding::Float ? TCellType::Float32BE : TCellType::Index16BE;
-
     // A file too short to hold the marker cannot carry the right one.
     const bool hasMarker = claimedSize >= ProductLayout::MarkerEnd && size >= ProductLayout::MarkerEnd;
     const std::uint16_t marker = hasMarker ? ReadMarker(bytes) : 0;
@@ -62,11 +60,12 @@ TReadResult ReadRawProductBytes(const std::uint8_t* bytes, std::size_t size, std
     model->Rows = grid.Rows;
     model->Columns = grid.Columns;
     model->ProductGrid = grid.ProductGrid;
+    const ProductLayout::TCellEncoding encoding = ChooseCellEncoding(bytes, size, grid, name);
+    model->CellType = encoding == ProductLayout::TCellEncoding::Float ? TCellType::Float32BE : TCellType::Index16BE;
 
     if (marker != ProductLayout::RasterOffset) {
         result.Notice = "Unexpected data format";
-        result.NoticeReason = hasMarker ? "The word at byte 28 reads " + std::to_string(marker) + ", not 2502."
-                                        : "The file holds only " + std::to_string(claimedSize) + " bytes.";
+        result.NoticeReason = ProductLayout::WrongMarkerReason(claimedSize, hasMarker ? &marker : nullptr);
         return result;
     }
     if (const TRasterNotice declared = CheckDeclaredRaster(bytes, size, grid, encoding, name); !declared.Notice.empty()) {
@@ -79,6 +78,7 @@ TReadResult ReadRawProductBytes(const std::uint8_t* bytes, std::size_t size, std
     const std::uint64_t required = ProductLayout::RequiredSize(grid, encoding);
     if (claimedSize < required) {
         result.Notice = ProductLayout::CutShortMessage(name, claimedSize, grid, encoding);
+        result.NoticeReason = ProductLayout::CutShortReason();
         return result;
     }
     if (size >= required)

@@ -10,7 +10,8 @@ namespace quorin {
 
 // The raw layout: a marker word at byte 28 that must read 2502, the raster
 // from byte 2502 on, the grid chosen by the file's size and the cell
-// encoding by the file's name. The cells stay in the mapped file.
+// encoding by the raster's length in the HDF4 header, or else by the file's
+// name (CellEncoding.h). The cells stay in the mapped file.
 class TRawProductReader : public TProductReader {
 public:
     static const TRawProductReader& Instance();
@@ -23,7 +24,8 @@ public:
 // `size` bytes of `claimedSize` (the file's length, which chooses the grid).
 // Nothing past `size` is read. The model's cells point into `bytes` only
 // when the whole raster lies inside them; the caller keeps them alive. `name`
-// chooses the cell encoding and names the file in notices.
+// chooses the cell encoding where the header does not, and names the file
+// in notices.
 TReadResult ReadRawProductBytes(const std::uint8_t* bytes, std::size_t size, std::uint64_t claimedSize,
                                 const std::string& name);
 

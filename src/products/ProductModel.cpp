@@ -14,13 +14,15 @@ float TProductModel::ValueAt(std::int32_t row, std::int32_t column) const
 {
     const std::size_t cell = std::size_t(row) * std::size_t(Columns) + std::size_t(column);
     switch (CellType) {
-    case TCellType::Index16BE:
-        return ChlorophyllIndexValue(IndexAt(row, column));
+    case TCellType::Index16BE: {
+        const std::uint16_t index = IndexAt(row, column);
+        return IsMissingIndex(index) ? std::numeric_limits<float>::quiet_NaN() : ChlorophyllIndexValue(index);
+    }
     case TCellType::Float32BE: {
         std::uint32_t word = 0;
         std::memcpy(&word, Cells + cell * 4, 4);
         const float value = std::bit_cast<float>(Swap32(word));
-        return value == FillValue ? std::numeric_limits<float>::quiet_NaN() : value;
+        return IsFillValue(value) ? std::numeric_limits<float>::quiet_NaN() : value;
     }
     case TCellType::Float32: {
         float value = 0;

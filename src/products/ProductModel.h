@@ -13,6 +13,12 @@ namespace quorin {
 // reader leaves after unpacking).
 enum class TCellType : std::uint8_t { Index16BE, Float32BE, Float32 };
 
+// The index products write this index over land and wherever nothing was
+// measured. It is missing in every value, count and read-out; only the
+// picture keeps drawing it in the scale's colour for it.
+constexpr std::uint16_t MissingIndex = 65535;
+constexpr bool IsMissingIndex(std::uint16_t index) { return index == MissingIndex; }
+
 // How values become colours: the fixed chlorophyll scale, or the same hue
 // ramp stretched over the display range, linearly or logarithmically.
 enum class TValueScale : std::uint8_t { Chlorophyll, Linear, Logarithmic };
@@ -86,6 +92,12 @@ public:
     // The geophysical value of a cell, NaN where it is missing.
     float ValueAt(std::int32_t row, std::int32_t column) const;
     bool IsMissing(float value) const { return std::isnan(value); }
+    // Whether a cell holds no value: an index cell of MissingIndex, a raw
+    // float cell of the fill value, a native NaN. What compares, sums or
+    // averages cells asks this (or ValueAt, which agrees with it).
+    bool IsMissingCell(std::int32_t row, std::int32_t column) const { return IsMissing(ValueAt(row, column)); }
+    // Whether a raw float cell, read into machine order, is the fill value.
+    bool IsFillValue(float stored) const { return stored == FillValue; }
 
     // The cell holding a position (nearest cell centre); false outside the
     // grid or without cells. Longitudes are taken modulo 360.

@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -62,7 +63,8 @@ struct TAccumulator {
     }
 };
 
-// Index cells take one of 65536 values: count them, then add each value once.
+// Index cells take one of 65536 values: count them, then add each value
+// once; the missing index counts as missing.
 void AddIndexCells(const TProductModel& model, TAccumulator& sum)
 {
     auto counts = std::make_unique<std::array<std::uint64_t, 65536>>();
@@ -72,7 +74,8 @@ void AddIndexCells(const TProductModel& model, TAccumulator& sum)
         ++(*counts)[(unsigned(p[0]) << 8) | p[1]];
     for (std::uint32_t k = 0; k < 65536; ++k)
         if ((*counts)[k])
-            sum.Add(ChlorophyllIndexValue(k), (*counts)[k]);
+            sum.Add(IsMissingIndex(std::uint16_t(k)) ? std::numeric_limits<float>::quiet_NaN() : ChlorophyllIndexValue(k),
+                    (*counts)[k]);
 }
 
 void AddFloatCells(const TProductModel& model, std::size_t first, std::size_t end, TAccumulator& sum)
@@ -83,7 +86,7 @@ void AddFloatCells(const TProductModel& model, std::size_t first, std::size_t en
         std::uint32_t word = 0;
         std::memcpy(&word, p, 4);
         float value = std::bit_cast<float>(bigEndian ? Swap32(word) : word);
-        if (bigEndian && value == model.FillValue)
+        if (bigEndian && model.IsFillValue(value))
             value = std::numeric_limits<float>::quiet_NaN();
         sum.Add(value);
     }

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InfoCommand.h"
 #include "NetCdfFixture.h"
+#include "../formats/ProductFiles.h"
 #include "ProductFixture.h"
 #include "TempDir.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -13,6 +16,22 @@ using namespace quorin;
 namespace nf = ncfixture;
 
 namespace {
+
+// `bytes` compressed by the bzip2 program in blocks of 100 kB.
+std::vector<std::uint8_t> Bzip2Of(const TempDir& dir, const std::vector<std::uint8_t>& bytes)
+{
+    const std::string plain = dir.File("plain.raw");
+    std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (std::system(("bzip2 -1 -f '" + plain + "'").c_str()) != 0)
+        throw std::runtime_error("bzip2 failed");
+    std::ifstream in(plain + ".bz2", std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 struct Outcome {
     int status;
@@ -49,6 +68,44 @@ TEST(InfoCommand, DescribesARawProduct)
                                    "Fill cells: 1", "Minimum: 0\n", "Maximum: 2\n"})
         EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
     EXPECT_NE(o.out.find("Valid cells: " + cellCount), std::string::npos) << o.out;
+}
+
+TEST(InfoCommand, CountsTheMissingIndexAsFill)
+{
+    TempDir dir;
+    // A 9 km index product: three land cells and the scale's top in row 0,
+    // index 0 (0.01) everywhere else.
+    std::vector<std::uint8_t> cells;
+    for (const std::uint16_t k : {65535, 65535, 64986, 65535})
+        AppendBigEndian16(cells, k);
+    const std::string product = dir.File("A20030012003008.L3m_8D_CHL_chlor_a_9km");
+    WriteProduct(product, SmallThreshold + 1, 2502, cells);
+    const Outcome o = Info(product);
+    ASSERT_EQ(o.status, 0) << o.errors;
+    const std::string valid = std::to_string(2160 * 4320 - 3);
+    for (const std::string& line : {"Valid cells: " + valid + "\n", std::string("Fill cells: 3\n"), std::string("Minimum: 0.01\n"),
+                                   std::string("Mean: 0.010006"), std::string("Maximum: 59.99")})
+        EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
+}
+
+TEST(InfoCommand, AVariableIsNamedAsIgnoredOnlyForARawProduct)
+{
+    TempDir dir;
+    const std::string raw = dir.File("raw.hdf");
+    WriteProduct(raw, SmallThreshold + 1);
+    const std::string netCdf = dir.File("grid.nc");
+    nf::Write(netCdf, nf::Grid(2, 4, {"chlor_a", NC_FLOAT, {}, std::vector<double>(8, 0.5), {}}));
+    struct Case { std::string product; std::string errors; };
+    const Case cases[] = {
+        {raw, "quorin: --variable has no effect on a raw L3m product\n"},
+        {netCdf, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        std::ostringstream out, errors;
+        EXPECT_EQ(ProductInfo(c.product, out, errors, TReadOptions("chlor_a")), 0) << errors.str();
+        EXPECT_EQ(errors.str(), c.errors);
+    }
 }
 
 TEST(InfoCommand, ReadsACompressedProductThroughItsTwin)
@@ -98,5 +155,81 @@ TEST(InfoCommand, FailuresGiveTheMessageAndItsReason)
         ASSERT_NE(newline, std::string::npos) << o.errors;
         EXPECT_NE(o.errors.substr(0, newline).find(c.message), std::string::npos) << o.errors;
         EXPECT_NE(o.errors.substr(newline + 1).find(c.reason), std::string::npos) << o.errors;
+    }
+}
+
+// Each failure says in plain words what is wrong with the file, beneath the
+// message that names it; a library's code alone is no reason.
+TEST(InfoCommand, ReasonsSayWhatIsWrongInPlainWords)
+{
+    TempDir dir;
+    const std::string empty = dir.File("empty.hdf");
+    WriteBytes(empty, {});
+    const std::string tiny = dir.File("tiny.hdf");
+    WriteBytes(tiny, std::vector<std::uint8_t>(20, 0));
+    const std::string small = dir.File("small.hdf");
+    WriteProduct(small, 5000);
+    const std::string smallWithHeader = dir.File("header.hdf");
+    WriteWithHeader(smallWithHeader, 5000, Hdf4Header(1000));
+    const std::string marker = dir.File("marker.hdf");
+    WriteProduct(marker, SmallThreshold + 1, 294);
+    const std::string cutRaw = dir.File("A2023.L3m_DAY_CHL_chlor_a_9km");
+    WriteProduct(cutRaw, FloatSmallGridSize - 1);
+
+    // A product's head, then bytes that do not repeat: three blocks, the
+    // first of which shows a product before the damage further on is met.
+    std::vector<std::uint8_t> data(300000);
+    std::uint32_t state = 1;
+    for (std::uint8_t& byte : data) {
+        state = state * 1664525u + 1013904223u;
+        byte = std::uint8_t(state >> 24);
+    }
+    std::fill(data.begin(), data.begin() + 2502, 0);
+    data[28] = 2502 >> 8;
+    data[29] = 2502 & 0xFF;
+    const std::vector<std::uint8_t> packed = Bzip2Of(dir, data);
+    const std::string notBzip2 = dir.File("text.bz2");
+    WriteBytes(notBzip2, {'n', 'o', 't', ' ', 'b', 'z', 'i', 'p', '2'});
+    std::vector<std::uint8_t> damagedBytes = packed;
+    damagedBytes[damagedBytes.size() * 5 / 6] ^= 0xFF; // in the last block, after the product's head
+    const std::string damaged = dir.File("damaged.bz2");
+    WriteBytes(damaged, damagedBytes);
+    const std::string truncated = dir.File("truncated.bz2");
+    WriteBytes(truncated, std::vector<std::uint8_t>(packed.begin(), packed.begin() + std::ptrdiff_t(packed.size() / 2)));
+    // The HDF5 signature and nothing a library can read after it.
+    std::vector<std::uint8_t> hdf5 = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
+    hdf5.resize(2048, 0);
+    const std::string netCdf = dir.File("damaged.nc");
+    WriteBytes(netCdf, hdf5);
+
+    struct Case { std::string product, message, reason; };
+    const Case cases[] = {
+        {empty, "Couldn't create map", "The file is empty"},
+        {tiny, "Unexpected data format", "This is not a Level-3 mapped product: the file holds only 20 bytes"},
+        {small, "No raster to read: the file is too small to hold a product grid.",
+         "A Level-3 mapped product holds more than 18664902 bytes"},
+        {smallWithHeader, "Unexpected data format",
+         "This is not a whole Level-3 mapped product: the file is too small for either grid of the archive. "
+         "The HDF4 header gives a raster of 1000 bytes, but the grid of 0 x 0 cells"},
+        {marker, "Unexpected data format",
+         "This is not a Level-3 mapped product, or its header is damaged. The word at byte 28 reads 294, not 2502."},
+        {cutRaw, "File cut short: A2023.L3m_DAY_CHL_chlor_a_9km holds 37327301 bytes",
+         "The file ends before the last of its cells: it was not copied or downloaded whole."},
+        {notBzip2, "Error with file:  " + notBzip2, "not bzip2 data"},
+        {damaged, "Error with file:  " + damaged, "the compressed data is damaged (a block's checksum does not match)"},
+        {truncated, "Error with file:  " + truncated, "the compressed data ends too early"},
+        {netCdf, "Cannot open damaged.nc: it is damaged or not a netCDF file", "NetCDF: "},
+    };
+    const std::regex bareCode("\\s*(error )?-?[0-9]+\\s*");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        const Outcome o = Info(c.product);
+        EXPECT_EQ(o.status, 1);
+        const auto newline = o.errors.find('\n');
+        ASSERT_NE(newline, std::string::npos) << o.errors;
+        EXPECT_EQ(o.errors.substr(0, newline).rfind(c.message, 0), 0u) << o.errors;
+        const std::string reason = o.errors.substr(newline + 1);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << o.errors;
+        EXPECT_FALSE(std::regex_match(reason, bareCode)) << o.errors;
     }
 }

@@ -102,6 +102,22 @@ TEST(ProductLoading, IndexCellsTakeTheirTableColours)
     EXPECT_EQ(PixelOf(*viewer, 4319, 1), RGBColour(255, 51, 85)) << "the zeros after the cells are index 0";
 }
 
+TEST(ProductLoading, TheMissingIndexReadsAsNoDataAndKeepsItsColour)
+{
+    TempDir dir;
+    std::vector<std::uint8_t> cells;
+    for (const std::uint16_t k : {65535, 0})
+        AppendBigEndian16(cells, k);
+    const std::string path = dir.File("index.hdf");
+    WriteProduct(path, SmallThreshold + 1, 2502, cells);
+    auto viewer = BareViewer();
+    RecordingFeedback feedback;
+    ASSERT_TRUE(viewer->LoadProduct(path, feedback));
+    EXPECT_EQ(viewer->ValueText(0, 0), "chlor_a no data");
+    EXPECT_EQ(viewer->ValueText(1, 0), "chlor_a 0.0100 mg m^-3");
+    EXPECT_EQ(PixelOf(*viewer, 0, 0), RGBColour(24, 24, 24));
+}
+
 TEST(ProductLoading, FloatCellsGoThroughTheColourScale)
 {
     TempDir dir;

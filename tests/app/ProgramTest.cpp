@@ -77,8 +77,8 @@ TEST(Program, RenderAndInfoExitZeroOnSuccessAndOneWithTheMessageOnStandardError)
     const Case cases[] = {
         {{"--info", good}, 0, "", "File: good.hdf\nFormat: raw L3m\n"},
         {{"--render", png, good}, 0, "", ""},
-        {{"--info", marker}, 1, "Unexpected data format\nThe word at byte 28 reads 2501, not 2502.\n", ""},
-        {{"--render", png, marker}, 1, "Unexpected data format\nThe word at byte 28 reads 2501, not 2502.\n", ""},
+        {{"--info", marker}, 1, "Unexpected data format\nThis is not a Level-3 mapped product, or its header is damaged. The word at byte 28 reads 2501, not 2502.\n", ""},
+        {{"--render", png, marker}, 1, "Unexpected data format\nThis is not a Level-3 mapped product, or its header is damaged. The word at byte 28 reads 2501, not 2502.\n", ""},
         {{"--info", missing}, 1, "Could not open file " + missing + "\nNo such file or directory\n", ""},
         {{"--render", png, missing}, 1, "Could not open file " + missing + "\nNo such file or directory\n", ""},
     };
@@ -91,6 +91,44 @@ TEST(Program, RenderAndInfoExitZeroOnSuccessAndOneWithTheMessageOnStandardError)
         EXPECT_TRUE(StartsWith(run.Out, c.out)) << run.Out;
         if (c.arguments[0] == "--render") {
             EXPECT_EQ(fs::exists(png), c.status == 0);
+        }
+    }
+}
+
+// Options that make sense but change nothing for this view or product are
+// named on standard error; the command still does its work.
+TEST(Program, OptionsWithoutEffectAreNamedAndTheCommandGoesOn)
+{
+    TempDir dir;
+    const std::string raw = dir.File("raw.hdf");
+    WriteProduct(raw, SmallThreshold + 1);
+    const std::string png = dir.File("out.png");
+    struct Case { std::vector<std::string> arguments; std::string errors; };
+    const Case cases[] = {
+        {{"--render", png, "--projection", "mercator", "--span", "30", "--size", "64x32", raw},
+         "quorin: --span has no effect in the Mercator view\n"},
+        {{"--render", png, "--span", "30", "--projection", "lambert", "--size", "64x32", raw},
+         "quorin: --span has no effect in the Lambert conic view\n"},
+        {{"--render", png, "--projection", "van-der-grinten", "--span", "30", "--size", "64x32", raw},
+         "quorin: --span has no effect in the Van der Grinten view\n"},
+        {{"--render", png, "--projection", "globe", "--span", "30", "--size", "64x32", raw}, ""},
+        {{"--render", png, "--span", "30", "--size", "64x32", raw}, ""},
+        {{"--render", png, "--projection", "mercator", "--size", "64x32", raw}, ""},
+        {{"--render", png, "--variable", "sst", "--size", "64x32", raw}, "quorin: --variable has no effect on a raw L3m product\n"},
+        {{"--info", "--variable", "chlor_a", raw}, "quorin: --variable has no effect on a raw L3m product\n"},
+        {{"--info", raw}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string words;
+        for (const std::string& word : c.arguments)
+            words += word + " ";
+        SCOPED_TRACE(words);
+        fs::remove(png);
+        const TProgramRun run = RunProgram(c.arguments, dir.Path().string());
+        EXPECT_EQ(run.Status, 0) << Describe(run);
+        EXPECT_EQ(run.Errors, c.errors);
+        if (c.arguments[0] == "--render") {
+            EXPECT_TRUE(fs::exists(png));
         }
     }
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "../formats/ProductFiles.h"
 #include "ProductFixture.h"
 #include "RenderCommand.h"
 #include "RenderView.h"
@@ -89,6 +90,30 @@ TEST(RenderCommand, FailuresExplainThemselvesAndReturnNonZero)
         EXPECT_NE(errors.str().find(c.message), std::string::npos) << errors.str();
         EXPECT_FALSE(std::filesystem::exists(dir.File("out.png")));
     }
+}
+
+// The archive's 8-day (weekly, yearly, rolling) float products lack the name
+// fragments of the daily and monthly ones; their HDF4 header tells the cells.
+TEST(RenderCommand, AnEightDayFloatProductRendersLikeTheMonthlyOne)
+{
+    TempDir dir;
+    std::vector<std::uint8_t> bytes = Hdf4Header(2160u * 4320u * 4u);
+    for (int x = 0; x < 4320; ++x)
+        AppendBigEndianFloat(bytes, x % 7 == 0 ? -32767.0f : 0.01f + 0.013f * float(x % 5000));
+    const std::uint64_t size = FloatSmallGridSize + 1024;
+    const auto render = [&](const std::string& name) {
+        const std::string product = dir.File(name);
+        WriteWithHeader(product, size, bytes);
+        const std::string png = dir.File(name + ".png");
+        std::ostringstream errors;
+        EXPECT_EQ(RenderProduct(png, product, errors), 0) << name << ": " << errors.str();
+        std::ifstream in(png, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string monthly = render("A20031822003212.L3m_MO_CHL_chlor_a_9km");
+    const std::string eightDay = render("A20031892003196.L3m_8D_CHL_chlor_a_9km");
+    ASSERT_FALSE(monthly.empty());
+    EXPECT_TRUE(monthly == eightDay) << "the two pictures differ";
 }
 
 TEST(RenderCommand, AnUnwritablePictureIsAFailure)

@@ -90,10 +90,10 @@ TEST(Hdf4Header, SettlesTheGridThatTheSizeOfARawProductChooses)
         {"a whole 9 km float product", "A.L3m_DAY_CHL_chlor_a_9km.hdf4", 37327302 + 40000, Hdf4Header(Raster9kmFloat), "", ""},
         {"a raster of another length that fits the file", "other.hdf4", 18664902 + 40000, Hdf4Header(1000000),
          "Unexpected data format",
+         "This is not a Level-3 mapped product of the archive's grids: its raster holds another number of cells. "
          "The HDF4 header gives a raster of 1000000 bytes, but the grid of 4320 x 2160 cells of 2 bytes that the file's size selects needs 18662400."},
-        {"a float product's length under an index product's name", "renamed.hdf4", 37327302, Hdf4Header(Raster9kmFloat),
-         "Unexpected data format",
-         "The HDF4 header gives a raster of 37324800 bytes, but the grid of 4320 x 2160 cells of 2 bytes that the file's size selects needs 18662400."},
+        {"a float product's length under an index product's name is read as floats", "renamed.hdf4", 37327302,
+         Hdf4Header(Raster9kmFloat), "", ""},
         {"a header that cannot be followed leaves the size rule", "broken.hdf4", 18664902 + 40000, brokenChain, "", ""},
     };
     TempDir dir;

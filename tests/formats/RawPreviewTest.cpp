@@ -94,6 +94,7 @@ TEST(RawPreview, PaintsTheCompleteRowsOfTheFinalBytesAsTheProductWillBe)
         {"float cells by the name", "P.L3m_MO_CHL_chlor_a_9km.hdf4", true, THeader::Zeros, 2502, true},
         {"the header's raster length outweighs the name", "P.L3m_MO_CHL_index_4km.hdf4", false, THeader::Hdf4, 2502, true},
         {"the header alone tells the grid", "P.L3m_MO_CHL_index.hdf4", false, THeader::Hdf4, 2502, true},
+        {"the header's raster length tells float cells the name does not", "P.L3m_8D_CHL_chlor_a_9km.hdf4", true, THeader::Hdf4, 2502, true},
         {"a wrong marker", "P.L3m_MO_CHL_index_9km.hdf4", false, THeader::Zeros, 2501, false},
         {"no grid in header or name", "P.L3m_MO_CHL_index.hdf4", false, THeader::Zeros, 2502, false},
         {"4km ending a longer number is no grid", "P.L3m_MO_CHL_index_14km.hdf4", false, THeader::Zeros, 2502, false},

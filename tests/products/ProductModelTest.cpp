@@ -155,3 +155,54 @@ TEST(ProductStatistics, CountsAndRangeOfTheValidCells)
     const TProductModel empty;
     EXPECT_EQ(ComputeStatistics(empty).Valid, 0u);
 }
+
+TEST(ProductModel, TheMissingIndexHoldsNoValue)
+{
+    // Index 65535 stands over land and where nothing was measured; its
+    // neighbours are values like any other.
+    struct Case { std::uint16_t index; bool missing; const char* text; };
+    const Case cases[] = {
+        {65535, true, "chlor_a no data"},
+        {65534, false, "chlor_a 64.6 mg m^-3"},
+        {64986, false, "chlor_a 60.0 mg m^-3"},
+        {0, false, "chlor_a 0.0100 mg m^-3"},
+    };
+    std::vector<std::uint8_t> cells;
+    for (const Case& c : cases) {
+        cells.push_back(std::uint8_t(c.index >> 8));
+        cells.push_back(std::uint8_t(c.index & 0xFF));
+    }
+    TProductModel model;
+    model.Rows = 1;
+    model.Columns = std::int32_t(std::size(cases));
+    model.CellType = TCellType::Index16BE;
+    model.Variable = "chlor_a";
+    model.Units = "mg m^-3";
+    model.Cells = cells.data();
+    for (std::int32_t column = 0; column < model.Columns; ++column) {
+        const Case& c = cases[column];
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(model.IsMissingCell(0, column), c.missing);
+        EXPECT_EQ(std::isnan(model.ValueAt(0, column)), c.missing);
+        EXPECT_EQ(CellValueText(model, model.ValueAt(0, column)), c.text);
+        EXPECT_EQ(model.IndexAt(0, column), c.index) << "the stored index stays for the picture";
+    }
+}
+
+TEST(ProductStatistics, TheMissingIndexCountsAsMissing)
+{
+    // Two land cells among three values: they add nothing to the range or
+    // the mean, whose top would otherwise be about 64.6.
+    const std::vector<std::uint8_t> indices = {0xFF, 0xFF, 0, 0, 0xFD, 0xDA, 0xFF, 0xFF, 0, 0};
+    TProductModel model;
+    model.Rows = 1;
+    model.Columns = 5;
+    model.CellType = TCellType::Index16BE;
+    model.Cells = indices.data();
+    const TProductStatistics s = ComputeStatistics(model);
+    EXPECT_EQ(s.Valid, 3u);
+    EXPECT_EQ(s.Missing, 2u);
+    EXPECT_NEAR(s.Min, 0.01, 1e-7);
+    EXPECT_NEAR(s.Max, 59.998, 0.01);
+    EXPECT_NEAR(s.Mean, (2 * 0.01 + s.Max) / 3, 1e-6);
+}

@@ -58,10 +58,9 @@ void AddFrames(benchmark::State& state, const char* name)
         writer->AddFrame(frames[next]);
         next = (next + 1) % 4;
     }
-    // The encoder's last frames and the file's index are no frame's cost.
-    state.PauseTiming();
+    // Timing stops with the loop: the encoder's last frames and the file's
+    // index are no frame's cost. Without Finish, no file is left behind.
     writer.reset();
-    state.ResumeTiming();
 }
 
 void BM_AddFrameGif(benchmark::State& state) { AddFrames(state, "quorin-bench.gif"); }

@@ -42,6 +42,7 @@ private:
     void PutLoopForever();
     void PutDelay(int hundredths);
     void PutImage(const TGifFrame& frame);
+    void CheckOpen() const;
 
     std::string FPath;
     TAnimationSettings FSettings;
@@ -49,6 +50,7 @@ private:
     GifFileType* FGif = nullptr;
     std::exception_ptr FWriteFailure; // what the atomic file raised under giflib
     long long FFrames = 0;
+    bool FClosed = false; // finished, or a write failed
 };
 
 TGifAnimation::TGifAnimation(const std::string& path, const TAnimationSettings& settings)
@@ -144,20 +146,37 @@ void TGifAnimation::PutImage(const TGifFrame& frame)
         Check(EGifPutLine(FGif, row, FSettings.Width));
 }
 
+// Finish ends the writer, and so does a failed write: the encoder's state
+// and the file's end are unknown then, and a file finished from them would
+// look whole and be damaged.
+void TGifAnimation::CheckOpen() const
+{
+    if (FClosed)
+        FailAnimation("Cannot add to the animation " + FPath, "It is finished, or a write before failed");
+}
+
 void TGifAnimation::AddFrame(const TBitmap& bitmap)
 {
+    CheckOpen();
     if (bitmap.Width() != FSettings.Width || bitmap.Height() != FSettings.Height)
         FailAnimation("Cannot add a frame to the animation " + FPath,
                       "The frame is " + std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height()) +
                           ", the animation " + std::to_string(FSettings.Width) + "x" +
                           std::to_string(FSettings.Height));
-    PutDelay(DelayOf(FFrames, FSettings.FramesPerSecond));
-    PutImage(MakeGifFrame(bitmap));
+    try {
+        PutDelay(DelayOf(FFrames, FSettings.FramesPerSecond));
+        PutImage(MakeGifFrame(bitmap));
+    } catch (...) {
+        FClosed = true;
+        throw;
+    }
     ++FFrames;
 }
 
 void TGifAnimation::Finish()
 {
+    CheckOpen();
+    FClosed = true;
     int error = 0;
     GifFileType* gif = FGif;
     FGif = nullptr; // closed (and freed) below whatever it says

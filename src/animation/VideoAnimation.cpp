@@ -60,6 +60,7 @@ private:
     void OpenOutput(TVideoCodec codec);
     // Sends `frame` (nullptr: the end) and writes every packet it yields.
     void Encode(const AVFrame* frame);
+    void CheckOpen() const;
 
     std::string FPath;
     TAnimationSettings FSettings;
@@ -74,6 +75,7 @@ private:
     AVFrame* FFrame = nullptr;
     AVPacket* FPacket = nullptr;
     std::int64_t FNext = 0;
+    bool FClosed = false; // finished, or a write failed
 };
 
 TVideoAnimation::TVideoAnimation(const std::string& path, const TAnimationSettings& settings, TVideoCodec codec)
@@ -196,24 +198,41 @@ void TVideoAnimation::Encode(const AVFrame* frame)
     }
 }
 
+// Finish ends the writer, and so does a failed write: the encoder's state
+// and the file's end are unknown then, and a file finished from them would
+// look whole and be damaged.
+void TVideoAnimation::CheckOpen() const
+{
+    if (FClosed)
+        FailAnimation("Cannot add to the animation " + FPath, "It is finished, or a write before failed");
+}
+
 void TVideoAnimation::AddFrame(const TBitmap& bitmap)
 {
+    CheckOpen();
     if (bitmap.Width() != FSettings.Width || bitmap.Height() != FSettings.Height)
         FailAnimation("Cannot add a frame to the animation " + FPath,
                       "The frame is " + std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height()) +
                           ", the animation " + std::to_string(FSettings.Width) + "x" +
                           std::to_string(FSettings.Height));
-    // The encoder may still hold the previous frame's buffer.
-    Check(av_frame_make_writable(FFrame), "allocating a frame");
-    const std::uint8_t* source[1] = {bitmap.Bits()};
-    const int sourceStride[1] = {int(bitmap.Stride())};
-    sws_scale(FScale, source, sourceStride, 0, bitmap.Height(), FFrame->data, FFrame->linesize);
-    FFrame->pts = FNext++;
-    Encode(FFrame);
+    try {
+        // The encoder may still hold the previous frame's buffer.
+        Check(av_frame_make_writable(FFrame), "allocating a frame");
+        const std::uint8_t* source[1] = {bitmap.Bits()};
+        const int sourceStride[1] = {int(bitmap.Stride())};
+        sws_scale(FScale, source, sourceStride, 0, bitmap.Height(), FFrame->data, FFrame->linesize);
+        FFrame->pts = FNext++;
+        Encode(FFrame);
+    } catch (...) {
+        FClosed = true;
+        throw;
+    }
 }
 
 void TVideoAnimation::Finish()
 {
+    CheckOpen();
+    FClosed = true;
     Encode(nullptr);
     Check(av_write_trailer(FFormat), "writing the index");
     // A write that failed on the way (a full disk) shows here at the latest.

@@ -124,3 +124,41 @@ TEST(AnimationFailures, AFailedWriteHasTheSystemsReasonAndLeavesNothing)
         EXPECT_TRUE(FolderEmpty(folder));
     }
 }
+
+TEST(AnimationFailures, AFinishedWriterTakesNothingMoreAndKeepsItsFile)
+{
+    for (const char* name : Formats) {
+        SCOPED_TRACE(name);
+        TempDir folder;
+        const std::string path = folder.File(name);
+        auto writer = OpenAnimation(path, {64, 48, 10});
+        TBitmap frame;
+        FillSolid(frame, 64, 48, {10, 20, 30});
+        writer->AddFrame(frame);
+        writer->Finish();
+        const auto size = fs::file_size(path);
+        EXPECT_NE(ReasonOfFailure([&] { writer->AddFrame(frame); }).find("finished"), std::string::npos);
+        EXPECT_NE(ReasonOfFailure([&] { writer->Finish(); }).find("finished"), std::string::npos);
+        writer.reset();
+        EXPECT_EQ(fs::file_size(path), size);
+    }
+}
+
+// giflib writes each block as it is made, so a full disk shows in the very
+// frame; the file must not be finished from what was left of it, though
+// the disk has room again.
+TEST(AnimationFailures, AFrameThatFailedToBeWrittenSpoilsTheFile)
+{
+    TempDir folder;
+    const std::string path = folder.File("clip.gif");
+    auto writer = OpenAnimation(path, {128, 96, 10});
+    TBitmap frame;
+    FillNoise(frame, 128, 96, 1);
+    {
+        const TFileSizeLimit limit(4096);
+        EXPECT_NE(ReasonOfFailure([&] { writer->AddFrame(frame); }).find("File too large"), std::string::npos);
+    }
+    EXPECT_NE(ReasonOfFailure([&] { writer->Finish(); }), "(no failure)");
+    writer.reset();
+    EXPECT_TRUE(FolderEmpty(folder));
+}

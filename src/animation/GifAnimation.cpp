@@ -8,6 +8,7 @@
 #include <gif_lib.h>
 
 #include <exception>
+#include <memory>
 
 namespace quorin {
 
@@ -27,10 +28,15 @@ int DelayOf(long long index, int framesPerSecond)
     return EndOfFrame(index + 1, framesPerSecond) - EndOfFrame(index, framesPerSecond);
 }
 
+// Closing writes the trailer, into a temporary that is removed anyway when
+// the file was not finished.
+struct TGifCloser {
+    void operator()(GifFileType* gif) const { EGifCloseFile(gif, nullptr); }
+};
+
 class TGifAnimation : public TAnimationWriter {
 public:
     TGifAnimation(const std::string& path, const TAnimationSettings& settings);
-    ~TGifAnimation() override;
 
     void AddFrame(const TBitmap& frame) override;
     void Finish() override;
@@ -47,29 +53,25 @@ private:
     std::string FPath;
     TAnimationSettings FSettings;
     TAtomicFile FFile;
-    GifFileType* FGif = nullptr;
     std::exception_ptr FWriteFailure; // what the atomic file raised under giflib
     long long FFrames = 0;
     bool FClosed = false; // finished, or a write failed
+    // Owned, so that a constructor that fails half way closes it too; last,
+    // so that its closing writes while the file and the failure slot live.
+    std::unique_ptr<GifFileType, TGifCloser> FGif;
 };
 
 TGifAnimation::TGifAnimation(const std::string& path, const TAnimationSettings& settings)
     : FPath(path), FSettings(settings), FFile(path)
 {
     int error = 0;
-    FGif = EGifOpen(this, &TGifAnimation::Output, &error);
+    FGif.reset(EGifOpen(this, &TGifAnimation::Output, &error));
     if (!FGif)
         Fail(error);
     // The loop and the delays are GIF89a extensions.
-    EGifSetGifVersion(FGif, true);
-    Check(EGifPutScreenDesc(FGif, settings.Width, settings.Height, 8, 0, nullptr));
+    EGifSetGifVersion(FGif.get(), true);
+    Check(EGifPutScreenDesc(FGif.get(), settings.Width, settings.Height, 8, 0, nullptr));
     PutLoopForever();
-}
-
-TGifAnimation::~TGifAnimation()
-{
-    if (FGif)
-        EGifCloseFile(FGif, nullptr);
 }
 
 int TGifAnimation::Output(GifFileType* gif, const GifByteType* bytes, int size)
@@ -110,10 +112,10 @@ void TGifAnimation::PutLoopForever()
 {
     static const GifByteType Application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
     static const GifByteType LoopCount[] = {1, 0, 0};
-    Check(EGifPutExtensionLeader(FGif, APPLICATION_EXT_FUNC_CODE));
-    Check(EGifPutExtensionBlock(FGif, sizeof Application, Application));
-    Check(EGifPutExtensionBlock(FGif, sizeof LoopCount, LoopCount));
-    Check(EGifPutExtensionTrailer(FGif));
+    Check(EGifPutExtensionLeader(FGif.get(), APPLICATION_EXT_FUNC_CODE));
+    Check(EGifPutExtensionBlock(FGif.get(), sizeof Application, Application));
+    Check(EGifPutExtensionBlock(FGif.get(), sizeof LoopCount, LoopCount));
+    Check(EGifPutExtensionTrailer(FGif.get()));
 }
 
 void TGifAnimation::PutDelay(int hundredths)
@@ -126,7 +128,7 @@ void TGifAnimation::PutDelay(int hundredths)
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType bytes[4];
     const size_t size = EGifGCBToExtension(&control, bytes);
-    Check(EGifPutExtension(FGif, GRAPHICS_EXT_FUNC_CODE, int(size), bytes));
+    Check(EGifPutExtension(FGif.get(), GRAPHICS_EXT_FUNC_CODE, int(size), bytes));
 }
 
 void TGifAnimation::PutImage(const TGifFrame& frame)
@@ -138,12 +140,12 @@ void TGifAnimation::PutImage(const TGifFrame& frame)
     if (!map)
         Fail(E_GIF_ERR_NOT_ENOUGH_MEM);
     // giflib keeps a copy of the table.
-    const int described = EGifPutImageDesc(FGif, 0, 0, FSettings.Width, FSettings.Height, false, map);
+    const int described = EGifPutImageDesc(FGif.get(), 0, 0, FSettings.Width, FSettings.Height, false, map);
     GifFreeMapObject(map);
     Check(described);
     auto* row = const_cast<GifPixelType*>(frame.Indices.data());
     for (std::int32_t y = 0; y < FSettings.Height; ++y, row += FSettings.Width)
-        Check(EGifPutLine(FGif, row, FSettings.Width));
+        Check(EGifPutLine(FGif.get(), row, FSettings.Width));
 }
 
 // Finish ends the writer, and so does a failed write: the encoder's state
@@ -178,8 +180,7 @@ void TGifAnimation::Finish()
     CheckOpen();
     FClosed = true;
     int error = 0;
-    GifFileType* gif = FGif;
-    FGif = nullptr; // closed (and freed) below whatever it says
+    GifFileType* gif = FGif.release(); // closed (and freed) below whatever it says
     if (EGifCloseFile(gif, &error) == GIF_ERROR)
         Fail(error);
     try {

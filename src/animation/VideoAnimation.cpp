@@ -12,6 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <memory>
 #include <mutex>
 
 namespace quorin {
@@ -45,10 +46,30 @@ void QuietenLibraries()
     std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
+struct TFormatCloser {
+    void operator()(AVFormatContext* format) const
+    {
+        if (format->pb)
+            avio_closep(&format->pb);
+        avformat_free_context(format);
+    }
+};
+struct TCodecFreer {
+    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+};
+struct TScaleFreer {
+    void operator()(SwsContext* scale) const { sws_freeContext(scale); }
+};
+struct TFrameFreer {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct TPacketFreer {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
 class TVideoAnimation : public TAnimationWriter {
 public:
     TVideoAnimation(const std::string& path, const TAnimationSettings& settings, TVideoCodec codec);
-    ~TVideoAnimation() override;
 
     void AddFrame(const TBitmap& frame) override;
     void Finish() override;
@@ -68,12 +89,13 @@ private:
     // libraries have let go of it.
     TAtomicFile FFile;
     std::string FUrl; // the temporary, for libavformat
-    AVFormatContext* FFormat = nullptr;
-    AVCodecContext* FCodec = nullptr;
-    AVStream* FStream = nullptr;
-    SwsContext* FScale = nullptr;
-    AVFrame* FFrame = nullptr;
-    AVPacket* FPacket = nullptr;
+    // Owned, so that a constructor that fails half way frees them too.
+    std::unique_ptr<AVFormatContext, TFormatCloser> FFormat;
+    std::unique_ptr<AVCodecContext, TCodecFreer> FCodec;
+    AVStream* FStream = nullptr; // the format's
+    std::unique_ptr<SwsContext, TScaleFreer> FScale;
+    std::unique_ptr<AVFrame, TFrameFreer> FFrame;
+    std::unique_ptr<AVPacket, TPacketFreer> FPacket;
     std::int64_t FNext = 0;
     bool FClosed = false; // finished, or a write failed
 };
@@ -86,29 +108,18 @@ TVideoAnimation::TVideoAnimation(const std::string& path, const TAnimationSettin
     QuietenLibraries();
     OpenEncoder(codec);
     OpenOutput(codec);
-    FFrame = av_frame_alloc();
-    FPacket = av_packet_alloc();
+    FFrame.reset(av_frame_alloc());
+    FPacket.reset(av_packet_alloc());
     if (!FFrame || !FPacket)
         Fail("Out of memory");
     FFrame->format = AV_PIX_FMT_YUV420P;
     FFrame->width = settings.Width;
     FFrame->height = settings.Height;
-    Check(av_frame_get_buffer(FFrame, 0), "allocating a frame");
-    FScale = sws_getContext(settings.Width, settings.Height, AV_PIX_FMT_BGR24, settings.Width, settings.Height,
-                            AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    Check(av_frame_get_buffer(FFrame.get(), 0), "allocating a frame");
+    FScale.reset(sws_getContext(settings.Width, settings.Height, AV_PIX_FMT_BGR24, settings.Width, settings.Height,
+                            AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
     if (!FScale)
         Fail("The colour conversion to YUV 4:2:0 is not available");
-}
-
-TVideoAnimation::~TVideoAnimation()
-{
-    if (FFormat && FFormat->pb)
-        avio_closep(&FFormat->pb);
-    avformat_free_context(FFormat);
-    avcodec_free_context(&FCodec);
-    sws_freeContext(FScale);
-    av_frame_free(&FFrame);
-    av_packet_free(&FPacket);
 }
 
 void TVideoAnimation::Fail(const std::string& reason) const
@@ -128,7 +139,7 @@ void TVideoAnimation::OpenEncoder(TVideoCodec codec)
     const AVCodec* encoder = avcodec_find_encoder_by_name(choice.Encoder);
     if (!encoder)
         Fail(std::string("This system's libavcodec has no ") + choice.Encoder + " encoder");
-    FCodec = avcodec_alloc_context3(encoder);
+    FCodec.reset(avcodec_alloc_context3(encoder));
     if (!FCodec)
         Fail("Out of memory");
     FCodec->width = FSettings.Width;
@@ -162,14 +173,16 @@ void TVideoAnimation::OpenEncoder(TVideoCodec codec)
 void TVideoAnimation::OpenOutput(TVideoCodec codec)
 {
     const TCodecChoice choice = ChoiceFor(codec);
-    Check(avformat_alloc_output_context2(&FFormat, nullptr, choice.Container, FUrl.c_str()), "choosing the container");
+    AVFormatContext* format = nullptr;
+    Check(avformat_alloc_output_context2(&format, nullptr, choice.Container, FUrl.c_str()), "choosing the container");
+    FFormat.reset(format);
     if (FFormat->oformat->flags & AVFMT_GLOBALHEADER)
         FCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    Check(avcodec_open2(FCodec, FCodec->codec, nullptr), choice.Encoder);
-    FStream = avformat_new_stream(FFormat, nullptr);
+    Check(avcodec_open2(FCodec.get(), FCodec->codec, nullptr), choice.Encoder);
+    FStream = avformat_new_stream(FFormat.get(), nullptr);
     if (!FStream)
         Fail("Out of memory");
-    Check(avcodec_parameters_from_context(FStream->codecpar, FCodec), "describing the stream");
+    Check(avcodec_parameters_from_context(FStream->codecpar, FCodec.get()), "describing the stream");
     FStream->time_base = FCodec->time_base;
     FStream->avg_frame_rate = FCodec->framerate;
     FStream->r_frame_rate = FCodec->framerate;
@@ -179,22 +192,22 @@ void TVideoAnimation::OpenOutput(TVideoCodec codec)
     // or browser can start before it has the whole file.
     if (codec == TVideoCodec::H264)
         av_dict_set(&options, "movflags", "+faststart", 0);
-    const int written = avformat_write_header(FFormat, &options);
+    const int written = avformat_write_header(FFormat.get(), &options);
     av_dict_free(&options);
     Check(written, "writing the header");
 }
 
 void TVideoAnimation::Encode(const AVFrame* frame)
 {
-    Check(avcodec_send_frame(FCodec, frame), "encoding");
+    Check(avcodec_send_frame(FCodec.get(), frame), "encoding");
     for (;;) {
-        const int received = avcodec_receive_packet(FCodec, FPacket);
+        const int received = avcodec_receive_packet(FCodec.get(), FPacket.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return;
         Check(received, "encoding");
-        av_packet_rescale_ts(FPacket, FCodec->time_base, FStream->time_base);
+        av_packet_rescale_ts(FPacket.get(), FCodec->time_base, FStream->time_base);
         FPacket->stream_index = FStream->index;
-        Check(av_interleaved_write_frame(FFormat, FPacket), "writing");
+        Check(av_interleaved_write_frame(FFormat.get(), FPacket.get()), "writing");
     }
 }
 
@@ -217,12 +230,12 @@ void TVideoAnimation::AddFrame(const TBitmap& bitmap)
                           std::to_string(FSettings.Height));
     try {
         // The encoder may still hold the previous frame's buffer.
-        Check(av_frame_make_writable(FFrame), "allocating a frame");
+        Check(av_frame_make_writable(FFrame.get()), "allocating a frame");
         const std::uint8_t* source[1] = {bitmap.Bits()};
         const int sourceStride[1] = {int(bitmap.Stride())};
-        sws_scale(FScale, source, sourceStride, 0, bitmap.Height(), FFrame->data, FFrame->linesize);
+        sws_scale(FScale.get(), source, sourceStride, 0, bitmap.Height(), FFrame->data, FFrame->linesize);
         FFrame->pts = FNext++;
-        Encode(FFrame);
+        Encode(FFrame.get());
     } catch (...) {
         FClosed = true;
         throw;
@@ -234,7 +247,7 @@ void TVideoAnimation::Finish()
     CheckOpen();
     FClosed = true;
     Encode(nullptr);
-    Check(av_write_trailer(FFormat), "writing the index");
+    Check(av_write_trailer(FFormat.get()), "writing the index");
     // A write that failed on the way (a full disk) shows here at the latest.
     if (FFormat->pb->error < 0)
         Check(FFormat->pb->error, "writing");

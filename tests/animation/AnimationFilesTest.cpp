@@ -52,37 +52,43 @@ std::map<std::string, std::string> Probe(const std::string& path)
     return fields;
 }
 
-// Each decoded frame's mean red, green and blue.
-std::vector<std::array<double, 3>> DecodedMeans(const std::string& path, int width, int height)
+// The decoded frames, each as rows of red, green and blue bytes.
+std::vector<std::string> DecodedFrames(const std::string& path, int width, int height)
 {
     const std::string pixels = CommandOutput("ffmpeg -v error -i " + Quoted(path) + " -f rawvideo -pix_fmt rgb24 -");
     const std::size_t frameBytes = std::size_t(width) * std::size_t(height) * 3;
-    std::vector<std::array<double, 3>> means;
-    for (std::size_t start = 0; start + frameBytes <= pixels.size(); start += frameBytes) {
-        std::array<double, 3> sum{};
-        for (std::size_t i = 0; i < frameBytes; ++i)
-            sum[i % 3] += static_cast<std::uint8_t>(pixels[start + i]);
-        for (double& channel : sum)
-            channel /= double(width) * double(height);
-        means.push_back(sum);
-    }
-    return means;
+    std::vector<std::string> frames;
+    for (std::size_t start = 0; start + frameBytes <= pixels.size(); start += frameBytes)
+        frames.push_back(pixels.substr(start, frameBytes));
+    return frames;
 }
 
-std::array<double, 3> GradientMean(int width, int height)
+std::string RgbOf(const TBitmap& bitmap)
 {
-    TBitmap gradient;
-    FillGradient(gradient, width, height);
-    std::array<double, 3> sum{};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* pixel = gradient.ScanLine(y) + 3 * x;
-            sum[0] += pixel[2];
-            sum[1] += pixel[1];
-            sum[2] += pixel[0];
+    std::string rgb;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const std::uint8_t* pixel = bitmap.ScanLine(y) + 3 * x;
+            rgb += char(pixel[2]);
+            rgb += char(pixel[1]);
+            rgb += char(pixel[0]);
         }
+    return rgb;
+}
+
+// The mean red, green and blue of one quarter of a frame (0 top left, 1 top
+// right, 2 bottom left, 3 bottom right): a picture turned upside down or
+// mirrored keeps its mean, not its quarters.
+std::array<double, 3> QuarterMean(const std::string& rgb, int width, int height, int quarter)
+{
+    const int x0 = quarter % 2 * (width / 2), y0 = quarter / 2 * (height / 2);
+    std::array<double, 3> sum{};
+    for (int y = y0; y < y0 + height / 2; ++y)
+        for (int x = x0; x < x0 + width / 2; ++x)
+            for (int channel = 0; channel < 3; ++channel)
+                sum[channel] += static_cast<std::uint8_t>(rgb[std::size_t((y * width + x) * 3 + channel)]);
     for (double& channel : sum)
-        channel /= double(width) * double(height);
+        channel /= double(width / 2) * double(height / 2);
     return sum;
 }
 
@@ -114,17 +120,22 @@ TEST(AnimationFiles, CarryTheirCodecSizeFrameCountAndRate)
         if (std::string(c.codec) == "gif")
             continue;
         EXPECT_EQ(fields["r_frame_rate"], std::to_string(c.fps) + "/1");
-        const auto means = DecodedMeans(path, c.width, c.height);
-        ASSERT_EQ(means.size(), 4u);
-        for (std::size_t i = 0; i < 3; ++i) {
-            SCOPED_TRACE("frame " + std::to_string(i));
-            EXPECT_NEAR(means[i][0], SolidColours[i].Red, VideoMeanTolerance);
-            EXPECT_NEAR(means[i][1], SolidColours[i].Green, VideoMeanTolerance);
-            EXPECT_NEAR(means[i][2], SolidColours[i].Blue, VideoMeanTolerance);
-        }
-        const auto expected = GradientMean(c.width, c.height);
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(means[3][channel], expected[channel], VideoMeanTolerance);
+        const auto frames = DecodedFrames(path, c.width, c.height);
+        ASSERT_EQ(frames.size(), 4u);
+        TBitmap gradient;
+        FillGradient(gradient, c.width, c.height);
+        const std::string expectedGradient = RgbOf(gradient);
+        for (std::size_t i = 0; i < 4; ++i)
+            for (int quarter = 0; quarter < 4; ++quarter) {
+                SCOPED_TRACE("frame " + std::to_string(i) + ", quarter " + std::to_string(quarter));
+                const auto got = QuarterMean(frames[i], c.width, c.height, quarter);
+                const std::array<double, 3> expected =
+                    i < 3 ? std::array<double, 3>{double(SolidColours[i].Red), double(SolidColours[i].Green),
+                                                  double(SolidColours[i].Blue)}
+                          : QuarterMean(expectedGradient, c.width, c.height, quarter);
+                for (int channel = 0; channel < 3; ++channel)
+                    EXPECT_NEAR(got[channel], expected[channel], VideoMeanTolerance) << "channel " << channel;
+            }
     }
 }
 

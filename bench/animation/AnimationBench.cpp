@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The time AddFrame takes for a 1280x720 frame that looks like a view: a
-// hue ramp over the sea, flat land, a few coastline and label colours.
+// hue ramp over the sea, flat land, a few coastline and label colours. The
+// time is the wall clock's: the video encoders work on threads of their
+// own. Medians: --benchmark_repetitions=5 --benchmark_report_aggregates_only.
 #include "AnimationWriter.h"
 #include "Bitmap.h"
 
@@ -15,6 +17,7 @@ using namespace quorin;
 namespace {
 
 constexpr int Width = 1280, Height = 720;
+constexpr int WarmUpFrames = 40;
 
 // 200 hues from blue through green to red, as a colour scale draws them.
 void HueRamp(int step, std::uint8_t* bgr)
@@ -53,6 +56,11 @@ void AddFrames(benchmark::State& state, const char* name)
     for (int i = 0; i < 4; ++i)
         PaintView(frames[i], i);
     auto writer = OpenAnimation(path, {Width, Height, 10});
+    // The video encoders hold up to some 30 frames before they encode the
+    // first: filled first, so that the loop times the steady state, not
+    // frames that are only queued.
+    for (int i = 0; i < WarmUpFrames; ++i)
+        writer->AddFrame(frames[i % 4]);
     int next = 0;
     for (auto _ : state) {
         writer->AddFrame(frames[next]);
@@ -69,8 +77,8 @@ void BM_AddFrameMp4(benchmark::State& state) { AddFrames(state, "quorin-bench.mp
 
 } // namespace
 
-BENCHMARK(BM_AddFrameGif)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_AddFrameWebM)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_AddFrameMp4)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_AddFrameGif)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AddFrameWebM)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AddFrameMp4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

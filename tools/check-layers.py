@@ -22,8 +22,9 @@ ALLOWED = {
     "products": {"colour", "raster"},
     "formats": {"products", "files"},
     "netcdf-reader": {"formats", "products", "files"},
+    "animation": {"raster", "files"},
     "views": {"products", "colour", "mapping", "cartography", "raster", "parallel"},
-    "app": {"views", "formats", "products", "colour", "mapping", "cartography", "raster", "files", "parallel"},
+    "app": {"animation", "views", "formats", "products", "colour", "mapping", "cartography", "raster", "files", "parallel"},
 }
 
 # Calls and types that read or write files: none of them belongs in a view.

@@ -10,6 +10,7 @@ build_packages=(
   build-essential cmake pkg-config git
   qt6-base-dev libgl-dev
   libbz2-dev libnetcdf-dev libhdf5-dev zlib1g-dev libisal-dev
+  libgif-dev libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
 )
 if [ "${1:-}" = "--build" ]; then
   exec bash "$(dirname "$0")/install-missing.sh" "${build_packages[@]}"
@@ -19,6 +20,7 @@ packages=(
   "${build_packages[@]}"
   bzip2 pbzip2
   googletest libgtest-dev libbenchmark-dev
+  ffmpeg
   fonts-dejavu-core
   proj-bin gpsbabel
   xvfb xauth x11-apps imagemagick

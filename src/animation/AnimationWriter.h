@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include "AnimationError.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quorin {
+
+class TBitmap;
+
+struct TAnimationSettings {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    int FramesPerSecond = 10; // 1 to 30
+};
+
+// Writes an animation frame by frame. The file appears under its final
+// name only when Finish succeeds; until then the frames go to a temporary
+// beside it, which a writer destroyed without Finish (or a failure)
+// removes again, leaving nothing under the final name.
+class TAnimationWriter {
+public:
+    virtual ~TAnimationWriter() = default;
+    // Appends one frame of the settings' size; EAnimationFailed for another
+    // size or when the write fails.
+    virtual void AddFrame(const TBitmap& frame) = 0;
+    // Completes the file and puts it in its place; EAnimationFailed with
+    // the system's reason when that fails. Nothing may follow.
+    virtual void Finish() = 0;
+};
+
+// The writer for the format `path`'s extension names, in any case: .gif,
+// .webm (VP9) or .mp4 (H.264). EAnimationFailed, before anything is
+// written, for another extension, invalid settings (no size, odd sizes for
+// a video, a rate outside 1 to 30), an encoder this system lacks or a
+// folder that refuses the file.
+std::unique_ptr<TAnimationWriter> OpenAnimation(const std::string& path, TAnimationSettings settings);
+
+} // namespace quorin

@@ -6,6 +6,7 @@
 #include "ProductError.h"
 #include "QuorinVersion.h"
 #include "RasterView.h"
+#include "RecentFiles.h"
 #include "ScrollBox.h"
 #include "Utils.h"
 #include "ZelCartography.h"
@@ -33,7 +34,6 @@ namespace quorin {
 namespace {
 constexpr int ClientWidth = 592;
 constexpr int ClientHeight = 406;
-constexpr QPoint LabelDecompressPos{216, 152};
 constexpr const char* InitialConcentrationText = " Concentration values";
 constexpr const char* ProductFilters = "Ocean colour products (*.nc *.bz2 *.BZ2 *.hdf4 *L3m*);;All files (*)";
 
@@ -190,18 +190,6 @@ void TFormQuorin::CreateDisplay()
     setCentralWidget(ScrollBoxDisplay);
     for (QScrollBar* bar : {ScrollBoxDisplay->horizontalScrollBar(), ScrollBoxDisplay->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateReadout(); });
-
-    LabelDecompress = new QLabel("Decompressing ...", ScrollBoxDisplay->viewport());
-    QFont font = LabelDecompress->font();
-    font.setPointSizeF(font.pointSizeF() * 2);
-    LabelDecompress->setFont(font);
-    LabelDecompress->adjustSize();
-    LabelDecompress->move(LabelDecompressPos);
-    LabelDecompress->hide();
-    ButtonCancel = new QPushButton("Cancel", ScrollBoxDisplay->viewport());
-    ButtonCancel->setCursor(Qt::ArrowCursor);
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] { CancelLoad(); });
-    ButtonCancel->hide();
 }
 
 void TFormQuorin::CreateStatusBar()
@@ -216,6 +204,10 @@ void TFormQuorin::CreateStatusBar()
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1);
     statusBar()->addWidget(StatusPanel2, 1);
+    CreateLoadIndicator();
+    // The product's variable and period: the title names only its file.
+    LabelProduct = new QLabel;
+    statusBar()->addPermanentWidget(LabelProduct);
     // A damaged boundary file is passed over with a warning: shown here until
     // the pointer's read-out takes the place.
     QString warning = QString::fromStdString(FDocument.CartogList().Warning());
@@ -240,8 +232,9 @@ void TFormQuorin::UpdateActions()
 void TFormQuorin::UpdateRecentMenu()
 {
     MenuRecent->clear();
-    for (const QString& file : FRecent) {
-        QAction* action = MenuRecent->addAction(QFileInfo(file).fileName());
+    for (qsizetype index = 0; index < FRecent.size(); ++index) {
+        const QString& file = FRecent[index];
+        QAction* action = MenuRecent->addAction(RecentMenuText(FRecent, index));
         action->setData(file);
         action->setToolTip(file);
         connect(action, &QAction::triggered, this, [this, file] { LoadProduct(file); });
@@ -310,11 +303,9 @@ void TFormQuorin::TimerStartupTimer()
     TimerStartup.stop();
     if (FArguments.isEmpty())
         return;
-    const QFileInfo file(FArguments.first());
-    if (!file.exists() || file.isDir())
-        return;
-    // Maximised once the product is shown; a load that fails is reported and
-    // the window keeps its size.
+    // Maximised once the product is shown. A path that is missing or a
+    // folder fails as any open does, with its message and reason, and the
+    // window keeps its size.
     FMaximiseAfterLoad = true;
     LoadProduct(FArguments.first());
 }

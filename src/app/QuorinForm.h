@@ -19,6 +19,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 
@@ -55,11 +56,16 @@ public:
     TProductDocument& Document() { return FDocument; }
     QScrollArea* ScrollBoxDisplay = nullptr;
     RasterView* ImageDisplay = nullptr;
+    // In the status bar while a load runs: what is loading, the
+    // decompression's percentage and bar, and the way to stop it.
+    QLabel* LabelLoading = nullptr;
     QLabel* LabelDecompress = nullptr;
+    QProgressBar* ProgressDecompress = nullptr;
     QPushButton* ButtonCancel = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QLabel* StatusPanel2 = nullptr;
+    QLabel* LabelProduct = nullptr;
     QMenu* File1 = nullptr;
     QMenu* MenuRecent = nullptr;
     QMenu* MenuOverlays = nullptr;
@@ -142,7 +148,13 @@ private:
     void ScrollTo(QPoint position);
 
     // FormLoading.cpp: loads on their own thread and what they tell.
+    void CreateLoadIndicator();
     void LoadFinished(unsigned id);
+    // Reprojected views fill in from the rows read so far, redrawn at a
+    // modest rate rather than for every band.
+    void ShowPartialModel(TProductModelPtr partial);
+    void DrawPartialModel();
+    void EndPartialModel();
     void ShowBusy(bool busy);
     void ShowProgress(int percent);
     // The rows of the product painted so far, shown while the load runs.
@@ -172,6 +184,8 @@ private:
     // Cancelled loads whose threads have not ended yet.
     std::vector<std::pair<unsigned, std::unique_ptr<TBackgroundLoad>>> FRetired;
     bool FMaximiseAfterLoad = false;
+    TProductModelPtr FPartialPending;
+    QTimer FPartialTimer;
 
     TViewSpec FSpec;
     TZoom FZoom;

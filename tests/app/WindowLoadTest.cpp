@@ -2,6 +2,7 @@
 // Loads on their own thread: the window shows the decompression's progress,
 // stops the load on Esc or Cancel, replaces a running load by a second one,
 // shows the wait cursor, and reports a failure with its reason.
+#include "ExceptionReport.h"
 #include "ProductFixture.h"
 #include "TempDir.h"
 #include "WindowFixture.h"
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 using namespace quorin;
@@ -130,4 +132,52 @@ TEST(WindowLoad, ACompressedProductFillsInWhileItDecompresses)
     EXPECT_EQ(w.form.windowTitle(), "Quorin - fill-9km.hdf4");
     w.MoveMouse(5, 5);
     EXPECT_FALSE(w.form.StatusPanel0->text().isEmpty());
+}
+
+// An open that fails, whatever the file's kind, leaves the product on
+// screen, the title and the recent files as they were, and says why.
+TEST(WindowLoad, AFailedOpenKeepsTheProductTheTitleAndTheRecentFiles)
+{
+    TempDir dir;
+    const std::string good = dir.File("good-9km.hdf");
+    WriteProduct(good, SmallThreshold + 1);
+    const auto writeText = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& path)> write;
+    };
+    const std::vector<Case> cases = {
+        // Float cells by the name: a file of the index grid's size is short.
+        {"A20230012023031.L3m_MO_CHL_chlor_a_9km", [](const std::string& p) { WriteProduct(p, SmallThreshold + 1); }},
+        {"marker-9km.hdf", [](const std::string& p) { WriteProduct(p, SmallThreshold + 1, 2501); }},
+        {"small-9km.hdf", [](const std::string& p) { WriteProduct(p, 4000); }},
+        {"tiny-9km.hdf", [&](const std::string& p) { writeText(p, "too short"); }},
+        {"damaged.nc", [&](const std::string& p) { writeText(p, std::string("\x89HDF\r\n\x1a\n", 8) + "not an HDF5 file"); }},
+        {"classic.nc", [&](const std::string& p) { writeText(p, std::string("CDF\x01", 4) + "garbage"); }},
+        {"broken-9km.bz2", [&](const std::string& p) { writeText(p, "BZh9 this is not bzip2 data at all"); }},
+    };
+    QStringList reports;
+    const auto saved = ExceptionReport::Show;
+    ExceptionReport::Show = [&](const QString& message, const QString&) { reports << message; };
+    Window w;
+    w.DropAndWait({QString::fromStdString(good)});
+    ASSERT_EQ(w.form.windowTitle(), "Quorin - good-9km.hdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        c.write(path);
+        w.messages.clear();
+        reports.clear();
+        w.DropAndWait({QString::fromStdString(path)});
+        EXPECT_EQ(w.messages.size() + reports.size(), 1) << "the failure is told once";
+        EXPECT_EQ(w.form.windowTitle(), "Quorin - good-9km.hdf");
+        EXPECT_EQ(w.form.RecentFiles(), QStringList{QString::fromStdString(good)});
+        ASSERT_NE(w.form.Document().Model(), nullptr);
+        EXPECT_EQ(w.form.Document().Model()->FileName, good);
+        EXPECT_TRUE(w.form.Document().Model()->HasCells());
+        EXPECT_EQ(w.form.ImageDisplay->size(), QSize(4320, 2160));
+    }
+    ExceptionReport::Show = saved;
 }

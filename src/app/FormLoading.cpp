@@ -5,13 +5,16 @@
 
 #include "BackgroundLoad.h"
 #include "CellsCutShort.h"
+#include "EscapeWatch.h"
 #include "ExceptionReport.h"
 #include "ProductError.h"
 #include "ProductSummary.h"
 #include "RasterView.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
@@ -72,6 +75,21 @@ void TFormQuorin::CreateLoadIndicator()
     FPartialTimer.setSingleShot(true);
     FPartialTimer.setInterval(PartialRedrawMs);
     connect(&FPartialTimer, &QTimer::timeout, this, [this] { DrawPartialModel(); });
+}
+
+// Esc stops a load; it has no menu entry, as the Cancel button in the
+// status bar is the visible way. The action is the window's, so the key
+// works wherever the focus is in it.
+void TFormQuorin::CreateCancelKey()
+{
+    ActionCancelLoad = new QAction("Stop Loading", this);
+    ActionCancelLoad->setShortcut(QKeySequence(Qt::Key_Escape));
+    ActionCancelLoad->setShortcutContext(Qt::WindowShortcut);
+    connect(ActionCancelLoad, &QAction::triggered, this, [this] { CancelLoad(); });
+    addAction(ActionCancelLoad);
+    // A menu bar in keyboard navigation keeps Esc to leave it: that Esc
+    // stops the load too, rather than needing a second one.
+    new EscapeWatch(menuBar(), [this] { CancelLoad(); });
 }
 
 bool TFormQuorin::LoadProduct(const QString& fileName)

@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStatusBar>
 
 
@@ -140,10 +139,7 @@ void TFormQuorin::CreateActions()
     MenuHelpAbout = new QAction("&About Quorin", this);
     connect(MenuHelpAbout, &QAction::triggered, this, [this] { ShowAboutBox("About Quorin", AboutText()); });
 
-    // Esc stops a load; it has no menu entry, as the Cancel button beside the
-    // label is the visible way.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { CancelLoad(); });
+    CreateCancelKey();
 }
 
 void TFormQuorin::CreateMenus()

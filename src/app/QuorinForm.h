@@ -82,6 +82,7 @@ public:
     QAction* MenuViewZoomOut = nullptr;
     QAction* MenuViewGraticule = nullptr;
     QAction* MenuHelpAbout = nullptr;
+    QAction* ActionCancelLoad = nullptr; // Esc, without a menu entry
     QActionGroup* ProjectionGroup = nullptr;
     QTimer TimerStartup;
 
@@ -149,6 +150,7 @@ private:
 
     // FormLoading.cpp: loads on their own thread and what they tell.
     void CreateLoadIndicator();
+    void CreateCancelKey();
     void LoadFinished(unsigned id);
     // Reprojected views fill in from the rows read so far, redrawn at a
     // modest rate rather than for every band.

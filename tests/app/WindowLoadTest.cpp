@@ -7,6 +7,8 @@
 #include "TempDir.h"
 #include "WindowFixture.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
@@ -180,4 +182,44 @@ TEST(WindowLoad, AFailedOpenKeepsTheProductTheTitleAndTheRecentFiles)
         EXPECT_EQ(w.form.ImageDisplay->size(), QSize(4320, 2160));
     }
     ExceptionReport::Show = saved;
+}
+
+// A reprojected view draws the rows read so far while a .bz2 decompresses,
+// and lets go of them when the load ends, whether it is shown or cancelled.
+TEST(WindowLoad, AReprojectedViewFillsInWhileItDecompresses)
+{
+    TempDir dir;
+    const std::string compressed = CompressedPattern(dir, "globe-9km");
+    Window w;
+    w.form.SetPreset(TViewPreset::Globe);
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "shown");
+        std::filesystem::remove(dir.File("globe-9km.hdf4"));
+        w.form.LoadProduct(QString::fromStdString(compressed));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.form.Document().ShowingPartial() || !w.form.Loading(); }, 30000));
+        ASSERT_TRUE(w.form.Loading()) << "the load ended before any rows were drawn";
+        if (cancel)
+            w.form.CancelLoad();
+        w.WaitForLoad();
+        EXPECT_FALSE(w.form.Document().ShowingPartial());
+        EXPECT_EQ(w.form.windowTitle(), cancel ? "Quorin" : "Quorin - globe-9km.hdf4");
+    }
+}
+
+// Esc stops a load wherever the focus is, also right after a menu was used.
+TEST(WindowLoad, EscapeAfterUsingAMenuStopsTheLoad)
+{
+    TempDir dir;
+    const std::string compressed = CompressedPattern(dir, "menu-9km");
+    Window w;
+    w.Activate();
+    w.form.LoadProduct(QString::fromStdString(compressed));
+    QTest::keyClick(&w.form, Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.form.File1->isVisible(); }, 5000));
+    QTest::keyClick(w.form.File1, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.form.File1->isVisible(); }, 5000));
+    ASSERT_TRUE(w.form.Loading()) << "the load ended before the key";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.form, Qt::Key_Escape);
+    w.WaitForLoad();
+    EXPECT_EQ(w.form.windowTitle(), "Quorin") << "the load was stopped";
 }

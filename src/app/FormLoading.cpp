@@ -182,6 +182,7 @@ void TFormQuorin::LoadFinished(unsigned id)
         ShowProblem(text, reason);
     setWindowTitle(QString::fromStdString(FDocument.Caption()));
     LabelProduct->setText(QString::fromStdString(ProductSummaryText(*FDocument.Model())));
+    UpdateEmptyHint();
     AddRecent(QString::fromStdString(load->FileName()));
     ShowView();
     UpdateActions();
@@ -237,6 +238,7 @@ void TFormQuorin::ShowBusy(bool busy)
     else
         unsetCursor();
     LabelLoading->setVisible(busy);
+    UpdateEmptyHint();
     ButtonCancel->setVisible(busy);
     if (!busy)
         ShowDecompressing(false);

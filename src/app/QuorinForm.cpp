@@ -31,8 +31,6 @@
 namespace quorin {
 
 namespace {
-constexpr int ClientWidth = 592;
-constexpr int ClientHeight = 406;
 constexpr const char* InitialConcentrationText = " Concentration values";
 constexpr const char* ProductFilters = "Ocean colour products (*.nc *.bz2 *.BZ2 *.hdf4 *L3m*);;All files (*)";
 
@@ -57,6 +55,7 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
         box.exec();
     };
     ShowAboutBox = [this](const QString& title, const QString& text) { QMessageBox::about(this, title, text); };
+    ShowKeysBox = [this](const QString& title, const QString& text) { QMessageBox::information(this, title, text); };
     AskOpenFile = [this](const QString& folder) {
         return QFileDialog::getOpenFileName(this, "Open Product", folder, ProductFilters);
     };
@@ -68,12 +67,12 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
     CreateMenus();
     CreateDisplay();
     CreateStatusBar();
+    CreateHelp();
     setAcceptDrops(true);
-    move(0, 0);
-    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
     ReadSettings();
     ShowView();
     UpdateActions();
+    UpdateEmptyHint();
 
     TimerStartup.setSingleShot(true);
     TimerStartup.setInterval(StartupDelayMs);

@@ -48,6 +48,7 @@ public:
     // message, and the reason behind it (may be empty).
     std::function<void(const QString& text, const QString& reason)> ShowMessageBox;
     std::function<void(const QString& title, const QString& text)> ShowAboutBox;
+    std::function<void(const QString& title, const QString& text)> ShowKeysBox;
     // The file dialogs; an empty answer is a cancel.
     std::function<QString(const QString& folder)> AskOpenFile;
     std::function<QString(const QString& suggestion)> AskSaveFile;
@@ -83,6 +84,8 @@ public:
     QAction* MenuViewGraticule = nullptr;
     QAction* MenuHelpAbout = nullptr;
     QAction* ActionCancelLoad = nullptr; // Esc, without a menu entry
+    QAction* MenuHelpKeys = nullptr;     // F1, without a menu entry
+    QLabel* HintEmptyView = nullptr;
     QActionGroup* ProjectionGroup = nullptr;
     QTimer TimerStartup;
 
@@ -112,6 +115,9 @@ public:
     bool AddOverlay(const QString& fileName);
     void RemoveOverlay(int index);
     static QString AboutText();
+    // Every key of the window: those of the actions, under their menus, and
+    // the view's own keys and mouse, as an HTML table.
+    QString KeysText() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -168,6 +174,10 @@ private:
     void ShowMessage(const std::string& text) override;
     void ShowProblem(const std::string& text, const std::string& reason) override;
 
+    // FormHelp.cpp: the empty view's hint and the keys on F1.
+    void CreateHelp();
+    void UpdateEmptyHint();
+
     // FormOverlays.cpp: the person's own lines over the product.
     void CreateOverlayActions();
     void AskAndAddOverlay();
@@ -175,6 +185,7 @@ private:
 
     // FormSettings.cpp: what is kept from one run to the next.
     void ReadSettings();
+    void SetFirstGeometry();
     void WriteSettings() const;
 
     TProductDocument FDocument;

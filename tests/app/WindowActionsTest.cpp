@@ -14,10 +14,13 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace quorin;
 
@@ -352,4 +355,24 @@ TEST(WindowActions, AFirstRunShowsAHintInAUsefulWindow)
     EXPECT_TRUE(w.form.ScrollBoxDisplay->viewport()->rect().contains(w.form.HintEmptyView->geometry()));
     w.DropAndWait({QString::fromStdString(SmallProduct(dir, "hint-9km.hdf"))});
     EXPECT_FALSE(w.form.HintEmptyView->isVisible());
+}
+
+// A folder that refuses the new file gives the system's reason. Root is
+// refused files in /sys too, so the case holds for any user.
+TEST(WindowActions, SaveViewIntoAFolderThatRefusesSaysWhy)
+{
+    const int probe = ::open("/sys/.quorin-probe", O_CREAT | O_EXCL | O_WRONLY, 0600);
+    const std::string refusal = std::strerror(errno);
+    if (probe >= 0) {
+        ::close(probe);
+        ::unlink("/sys/.quorin-probe");
+        GTEST_SKIP() << "/sys takes new files here";
+    }
+    TempDir dir;
+    Window w;
+    w.DropAndWait({QString::fromStdString(SmallProduct(dir, "refused-9km.hdf"))});
+    w.saveAnswer = "/sys/view.png";
+    w.form.MenuFileSaveView->trigger();
+    EXPECT_EQ(w.messages, QStringList{"Cannot write /sys/view.png"});
+    EXPECT_EQ(w.reasons, QStringList{QString::fromStdString(refusal)});
 }

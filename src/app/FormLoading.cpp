@@ -33,6 +33,7 @@ constexpr const char* DecompressingText = "Decompressing ...";
 // drawing rows that the next band replaces.
 constexpr int PartialRedrawMs = 250;
 constexpr int ProgressWidth = 160;
+constexpr int LoadingTextWidth = 360;
 
 // Why a product read to its end has nothing to show, as message and
 // reason; nothing when it has cells.
@@ -60,6 +61,7 @@ void TFormQuorin::CreateLoadIndicator()
 {
     LabelLoading = new QLabel;
     LabelDecompress = new QLabel(DecompressingText);
+    LabelDecompress->setContentsMargins(8, 0, 0, 0);
     ProgressDecompress = new QProgressBar;
     ProgressDecompress->setRange(0, 100);
     ProgressDecompress->setTextVisible(false);
@@ -102,7 +104,11 @@ bool TFormQuorin::LoadProduct(const QString& fileName)
         EndPartialModel();
         FRetired.emplace_back(FLoadId, std::move(FLoad));
     }
-    LabelLoading->setText("Loading " + QFileInfo(fileName).fileName());
+    // Long product names lose their middle: the status bar has other
+    // things to show beside it.
+    const QString name = QFileInfo(fileName).fileName();
+    LabelLoading->setText(LabelLoading->fontMetrics().elidedText("Loading " + name, Qt::ElideMiddle, LoadingTextWidth));
+    LabelLoading->setToolTip(fileName);
     const unsigned id = ++FLoadId;
     TBackgroundLoad::TEvents events;
     // Each event is passed on to the GUI thread; the window, as the context,

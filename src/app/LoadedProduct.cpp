@@ -6,7 +6,7 @@
 #include "RenderView.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 namespace quorin {
 
@@ -22,22 +22,27 @@ public:
     TProductModelPtr Add(const TProductModel& layout, std::int32_t first, std::int32_t end)
     {
         const std::size_t rowBytes = std::size_t(layout.Columns) * layout.CellWidth();
-        if (!FCells || FCells->size() != layout.CellCount() * layout.CellWidth())
-            FCells = std::make_shared<std::vector<std::uint8_t>>(layout.CellCount() * layout.CellWidth());
+        // Rows are written before any model tells of them: no need to clear
+        // the copy first.
+        if (!FCells || FSize != layout.CellCount() * layout.CellWidth()) {
+            FSize = layout.CellCount() * layout.CellWidth();
+            FCells = std::make_shared_for_overwrite<std::uint8_t[]>(FSize);
+        }
         std::copy(layout.Cells + std::size_t(first) * rowBytes, layout.Cells + std::size_t(end) * rowBytes,
-                  FCells->begin() + std::ptrdiff_t(std::size_t(first) * rowBytes));
+                  FCells.get() + std::size_t(first) * rowBytes);
         auto partial = std::make_shared<TProductModel>(layout);
         partial->Rows = end;
         // The same cell size: the southern edge follows the last row.
         partial->Extent.South = layout.Extent.North - (layout.Extent.North - layout.Extent.South) * end / layout.Rows;
-        partial->Cells = FCells->data();
+        partial->Cells = FCells.get();
         partial->CellOwner = FCells;
         partial->Summary = {};
         return partial;
     }
 
 private:
-    std::shared_ptr<std::vector<std::uint8_t>> FCells;
+    std::shared_ptr<std::uint8_t[]> FCells;
+    std::size_t FSize = 0;
 };
 
 } // namespace

@@ -33,7 +33,7 @@ constexpr const char* DecompressingText = "Decompressing ...";
 // drawing rows that the next band replaces.
 constexpr int PartialRedrawMs = 250;
 constexpr int ProgressWidth = 160;
-constexpr int LoadingTextWidth = 360;
+constexpr int LoadingTextWidth = 240;
 
 // Why a product read to its end has nothing to show, as message and
 // reason; nothing when it has cells.

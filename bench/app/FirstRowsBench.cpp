@@ -87,7 +87,9 @@ struct TTimes {
     bool Loaded = false;
 };
 
-TTimes LoadOnce()
+// `partial`: also take the models of the early rows, as the window does
+// for its reprojected views.
+TTimes LoadOnce(bool partial)
 {
     fs::remove(TwinPath(gProduct));
     std::mutex mutex;
@@ -103,6 +105,8 @@ TTimes LoadOnce()
             times.Rows = rows;
         }
     };
+    if (partial)
+        events.PartialModel = [](TProductModelPtr) {};
     events.Finished = [&] {
         const std::lock_guard lock(mutex);
         times.Whole = std::chrono::duration<double>(Clock::now() - start).count();
@@ -123,7 +127,7 @@ void FirstRows(benchmark::State& state)
     double whole = 0;
     std::int32_t rows = 0;
     for (auto _ : state) {
-        const TTimes times = LoadOnce();
+        const TTimes times = LoadOnce(state.range(0) != 0);
         if (!times.Loaded || times.FirstRows < 0) {
             state.SkipWithError("the load failed or painted no rows before it ended");
             return;
@@ -143,7 +147,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Prepare();
     benchmark::RegisterBenchmark("Load/first rows painted", FirstRows)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+        ->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    benchmark::RegisterBenchmark("Load/first rows painted, partial models taken", FirstRows)
+        ->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!gFolder.empty())

@@ -66,7 +66,7 @@ void TBackgroundLoad::Run()
             rowsPainted = [this](const std::shared_ptr<TBitmap>& raster, std::int32_t rows) {
                 FEvents.RowsReady(raster, rows);
             };
-        FResult.Product = OpenAndPaint(FFileName, feedback, FOptions, rowsPainted);
+        FResult.Product = OpenAndPaint(FFileName, feedback, FOptions, rowsPainted, FEvents.PartialModel);
     } catch (const ELoadCancelled&) {
         FResult.Cancelled = true;
     } catch (const EDecompressionFailed& failure) {

@@ -30,6 +30,9 @@ public:
         // arrive as their bytes do; a new raster means the load started
         // afresh. The raster is the product's own until Finished.
         std::function<void(std::shared_ptr<const TBitmap> raster, std::int32_t rows)> RowsReady;
+        // The model of the rows final so far, while a .bz2 is decompressed
+        // (see TPartialModel); the window's reprojected views draw from it.
+        TPartialModel PartialModel;
         std::function<void()> Finished;           // the last event; Result() is ready
     };
 

@@ -4,22 +4,95 @@
 #include "QuorinForm.h"
 
 #include "BackgroundLoad.h"
+#include "CellsCutShort.h"
+#include "EscapeWatch.h"
 #include "ExceptionReport.h"
 #include "ProductError.h"
+#include "ProductSummary.h"
 #include "RasterView.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMetaObject>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace quorin {
 
 namespace {
 constexpr const char* DecompressingText = "Decompressing ...";
-// Space between the label and its Cancel button.
-constexpr int ButtonGap = 12;
+// Reprojecting the whole view for every band would keep the window busy
+// drawing rows that the next band replaces.
+constexpr int PartialRedrawMs = 250;
+constexpr int ProgressWidth = 160;
+constexpr int LoadingTextWidth = 240;
+
+// Why a product read to its end has nothing to show, as message and
+// reason; nothing when it has cells.
+std::optional<std::pair<std::string, std::string>> Unshowable(TLoadedProduct& loaded)
+{
+    TReadResult& read = loaded.Read;
+    // Cells in a file that shrank since the read would show zeros.
+    DropCellsCutShort(read);
+    if (read.Model && read.Model->HasCells())
+        return std::nullopt;
+    if (!read.Notice.empty())
+        return std::pair(read.Notice, read.NoticeReason);
+    // Too small for any grid, with the right marker: the reader has nothing
+    // to say, but the window has nothing to show.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(loaded.Name, error);
+    return std::pair(std::string("Unexpected data format"),
+                     error ? error.message()
+                           : "The file holds only " + std::to_string(size) + " bytes, too few for a grid.");
+}
+
 } // namespace
+
+void TFormQuorin::CreateLoadIndicator()
+{
+    LabelLoading = new QLabel;
+    LabelDecompress = new QLabel(DecompressingText);
+    LabelDecompress->setContentsMargins(8, 0, 0, 0);
+    ProgressDecompress = new QProgressBar;
+    ProgressDecompress->setRange(0, 100);
+    ProgressDecompress->setTextVisible(false);
+    ProgressDecompress->setFixedWidth(ProgressWidth);
+    ButtonCancel = new QPushButton("Cancel");
+    ButtonCancel->setCursor(Qt::ArrowCursor);
+    ButtonCancel->setFocusPolicy(Qt::NoFocus);
+    connect(ButtonCancel, &QPushButton::clicked, this, [this] { CancelLoad(); });
+    for (QWidget* widget : std::initializer_list<QWidget*>{LabelLoading, LabelDecompress, ProgressDecompress, ButtonCancel}) {
+        statusBar()->addPermanentWidget(widget);
+        widget->hide();
+    }
+    FPartialTimer.setSingleShot(true);
+    FPartialTimer.setInterval(PartialRedrawMs);
+    connect(&FPartialTimer, &QTimer::timeout, this, [this] { DrawPartialModel(); });
+}
+
+// Esc stops a load; it has no menu entry, as the Cancel button in the
+// status bar is the visible way. The action is the window's, so the key
+// works wherever the focus is in it.
+void TFormQuorin::CreateCancelKey()
+{
+    ActionCancelLoad = new QAction("Stop Loading", this);
+    ActionCancelLoad->setShortcut(QKeySequence(Qt::Key_Escape));
+    ActionCancelLoad->setShortcutContext(Qt::WindowShortcut);
+    connect(ActionCancelLoad, &QAction::triggered, this, [this] { CancelLoad(); });
+    addAction(ActionCancelLoad);
+    // A menu bar in keyboard navigation keeps Esc to leave it: that Esc
+    // stops the load too, rather than needing a second one.
+    new EscapeWatch(menuBar(), [this] { CancelLoad(); });
+}
 
 bool TFormQuorin::LoadProduct(const QString& fileName)
 {
@@ -28,8 +101,14 @@ bool TFormQuorin::LoadProduct(const QString& fileName)
         // thread ends.
         FLoad->Cancel();
         ImageDisplay->EndPreview();
+        EndPartialModel();
         FRetired.emplace_back(FLoadId, std::move(FLoad));
     }
+    // Long product names lose their middle: the status bar has other
+    // things to show beside it.
+    const QString name = QFileInfo(fileName).fileName();
+    LabelLoading->setText(LabelLoading->fontMetrics().elidedText("Loading " + name, Qt::ElideMiddle, LoadingTextWidth));
+    LabelLoading->setToolTip(fileName);
     const unsigned id = ++FLoadId;
     TBackgroundLoad::TEvents events;
     // Each event is passed on to the GUI thread; the window, as the context,
@@ -50,6 +129,12 @@ bool TFormQuorin::LoadProduct(const QString& fileName)
         QMetaObject::invokeMethod(this, [this, id, raster = std::move(raster), rows] {
             if (id == FLoadId)
                 ShowRowsReady(raster, rows);
+        }, Qt::QueuedConnection);
+    };
+    events.PartialModel = [this, id](TProductModelPtr partial) {
+        QMetaObject::invokeMethod(this, [this, id, partial = std::move(partial)] {
+            if (id == FLoadId)
+                ShowPartialModel(partial);
         }, Qt::QueuedConnection);
     };
     events.Finished = [this, id] {
@@ -78,6 +163,7 @@ void TFormQuorin::LoadFinished(unsigned id)
     // The finished product, or after a cancel or a failure the one before,
     // takes the preview's place.
     ImageDisplay->EndPreview();
+    EndPartialModel();
     const bool maximise = std::exchange(FMaximiseAfterLoad, false);
     // After a cancel or a failure the view keeps the product it showed.
     if (result.Cancelled)
@@ -90,10 +176,19 @@ void TFormQuorin::LoadFinished(unsigned id)
         ShowProblem(result.Problem, result.Reason);
         return;
     }
+    if (const auto refusal = Unshowable(*result.Product)) {
+        // A product without cells to show (a wrong marker, a file cut short
+        // or too small for a grid) is a failed open: the product on screen
+        // stays, and so do the title and the recent files.
+        ShowProblem(refusal->first, refusal->second);
+        return;
+    }
     FDocument.Install(*result.Product, *this);
     for (const auto& [text, reason] : result.Notices)
         ShowProblem(text, reason);
     setWindowTitle(QString::fromStdString(FDocument.Caption()));
+    LabelProduct->setText(QString::fromStdString(ProductSummaryText(*FDocument.Model())));
+    UpdateEmptyHint();
     AddRecent(QString::fromStdString(load->FileName()));
     ShowView();
     UpdateActions();
@@ -110,6 +205,35 @@ void TFormQuorin::ShowRowsReady(std::shared_ptr<const TBitmap> raster, std::int3
     UpdateReadout();
 }
 
+void TFormQuorin::ShowPartialModel(TProductModelPtr partial)
+{
+    FPartialPending = std::move(partial);
+    if (!FPartialTimer.isActive())
+        FPartialTimer.start();
+}
+
+void TFormQuorin::DrawPartialModel()
+{
+    if (!FPartialPending || !FLoad)
+        return;
+    FDocument.ShowPartial(std::move(FPartialPending));
+    FPartialPending.reset();
+    if (ImageDisplay->Projected())
+        ImageDisplay->Invalidate();
+}
+
+void TFormQuorin::EndPartialModel()
+{
+    FPartialTimer.stop();
+    FPartialPending.reset();
+    if (!FDocument.ShowingPartial())
+        return;
+    // The product shown before the load comes back in its place.
+    FDocument.EndPartial();
+    if (ImageDisplay->Projected())
+        ImageDisplay->Invalidate();
+}
+
 void TFormQuorin::ShowBusy(bool busy)
 {
     // The wait cursor over the whole window, the view included.
@@ -119,6 +243,9 @@ void TFormQuorin::ShowBusy(bool busy)
         setCursor(Qt::WaitCursor);
     else
         unsetCursor();
+    LabelLoading->setVisible(busy);
+    UpdateEmptyHint();
+    ButtonCancel->setVisible(busy);
     if (!busy)
         ShowDecompressing(false);
 }
@@ -126,9 +253,7 @@ void TFormQuorin::ShowBusy(bool busy)
 void TFormQuorin::ShowProgress(int percent)
 {
     LabelDecompress->setText(QString("%1 %2%").arg(DecompressingText).arg(percent));
-    LabelDecompress->adjustSize();
-    ButtonCancel->move(LabelDecompress->geometry().right() + ButtonGap,
-                       LabelDecompress->y() + (LabelDecompress->height() - ButtonCancel->sizeHint().height()) / 2);
+    ProgressDecompress->setValue(percent);
 }
 
 void TFormQuorin::AddRecent(const QString& fileName)
@@ -147,13 +272,10 @@ void TFormQuorin::EndWait() { ShowBusy(false); }
 
 void TFormQuorin::ShowDecompressing(bool visible)
 {
-    if (visible) {
-        LabelDecompress->setText(DecompressingText);
-        LabelDecompress->adjustSize();
+    if (visible)
         ShowProgress(0);
-    }
     LabelDecompress->setVisible(visible);
-    ButtonCancel->setVisible(visible);
+    ProgressDecompress->setVisible(visible);
 }
 
 void TFormQuorin::ShowMessage(const std::string& text)

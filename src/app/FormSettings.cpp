@@ -3,7 +3,9 @@
 // the application's organisation and name.
 #include "QuorinForm.h"
 
+#include <QScreen>
 #include <QSettings>
+#include <QStyle>
 
 namespace quorin {
 
@@ -15,6 +17,8 @@ constexpr const char* GraticuleKey = "view/graticule";
 constexpr const char* ProjectionKey = "view/projection";
 constexpr const char* CentreLonKey = "view/centreLon";
 constexpr const char* CentreLatKey = "view/centreLat";
+constexpr QSize FirstSize{1200, 800};
+constexpr double FirstScreenShare = 0.85;
 } // namespace
 
 void TFormQuorin::ReadSettings()
@@ -22,6 +26,8 @@ void TFormQuorin::ReadSettings()
     const QSettings settings;
     if (settings.contains(GeometryKey))
         restoreGeometry(settings.value(GeometryKey).toByteArray());
+    else
+        SetFirstGeometry();
     FLastFolder = settings.value(LastFolderKey).toString();
     FRecent = settings.value(RecentKey).toStringList().mid(0, RecentCount);
     FDocument.SetGraticule(settings.value(GraticuleKey, false).toBool());
@@ -31,6 +37,15 @@ void TFormQuorin::ReadSettings()
     FSpec.CentreLon = settings.value(CentreLonKey, 0.0).toDouble();
     FSpec.CentreLat = settings.value(CentreLatKey, 0.0).toDouble();
     NormaliseCentre(FSpec.CentreLon, FSpec.CentreLat);
+}
+
+// A first run opens at a size that shows a good part of a product, centred
+// on the screen, never larger than most of the space the screen offers.
+void TFormQuorin::SetFirstGeometry()
+{
+    const QRect available = screen()->availableGeometry();
+    const QSize size = FirstSize.boundedTo(available.size() * FirstScreenShare);
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
 }
 
 void TFormQuorin::WriteSettings() const

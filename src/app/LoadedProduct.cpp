@@ -6,26 +6,65 @@
 #include "RenderView.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace quorin {
 
 namespace {
 // Rows painted between two questions whether to stop.
 constexpr std::int32_t Band = 256;
+// Copies the early rows of a raw product as they become final, and gives
+// the model of those rows alone. The copy is made once at the grid's full
+// size and only ever grows downwards, so that models told earlier keep
+// reading their rows while later ones are written below them.
+class TPartialCells {
+public:
+    TProductModelPtr Add(const TProductModel& layout, std::int32_t first, std::int32_t end)
+    {
+        const std::size_t rowBytes = std::size_t(layout.Columns) * layout.CellWidth();
+        // Rows are written before any model tells of them: no need to clear
+        // the copy first.
+        if (!FCells || FSize != layout.CellCount() * layout.CellWidth()) {
+            FSize = layout.CellCount() * layout.CellWidth();
+            FCells = std::make_shared_for_overwrite<std::uint8_t[]>(FSize);
+        }
+        std::copy(layout.Cells + std::size_t(first) * rowBytes, layout.Cells + std::size_t(end) * rowBytes,
+                  FCells.get() + std::size_t(first) * rowBytes);
+        auto partial = std::make_shared<TProductModel>(layout);
+        partial->Rows = end;
+        // The same cell size: the southern edge follows the last row.
+        partial->Extent.South = layout.Extent.North - (layout.Extent.North - layout.Extent.South) * end / layout.Rows;
+        partial->Cells = FCells.get();
+        partial->CellOwner = FCells;
+        partial->Summary = {};
+        return partial;
+    }
+
+private:
+    std::shared_ptr<std::uint8_t[]> FCells;
+    std::size_t FSize = 0;
+};
+
 } // namespace
 
 std::unique_ptr<TLoadedProduct> OpenAndPaint(const std::string& path, TLoadFeedback& feedback,
-                                             const TReadOptions& read, const TRowsPainted& rowsPainted)
+                                             const TReadOptions& read, const TRowsPainted& rowsPainted,
+                                             const TPartialModel& partial)
 {
     auto loaded = std::make_unique<TLoadedProduct>();
     TOpenOptions options;
     options.Read = read;
     bool early = false;
-    if (rowsPainted)
+    TPartialCells partialCells;
+    if (rowsPainted || partial)
         options.EarlyRows = [&](const TProductModel& layout, std::int32_t first, std::int32_t end) {
             early = true;
-            RenderNativeRows(layout, *loaded->Colours, *loaded->Raster, first, end);
-            rowsPainted(loaded->Raster, end);
+            if (rowsPainted) {
+                RenderNativeRows(layout, *loaded->Colours, *loaded->Raster, first, end);
+                rowsPainted(loaded->Raster, end);
+            }
+            if (partial && layout.HasCells() && end > first)
+                partial(partialCells.Add(layout, first, end));
         };
     TOpenedProduct opened = OpenProduct(path, options, feedback);
     loaded->Name = opened.FileRead;
@@ -33,7 +72,9 @@ std::unique_ptr<TLoadedProduct> OpenAndPaint(const std::string& path, TLoadFeedb
     const TProductModel& model = *loaded->Read.Model;
     loaded->Colours->Prepare(model);
 
-    std::int32_t first = opened.EarlyRowsKept; // the same bytes, coloured the same way
+    // The same bytes, coloured the same way; unpainted when only the
+    // partial model was asked for.
+    std::int32_t first = rowsPainted ? opened.EarlyRowsKept : 0;
     if (first == 0) {
         // A view may still show the early rows of another layout; rows not
         // painted yet hold anything.

@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "ModelColours.h"
 #include "OpenProduct.h"
+#include "ProductModel.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,12 +30,19 @@ struct TLoadedProduct {
 // new raster means the painting started afresh.
 using TRowsPainted = std::function<void(const std::shared_ptr<TBitmap>& raster, std::int32_t rows)>;
 
+// Told of the model as far as its final rows go while a .bz2 is still
+// being decompressed: the grid cut after the last final row, the cells its
+// own copy, so that it stays readable (on any thread) after the load.
+using TPartialModel = std::function<void(TProductModelPtr partial)>;
+
 // Opens `path` through the one opening call and paints its native view band
 // by band, asking the feedback between bands whether to stop
 // (ELoadCancelled). With `rowsPainted`, a .bz2's rows are painted and told
 // while it is still being decompressed, and every band after. Raises what
-// OpenProduct raises.
+// OpenProduct raises. With `partial`, those early rows are told as a model
+// too, for views that draw from the model rather than from the picture.
 std::unique_ptr<TLoadedProduct> OpenAndPaint(const std::string& path, TLoadFeedback& feedback,
-                                             const TReadOptions& read = {}, const TRowsPainted& rowsPainted = {});
+                                             const TReadOptions& read = {}, const TRowsPainted& rowsPainted = {},
+                                             const TPartialModel& partial = {});
 
 } // namespace quorin

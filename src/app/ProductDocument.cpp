@@ -171,9 +171,26 @@ void TProductDocument::RepaintNative()
     DrawOverlays();
 }
 
+void TProductDocument::ShowPartial(TProductModelPtr partial)
+{
+    // The rows of one load share one layout: its colours are made once.
+    if (!FPartialColours)
+        FPartialColours = std::make_unique<TModelColours>(partial.get());
+    FPartial = std::move(partial);
+}
+
+void TProductDocument::EndPartial()
+{
+    FPartial.reset();
+    FPartialColours.reset();
+}
+
 void TProductDocument::RenderView(TMapping& mapping, TBitmap& view)
 {
-    RenderViewPart(FModel.get(), *FColours, mapping, Overlays(), view);
+    if (FPartial)
+        RenderViewPart(FPartial.get(), *FPartialColours, mapping, Overlays(), view);
+    else
+        RenderViewPart(FModel.get(), *FColours, mapping, Overlays(), view);
 }
 
 void TProductDocument::DrawOverlays()

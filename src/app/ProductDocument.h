@@ -45,6 +45,13 @@ public:
     // caption names it. On the GUI thread.
     void Install(TLoadedProduct& loaded, TLoadFeedback& feedback);
 
+    // While a load runs: reprojected views draw `partial` (the rows read so
+    // far) in place of the product, until EndPartial. The read-out and the
+    // native picture keep to the product.
+    void ShowPartial(TProductModelPtr partial);
+    void EndPartial();
+    bool ShowingPartial() const { return FPartial != nullptr; }
+
     // Draws the graticule into the native picture too (it is repainted from
     // the model).
     void SetGraticule(bool visible);
@@ -103,6 +110,8 @@ private:
     };
     std::vector<TUserOverlay> FUserOverlays;
     TProductModelPtr FModel;
+    TProductModelPtr FPartial;
+    std::unique_ptr<TModelColours> FPartialColours;
     std::uint8_t FProductGrid = 0;
     std::string FCaption = BaseCaption;
     bool FGraticule = false;

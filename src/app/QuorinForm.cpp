@@ -6,6 +6,7 @@
 #include "ProductError.h"
 #include "QuorinVersion.h"
 #include "RasterView.h"
+#include "RecentFiles.h"
 #include "ScrollBox.h"
 #include "Utils.h"
 #include "ZelCartography.h"
@@ -24,16 +25,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStatusBar>
 
 
 namespace quorin {
 
 namespace {
-constexpr int ClientWidth = 592;
-constexpr int ClientHeight = 406;
-constexpr QPoint LabelDecompressPos{216, 152};
 constexpr const char* InitialConcentrationText = " Concentration values";
 constexpr const char* ProductFilters = "Ocean colour products (*.nc *.bz2 *.BZ2 *.hdf4 *L3m*);;All files (*)";
 
@@ -58,6 +55,7 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
         box.exec();
     };
     ShowAboutBox = [this](const QString& title, const QString& text) { QMessageBox::about(this, title, text); };
+    ShowKeysBox = [this](const QString& title, const QString& text) { QMessageBox::information(this, title, text); };
     AskOpenFile = [this](const QString& folder) {
         return QFileDialog::getOpenFileName(this, "Open Product", folder, ProductFilters);
     };
@@ -69,12 +67,12 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
     CreateMenus();
     CreateDisplay();
     CreateStatusBar();
+    CreateHelp();
     setAcceptDrops(true);
-    move(0, 0);
-    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
     ReadSettings();
     ShowView();
     UpdateActions();
+    UpdateEmptyHint();
 
     TimerStartup.setSingleShot(true);
     TimerStartup.setInterval(StartupDelayMs);
@@ -140,10 +138,7 @@ void TFormQuorin::CreateActions()
     MenuHelpAbout = new QAction("&About Quorin", this);
     connect(MenuHelpAbout, &QAction::triggered, this, [this] { ShowAboutBox("About Quorin", AboutText()); });
 
-    // Esc stops a load; it has no menu entry, as the Cancel button beside the
-    // label is the visible way.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { CancelLoad(); });
+    CreateCancelKey();
 }
 
 void TFormQuorin::CreateMenus()
@@ -191,18 +186,6 @@ void TFormQuorin::CreateDisplay()
     setCentralWidget(ScrollBoxDisplay);
     for (QScrollBar* bar : {ScrollBoxDisplay->horizontalScrollBar(), ScrollBoxDisplay->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateReadout(); });
-
-    LabelDecompress = new QLabel("Decompressing ...", ScrollBoxDisplay->viewport());
-    QFont font = LabelDecompress->font();
-    font.setPointSizeF(font.pointSizeF() * 2);
-    LabelDecompress->setFont(font);
-    LabelDecompress->adjustSize();
-    LabelDecompress->move(LabelDecompressPos);
-    LabelDecompress->hide();
-    ButtonCancel = new QPushButton("Cancel", ScrollBoxDisplay->viewport());
-    ButtonCancel->setCursor(Qt::ArrowCursor);
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] { CancelLoad(); });
-    ButtonCancel->hide();
     CreateLegend();
 }
 
@@ -218,6 +201,10 @@ void TFormQuorin::CreateStatusBar()
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1);
     statusBar()->addWidget(StatusPanel2, 1);
+    CreateLoadIndicator();
+    // The product's variable and period: the title names only its file.
+    LabelProduct = new QLabel;
+    statusBar()->addPermanentWidget(LabelProduct);
     // A damaged boundary file is passed over with a warning: shown here until
     // the pointer's read-out takes the place.
     QString warning = QString::fromStdString(FDocument.CartogList().Warning());
@@ -242,8 +229,9 @@ void TFormQuorin::UpdateActions()
 void TFormQuorin::UpdateRecentMenu()
 {
     MenuRecent->clear();
-    for (const QString& file : FRecent) {
-        QAction* action = MenuRecent->addAction(QFileInfo(file).fileName());
+    for (qsizetype index = 0; index < FRecent.size(); ++index) {
+        const QString& file = FRecent[index];
+        QAction* action = MenuRecent->addAction(RecentMenuText(FRecent, index));
         action->setData(file);
         action->setToolTip(file);
         connect(action, &QAction::triggered, this, [this, file] { LoadProduct(file); });
@@ -312,11 +300,9 @@ void TFormQuorin::TimerStartupTimer()
     TimerStartup.stop();
     if (FArguments.isEmpty())
         return;
-    const QFileInfo file(FArguments.first());
-    if (!file.exists() || file.isDir())
-        return;
-    // Maximised once the product is shown; a load that fails is reported and
-    // the window keeps its size.
+    // Maximised once the product is shown. A path that is missing or a
+    // folder fails as any open does, with its message and reason, and the
+    // window keeps its size.
     FMaximiseAfterLoad = true;
     LoadProduct(FArguments.first());
 }

@@ -19,6 +19,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 
@@ -49,6 +50,7 @@ public:
     // message, and the reason behind it (may be empty).
     std::function<void(const QString& text, const QString& reason)> ShowMessageBox;
     std::function<void(const QString& title, const QString& text)> ShowAboutBox;
+    std::function<void(const QString& title, const QString& text)> ShowKeysBox;
     // The file dialogs; an empty answer is a cancel.
     std::function<QString(const QString& folder)> AskOpenFile;
     std::function<QString(const QString& suggestion)> AskSaveFile;
@@ -58,11 +60,16 @@ public:
     QScrollArea* ScrollBoxDisplay = nullptr;
     RasterView* ImageDisplay = nullptr;
     LegendOverlay* LegendDisplay = nullptr;
+    // In the status bar while a load runs: what is loading, the
+    // decompression's percentage and bar, and the way to stop it.
+    QLabel* LabelLoading = nullptr;
     QLabel* LabelDecompress = nullptr;
+    QProgressBar* ProgressDecompress = nullptr;
     QPushButton* ButtonCancel = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QLabel* StatusPanel2 = nullptr;
+    QLabel* LabelProduct = nullptr;
     QMenu* File1 = nullptr;
     QMenu* MenuRecent = nullptr;
     QMenu* MenuOverlays = nullptr;
@@ -79,6 +86,9 @@ public:
     QAction* MenuViewZoomOut = nullptr;
     QAction* MenuViewGraticule = nullptr;
     QAction* MenuHelpAbout = nullptr;
+    QAction* ActionCancelLoad = nullptr; // Esc, without a menu entry
+    QAction* MenuHelpKeys = nullptr;     // F1, without a menu entry
+    QLabel* HintEmptyView = nullptr;
     QActionGroup* ProjectionGroup = nullptr;
     QTimer TimerStartup;
 
@@ -108,6 +118,9 @@ public:
     bool AddOverlay(const QString& fileName);
     void RemoveOverlay(int index);
     static QString AboutText();
+    // Every key of the window: those of the actions, under their menus, and
+    // the view's own keys and mouse, as an HTML table.
+    QString KeysText() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -150,7 +163,14 @@ private:
     void UpdateLegend();
 
     // FormLoading.cpp: loads on their own thread and what they tell.
+    void CreateLoadIndicator();
+    void CreateCancelKey();
     void LoadFinished(unsigned id);
+    // Reprojected views fill in from the rows read so far, redrawn at a
+    // modest rate rather than for every band.
+    void ShowPartialModel(TProductModelPtr partial);
+    void DrawPartialModel();
+    void EndPartialModel();
     void ShowBusy(bool busy);
     void ShowProgress(int percent);
     // The rows of the product painted so far, shown while the load runs.
@@ -162,6 +182,10 @@ private:
     void ShowMessage(const std::string& text) override;
     void ShowProblem(const std::string& text, const std::string& reason) override;
 
+    // FormHelp.cpp: the empty view's hint and the keys on F1.
+    void CreateHelp();
+    void UpdateEmptyHint();
+
     // FormOverlays.cpp: the person's own lines over the product.
     void CreateOverlayActions();
     void AskAndAddOverlay();
@@ -169,6 +193,7 @@ private:
 
     // FormSettings.cpp: what is kept from one run to the next.
     void ReadSettings();
+    void SetFirstGeometry();
     void WriteSettings() const;
 
     TProductDocument FDocument;
@@ -180,6 +205,8 @@ private:
     // Cancelled loads whose threads have not ended yet.
     std::vector<std::pair<unsigned, std::unique_ptr<TBackgroundLoad>>> FRetired;
     bool FMaximiseAfterLoad = false;
+    TProductModelPtr FPartialPending;
+    QTimer FPartialTimer;
 
     TViewSpec FSpec;
     TZoom FZoom;

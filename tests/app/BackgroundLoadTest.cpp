@@ -253,3 +253,55 @@ TEST(BackgroundLoad, ACancelAtAnyPointEndsWithoutAProduct)
     }
     fs::remove_all(folder);
 }
+
+// The models of the early rows stay readable and true after the load: each
+// holds the product's own cells for its rows and places them where the
+// whole product does. Asked for alone, they leave the picture whole.
+TEST(BackgroundLoad, PartialModelsHoldTheProductsRowsAndKeepThem)
+{
+    const fs::path folder = fs::temp_directory_path() / ("quorin-partial-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string plain = (folder / "P.L3m_MO_CHL_index_9km").string();
+    WritePatternProduct(plain);
+    ASSERT_EQ(std::system(("bzip2 -9 -k -f '" + plain + "'").c_str()), 0);
+    RecordingFeedback feedback;
+    const std::unique_ptr<TLoadedProduct> reference = OpenAndPaint(plain, feedback);
+    fs::remove(plain);
+
+    std::vector<TProductModelPtr> partials;
+    const std::unique_ptr<TLoadedProduct> loaded =
+        OpenAndPaint(plain + ".bz2", feedback, {}, {}, [&](TProductModelPtr partial) { partials.push_back(partial); });
+    ASSERT_FALSE(partials.empty());
+    const TProductModel& whole = *reference->Read.Model;
+    for (std::size_t i = 0; i < partials.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TProductModel& partial = *partials[i];
+        if (i > 0) {
+            EXPECT_GT(partial.Rows, partials[i - 1]->Rows);
+        }
+        ASSERT_LE(partial.Rows, whole.Rows);
+        ASSERT_EQ(partial.Columns, whole.Columns);
+        for (const std::int32_t row : {0, partial.Rows / 2, partial.Rows - 1})
+            for (const std::int32_t column : {0, 1234, whole.Columns - 1}) {
+                ASSERT_EQ(partial.IndexAt(row, column), whole.IndexAt(row, column)) << row << "," << column;
+                double lat = 0, lon = 0;
+                whole.CellCentre(row, column, lat, lon);
+                std::int32_t r = -1, c = -1;
+                ASSERT_TRUE(partial.CellAt(lat, lon, r, c));
+                EXPECT_EQ(r, row);
+                EXPECT_EQ(c, column);
+            }
+        if (partial.Rows < whole.Rows) {
+            double lat = 0, lon = 0;
+            whole.CellCentre(partial.Rows, 0, lat, lon);
+            std::int32_t r = -1, c = -1;
+            EXPECT_FALSE(partial.CellAt(lat, lon, r, c)) << "rows not read yet are outside";
+        }
+    }
+    const TBitmap& expected = *reference->Raster;
+    const TBitmap& raster = *loaded->Raster;
+    ASSERT_EQ(raster.Height(), expected.Height());
+    for (int r = 0; r < raster.Height(); ++r)
+        ASSERT_EQ(std::memcmp(raster.ScanLine(r), expected.ScanLine(r), std::size_t(raster.Width()) * 3), 0) << "row " << r;
+    fs::remove_all(folder);
+}

@@ -60,6 +60,31 @@ TEST(MainWindow, AMissingStartupPathLoadsNothing)
     EXPECT_TRUE(w.messages.isEmpty());
 }
 
+// A start-up path that cannot be opened says why, as a failed open does.
+TEST(MainWindow, AStartupFolderOrMissingPathIsReportedWithItsReason)
+{
+    TempDir dir;
+    struct Case { std::string path; QString says; };
+    const std::vector<Case> cases = {
+        {dir.Path().string(), "is a folder"},
+        {dir.File("missing.hdf"), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        QStringList reports;
+        const auto saved = ExceptionReport::Show;
+        ExceptionReport::Show = [&](const QString& message, const QString& reason) { reports << message + "\n" + reason; };
+        Window w({QString::fromStdString(c.path)});
+        w.WaitForStartup();
+        w.WaitForLoad();
+        ExceptionReport::Show = saved;
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].contains(c.says)) << reports[0].toStdString();
+        EXPECT_EQ(w.form.windowTitle(), "Quorin");
+        EXPECT_FALSE(w.form.isMaximized());
+    }
+}
+
 TEST(MainWindow, AStartupProductIsLoadedThenTheWindowIsMaximised)
 {
     TempDir dir;

@@ -12,11 +12,15 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace quorin;
 
@@ -304,4 +308,71 @@ TEST(WindowActions, OverlaysAreAddedListedAndRemoved)
     w.form.MenuOverlays->actions()[0]->trigger();
     EXPECT_FALSE(w.form.MenuOverlays->isEnabled());
     EXPECT_EQ(overlayPixels(), 0);
+}
+
+// F1 lists every key an action has, so the list cannot fall behind the
+// menus, and the view's own keys.
+TEST(WindowActions, F1ListsTheKeysOfEveryAction)
+{
+    Window w;
+    QStringList titles, texts;
+    w.form.ShowKeysBox = [&](const QString& title, const QString& text) {
+        titles << title;
+        texts << text;
+    };
+    w.Activate();
+    QTest::keyClick(w.form.ImageDisplay, Qt::Key_F1);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(titles[0], "Keys");
+    int keyed = 0;
+    for (const QAction* action : w.form.findChildren<QAction*>())
+        for (const QKeySequence& key : action->shortcuts()) {
+            SCOPED_TRACE(action->text().toStdString());
+            EXPECT_TRUE(texts[0].contains(key.toString(QKeySequence::NativeText).toHtmlEscaped()));
+            ++keyed;
+        }
+    EXPECT_GT(keyed, 0);
+    for (const char* words : {"Open", "Zoom In", "Graticule", "Stop Loading", "Ctrl+Wheel", "Double-click"})
+        EXPECT_TRUE(texts[0].contains(words)) << words;
+}
+
+// A first run opens at a useful size with a hint in the empty view, which
+// goes once a product is shown.
+TEST(WindowActions, AFirstRunShowsAHintInAUsefulWindow)
+{
+    TempDir dir;
+    {
+        Window::ClearSettings();
+        TFormQuorin first({}, "/nonexistent/no-boundaries.dat");
+        const QRect available = first.screen()->availableGeometry();
+        EXPECT_GE(first.width(), std::min(1200, available.width() * 3 / 4));
+        EXPECT_GE(first.height(), std::min(800, available.height() * 3 / 4));
+        EXPECT_TRUE(available.contains(first.geometry()));
+    }
+    Window w;
+    ASSERT_TRUE(w.form.HintEmptyView->isVisible());
+    EXPECT_TRUE(w.form.HintEmptyView->text().contains("Ctrl+O"));
+    EXPECT_TRUE(w.form.ScrollBoxDisplay->viewport()->rect().contains(w.form.HintEmptyView->geometry()));
+    w.DropAndWait({QString::fromStdString(SmallProduct(dir, "hint-9km.hdf"))});
+    EXPECT_FALSE(w.form.HintEmptyView->isVisible());
+}
+
+// A folder that refuses the new file gives the system's reason. Root is
+// refused files in /sys too, so the case holds for any user.
+TEST(WindowActions, SaveViewIntoAFolderThatRefusesSaysWhy)
+{
+    const int probe = ::open("/sys/.quorin-probe", O_CREAT | O_EXCL | O_WRONLY, 0600);
+    const std::string refusal = std::strerror(errno);
+    if (probe >= 0) {
+        ::close(probe);
+        ::unlink("/sys/.quorin-probe");
+        GTEST_SKIP() << "/sys takes new files here";
+    }
+    TempDir dir;
+    Window w;
+    w.DropAndWait({QString::fromStdString(SmallProduct(dir, "refused-9km.hdf"))});
+    w.saveAnswer = "/sys/view.png";
+    w.form.MenuFileSaveView->trigger();
+    EXPECT_EQ(w.messages, QStringList{"Cannot write /sys/view.png"});
+    EXPECT_EQ(w.reasons, QStringList{QString::fromStdString(refusal)});
 }

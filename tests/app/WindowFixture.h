@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -36,6 +37,10 @@ struct Window {
             return saveAnswer;
         };
         form.ShowAboutBox = [this](const QString& title, const QString& text) { abouts << title + "\n" + text; };
+        // The tests' scroll positions are worked out for a small window,
+        // whatever size a first run takes on the screen at hand.
+        if (!keepSettings)
+            form.resize(592, 406 + form.menuBar()->sizeHint().height());
         form.show();
     }
     // Shortcuts reach only the active window.

@@ -2,13 +2,17 @@
 // Loads on their own thread: the window shows the decompression's progress,
 // stops the load on Esc or Cancel, replaces a running load by a second one,
 // shows the wait cursor, and reports a failure with its reason.
+#include "ExceptionReport.h"
 #include "ProductFixture.h"
 #include "TempDir.h"
 #include "WindowFixture.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 using namespace quorin;
@@ -130,4 +134,92 @@ TEST(WindowLoad, ACompressedProductFillsInWhileItDecompresses)
     EXPECT_EQ(w.form.windowTitle(), "Quorin - fill-9km.hdf4");
     w.MoveMouse(5, 5);
     EXPECT_FALSE(w.form.StatusPanel0->text().isEmpty());
+}
+
+// An open that fails, whatever the file's kind, leaves the product on
+// screen, the title and the recent files as they were, and says why.
+TEST(WindowLoad, AFailedOpenKeepsTheProductTheTitleAndTheRecentFiles)
+{
+    TempDir dir;
+    const std::string good = dir.File("good-9km.hdf");
+    WriteProduct(good, SmallThreshold + 1);
+    const auto writeText = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& path)> write;
+    };
+    const std::vector<Case> cases = {
+        // Float cells by the name: a file of the index grid's size is short.
+        {"A20230012023031.L3m_MO_CHL_chlor_a_9km", [](const std::string& p) { WriteProduct(p, SmallThreshold + 1); }},
+        {"marker-9km.hdf", [](const std::string& p) { WriteProduct(p, SmallThreshold + 1, 2501); }},
+        {"small-9km.hdf", [](const std::string& p) { WriteProduct(p, 4000); }},
+        {"tiny-9km.hdf", [&](const std::string& p) { writeText(p, "too short"); }},
+        {"damaged.nc", [&](const std::string& p) { writeText(p, std::string("\x89HDF\r\n\x1a\n", 8) + "not an HDF5 file"); }},
+        {"classic.nc", [&](const std::string& p) { writeText(p, std::string("CDF\x01", 4) + "garbage"); }},
+        {"broken-9km.bz2", [&](const std::string& p) { writeText(p, "BZh9 this is not bzip2 data at all"); }},
+    };
+    QStringList reports;
+    const auto saved = ExceptionReport::Show;
+    ExceptionReport::Show = [&](const QString& message, const QString&) { reports << message; };
+    Window w;
+    w.DropAndWait({QString::fromStdString(good)});
+    ASSERT_EQ(w.form.windowTitle(), "Quorin - good-9km.hdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        c.write(path);
+        w.messages.clear();
+        reports.clear();
+        w.DropAndWait({QString::fromStdString(path)});
+        EXPECT_EQ(w.messages.size() + reports.size(), 1) << "the failure is told once";
+        EXPECT_EQ(w.form.windowTitle(), "Quorin - good-9km.hdf");
+        EXPECT_EQ(w.form.RecentFiles(), QStringList{QString::fromStdString(good)});
+        ASSERT_NE(w.form.Document().Model(), nullptr);
+        EXPECT_EQ(w.form.Document().Model()->FileName, good);
+        EXPECT_TRUE(w.form.Document().Model()->HasCells());
+        EXPECT_EQ(w.form.ImageDisplay->size(), QSize(4320, 2160));
+    }
+    ExceptionReport::Show = saved;
+}
+
+// A reprojected view draws the rows read so far while a .bz2 decompresses,
+// and lets go of them when the load ends, whether it is shown or cancelled.
+TEST(WindowLoad, AReprojectedViewFillsInWhileItDecompresses)
+{
+    TempDir dir;
+    const std::string compressed = CompressedPattern(dir, "globe-9km");
+    Window w;
+    w.form.SetPreset(TViewPreset::Globe);
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "shown");
+        std::filesystem::remove(dir.File("globe-9km.hdf4"));
+        w.form.LoadProduct(QString::fromStdString(compressed));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.form.Document().ShowingPartial() || !w.form.Loading(); }, 30000));
+        ASSERT_TRUE(w.form.Loading()) << "the load ended before any rows were drawn";
+        if (cancel)
+            w.form.CancelLoad();
+        w.WaitForLoad();
+        EXPECT_FALSE(w.form.Document().ShowingPartial());
+        EXPECT_EQ(w.form.windowTitle(), cancel ? "Quorin" : "Quorin - globe-9km.hdf4");
+    }
+}
+
+// Esc stops a load wherever the focus is, also right after a menu was used.
+TEST(WindowLoad, EscapeAfterUsingAMenuStopsTheLoad)
+{
+    TempDir dir;
+    const std::string compressed = CompressedPattern(dir, "menu-9km");
+    Window w;
+    w.Activate();
+    w.form.LoadProduct(QString::fromStdString(compressed));
+    QTest::keyClick(&w.form, Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.form.File1->isVisible(); }, 5000));
+    QTest::keyClick(w.form.File1, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.form.File1->isVisible(); }, 5000));
+    ASSERT_TRUE(w.form.Loading()) << "the load ended before the key";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.form, Qt::Key_Escape);
+    w.WaitForLoad();
+    EXPECT_EQ(w.form.windowTitle(), "Quorin") << "the load was stopped";
 }

@@ -2,12 +2,14 @@
 // Entry of the window tests: the program's own application object, on the
 // offscreen platform, so that its exception report is under test too. The
 // settings live in a folder of the run's own, never the user's.
+#include "ExceptionReport.h"
 #include "QuorinApplication.h"
 
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 
 int main(int argc, char** argv)
 {
@@ -23,5 +25,10 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     quorin::QuorinApplication app(argc, argv);
+    // A report no test asked to record goes to the log: a modal box would
+    // wait for a click that never comes.
+    quorin::ExceptionReport::Show = [](const QString& message, const QString& reason) {
+        std::cerr << "report: " << message.toStdString() << " (" << reason.toStdString() << ")\n";
+    };
     return RUN_ALL_TESTS();
 }

@@ -109,6 +109,9 @@ bool TFormQuorin::LoadProduct(const QString& fileName)
     const QString name = QFileInfo(fileName).fileName();
     LabelLoading->setText(LabelLoading->fontMetrics().elidedText("Loading " + name, Qt::ElideMiddle, LoadingTextWidth));
     LabelLoading->setToolTip(fileName);
+    // The title names what is coming, so that the old name does not pass
+    // for the new product; a failed or cancelled load gives it back.
+    setWindowTitle(QString::fromUtf8(TProductDocument::BaseCaption) + " - " + name + " (loading)");
     const unsigned id = ++FLoadId;
     TBackgroundLoad::TEvents events;
     // Each event is passed on to the GUI thread; the window, as the context,
@@ -165,7 +168,9 @@ void TFormQuorin::LoadFinished(unsigned id)
     ImageDisplay->EndPreview();
     EndPartialModel();
     const bool maximise = std::exchange(FMaximiseAfterLoad, false);
-    // After a cancel or a failure the view keeps the product it showed.
+    // After a cancel or a failure the view keeps the product it showed, and
+    // the title names it again.
+    setWindowTitle(QString::fromStdString(FDocument.Caption()));
     if (result.Cancelled)
         return;
     if (result.Error) {

@@ -58,6 +58,8 @@ void ExpectSamePlace(const TGeo& before, const TGeo& after, double tolerance)
     EXPECT_NEAR(after.Lat, before.Lat, tolerance);
 }
 
+constexpr double WheelPixels = 1.5;
+
 void WheelAt(Window& w, QPoint area, int delta)
 {
     const QPointF widget = QPointF(area - w.form.ImageDisplay->pos());
@@ -115,7 +117,10 @@ TEST(WindowGeometry, CtrlWheelKeepsThePointUnderThePointer)
             WheelAt(w, at, row.delta);
             QTest::qWait(10);
             EXPECT_NE(w.form.Zoom(), (TZoom{1, 1})) << "the wheel zoomed";
-            ExpectSamePlace(before, GeoAt(w, centre), DegreesPerPixel(w, centre));
+            // A reprojected view is read at whole pixels and placed at whole
+            // pixels, before and after the step: half a pixel more than one
+            // is what that rounding alone may take.
+            ExpectSamePlace(before, GeoAt(w, centre), WheelPixels * DegreesPerPixel(w, centre));
         }
     }
 }

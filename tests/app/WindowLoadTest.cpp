@@ -124,7 +124,7 @@ TEST(WindowLoad, ACompressedProductFillsInWhileItDecompresses)
     w.form.LoadProduct(QString::fromStdString(compressed));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.form.ImageDisplay->Previewing() || !w.form.Loading(); }, 30000));
     ASSERT_TRUE(w.form.Loading()) << "the load ended before any rows were seen";
-    EXPECT_EQ(w.form.windowTitle(), "Quorin - before-9km.hdf");
+    EXPECT_EQ(w.form.windowTitle(), "Quorin - fill-9km.bz2 (loading)") << "the title names what is coming";
     w.MoveMouse(5, 5);
     EXPECT_TRUE(w.form.StatusPanel0->text().isEmpty());
     EXPECT_TRUE(w.form.StatusPanel2->text().isEmpty());

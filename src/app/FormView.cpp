@@ -5,6 +5,7 @@
 #include "AtomicFile.h"
 #include "Bitmap.h"
 #include "LegendOverlay.h"
+#include "NativeGraticuleOverlay.h"
 #include "PointerReadout.h"
 #include "RasterView.h"
 #include "ScrollBox.h"
@@ -128,7 +129,14 @@ void TFormQuorin::CreateLegend()
     // The legend is shown apart from the map: readable at every zoom, and
     // never scrolled away.
     FDocument.SetLegendInPicture(false);
+    // So is the native view's graticule, under the legend: the native
+    // picture is shown shrunk or enlarged, and so would be lines and labels
+    // drawn into it. Reprojected views are drawn at the screen's size and
+    // keep theirs.
+    FDocument.SetGraticuleInPicture(false);
+    GraticuleDisplay = new NativeGraticuleOverlay(ScrollBoxDisplay->viewport(), ImageDisplay);
     LegendDisplay = new LegendOverlay(ScrollBoxDisplay->viewport());
+    GraticuleDisplay->KeepClearOf(LegendDisplay);
     LegendDisplay->OnPointerColour = [this](const QColor& colour) {
         // Over the legend there is no place on the map: only the colour
         // reads out, as it does over the map.
@@ -146,6 +154,20 @@ void TFormQuorin::CreateLegend()
 void TFormQuorin::UpdateLegend()
 {
     LegendDisplay->ShowScale(FDocument.Scale(), FDocument.Display(), FDocument.Model().get());
+    UpdateNativeGraticule();
+}
+
+void TFormQuorin::UpdateNativeGraticule()
+{
+    const auto& model = FDocument.Model();
+    const bool native = FSpec.Preset == TViewPreset::Equirectangular;
+    if (!model) {
+        GraticuleDisplay->ShowGraticule(false, 0, 0, 0, 0);
+        return;
+    }
+    const TGeoExtent& extent = model->Extent;
+    GraticuleDisplay->ShowGraticule(native && FDocument.Graticule(), extent.West, extent.East, extent.North,
+                                    extent.South);
 }
 
 // `part` is in the screen's own pixels: the view is drawn at that many

@@ -110,7 +110,17 @@ void TProductDocument::SetGraticule(bool visible)
     if (visible == FGraticule)
         return;
     FGraticule = visible;
-    RepaintNative();
+    if (FGraticuleInPicture)
+        RepaintNative();
+}
+
+void TProductDocument::SetGraticuleInPicture(bool drawn)
+{
+    if (drawn == FGraticuleInPicture)
+        return;
+    FGraticuleInPicture = drawn;
+    if (FGraticule)
+        RepaintNative();
 }
 
 void TProductDocument::SetLegendInPicture(bool drawn)
@@ -195,7 +205,9 @@ void TProductDocument::RenderView(TMapping& mapping, TBitmap& view)
 
 void TProductDocument::DrawOverlays()
 {
-    RenderNativeOverlays(FRaster, FModel.get(), *FColours, Overlays());
+    TViewOverlays overlays = Overlays();
+    overlays.Graticule = overlays.Graticule && FGraticuleInPicture;
+    RenderNativeOverlays(FRaster, FModel.get(), *FColours, overlays);
 }
 
 bool TProductDocument::PositionText(std::int32_t x, std::int32_t y, std::string& text) const

@@ -59,6 +59,9 @@ public:
     // Whether the legend is drawn into the pictures (the default); a window
     // that shows a legend of its own turns it off.
     void SetLegendInPicture(bool drawn);
+    // Whether the native picture carries the graticule; the window draws its
+    // own over it at screen resolution.
+    void SetGraticuleInPicture(bool drawn);
 
     // The person's own lines drawn over the product (tracks, outlines).
     // AddOverlay raises EProductFile with its reason for a file that cannot
@@ -116,6 +119,7 @@ private:
     std::string FCaption = BaseCaption;
     bool FGraticule = false;
     bool FLegend = true;
+    bool FGraticuleInPicture = true;
 };
 
 } // namespace quorin

@@ -123,6 +123,7 @@ void TFormQuorin::CreateActions()
     MenuViewGraticule->setCheckable(true);
     connect(MenuViewGraticule, &QAction::toggled, this, [this](bool on) {
         FDocument.SetGraticule(on);
+        UpdateNativeGraticule();
         ImageDisplay->Invalidate();
         UpdateReadout();
     });

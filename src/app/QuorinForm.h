@@ -26,6 +26,7 @@ class QScrollArea;
 namespace quorin {
 
 class LegendOverlay;
+class NativeGraticuleOverlay;
 class RasterView;
 class ScrollBox;
 class TBackgroundLoad;
@@ -60,6 +61,7 @@ public:
     QScrollArea* ScrollBoxDisplay = nullptr;
     RasterView* ImageDisplay = nullptr;
     LegendOverlay* LegendDisplay = nullptr;
+    NativeGraticuleOverlay* GraticuleDisplay = nullptr;
     // In the status bar while a load runs: what is loading, the
     // decompression's percentage and bar, and the way to stop it.
     QLabel* LabelLoading = nullptr;
@@ -161,6 +163,7 @@ private:
     void ShowDefaultPart(bool largeGrid);
     void CreateLegend();
     void UpdateLegend();
+    void UpdateNativeGraticule();
 
     // FormLoading.cpp: loads on their own thread and what they tell.
     void CreateLoadIndicator();

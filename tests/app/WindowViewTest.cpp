@@ -2,6 +2,8 @@
 // The view of the window: zoom and panning of the product's own grid, the
 // read-out at every zoom and scroll position, and the reprojected views.
 #include "Bitmap.h"
+#include "LegendOverlay.h"
+#include "NativeGraticuleOverlay.h"
 #include "PointerReadout.h"
 #include "ProductFixture.h"
 #include "ProjectedView.h"
@@ -10,6 +12,8 @@
 #include "WindowFixture.h"
 #include "ZelMapping.h"
 
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <cstring>
 
@@ -256,14 +260,96 @@ TEST(WindowView, AGlobeTurnsWhenDraggedAndCentresOnADoubleClick)
 
 TEST(WindowView, TheGraticuleComesAndGoesWithoutChangingTheCells)
 {
+    // The native view's graticule is drawn over the picture at the screen's
+    // resolution, not into it.
     PatternWindow w;
     const TBitmap& raster = w.form.Document().Raster();
     const auto bytes = [&] { return std::vector<std::uint8_t>(raster.Bits(), raster.Bits() + raster.Stride() * raster.Height()); };
     const std::vector<std::uint8_t> before = bytes();
     w.form.MenuViewGraticule->trigger();
     EXPECT_TRUE(w.form.Document().Graticule());
-    EXPECT_NE(bytes(), before);
-    EXPECT_EQ(raster.Pixel(2160, 1080 - 1), raster.Pixel(2160, 1080 - 1)) << "same raster";
-    w.form.MenuViewGraticule->trigger();
+    EXPECT_TRUE(w.form.GraticuleDisplay->isVisible());
+    EXPECT_FALSE(w.form.GraticuleDisplay->Lines().empty());
     EXPECT_EQ(bytes(), before);
+    w.form.MenuViewGraticule->trigger();
+    EXPECT_FALSE(w.form.GraticuleDisplay->isVisible());
+    EXPECT_EQ(bytes(), before);
+}
+
+// At Fit every line of the native view is in sight and every label can be
+// read: at the font's own size, on the map, clear of the legend and of each
+// other. Zoomed in and scrolled, the labels follow the edge of the part in
+// sight.
+TEST(WindowView, TheNativeGraticuleIsWholeAndReadableAtEveryZoom)
+{
+    PatternWindow w;
+    w.form.resize(1000, 700);
+    w.form.MenuViewGraticule->trigger();
+    struct Row {
+        const char* name;
+        bool fit;
+        QPoint scroll;
+        std::size_t meridians, parallels;
+    };
+    const Row rows[] = {
+        {"fit", true, {}, 13, 9},
+        {"actual pixels, scrolled into the middle", false, {1800, 700}, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.fit)
+            w.form.MenuViewFit->trigger();
+        else {
+            w.form.MenuViewActual->trigger();
+            w.form.ScrollBoxDisplay->horizontalScrollBar()->setValue(row.scroll.x());
+            w.form.ScrollBoxDisplay->verticalScrollBar()->setValue(row.scroll.y());
+        }
+        QTest::qWait(10);
+        const NativeGraticuleOverlay& overlay = *w.form.GraticuleDisplay;
+        std::size_t meridians = 0, parallels = 0;
+        for (const auto& line : overlay.Lines())
+            ++(line.Meridian ? meridians : parallels);
+        if (row.fit) {
+            // Meridians every 30 degrees from 180 W to 180 E; parallels at
+            // 60 S to 60 N and the four dotted circles.
+            EXPECT_EQ(meridians, row.meridians);
+            EXPECT_EQ(parallels, row.parallels);
+        } else {
+            EXPECT_GT(meridians, 0u);
+            EXPECT_GT(parallels, 0u);
+        }
+        const auto labels = overlay.Labels();
+        EXPECT_GE(labels.size(), 2u);
+        const QRectF sight = overlay.MapInSight();
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            SCOPED_TRACE(labels[i].Text.toStdString());
+            EXPECT_TRUE(sight.contains(QRectF(labels[i].Box)));
+            EXPECT_GE(labels[i].Box.height(), QFontMetrics(overlay.font()).height());
+            EXPECT_FALSE(labels[i].Box.intersects(w.form.LegendDisplay->geometry()));
+            for (std::size_t j = i + 1; j < labels.size(); ++j)
+                EXPECT_FALSE(labels[i].Box.intersects(labels[j].Box)) << labels[j].Text.toStdString();
+        }
+    }
+    // The two "0°" labels, the equator's and the zero meridian's, both show.
+    w.form.MenuViewFit->trigger();
+    int zeros = 0;
+    for (const auto& label : w.form.GraticuleDisplay->Labels())
+        zeros += label.Text == QString("0") + QChar(0x00B0);
+    EXPECT_EQ(zeros, 2);
+}
+
+TEST(WindowView, GraticuleLabelsNameTheirSide)
+{
+    const struct {
+        bool meridian;
+        double value;
+        const char* text;
+    } rows[] = {{true, 0, "0"}, {true, -30, "30W"}, {true, 150, "150E"}, {true, -180, "180"}, {true, 180, "180"},
+                {false, 0, "0"}, {false, 60, "60N"}, {false, -30, "30S"}};
+    for (const auto& row : rows) {
+        QString want = QString(row.text);
+        const int digits = int(want.size()) - ((want.back() >= 'A') ? 1 : 0);
+        want.insert(digits, QChar(0x00B0));
+        EXPECT_EQ(GraticuleLabelText(row.meridian, row.value), want) << row.text;
+    }
 }

@@ -76,7 +76,14 @@ void TFormQuorin::CreateLoadIndicator()
     }
     FPartialTimer.setSingleShot(true);
     FPartialTimer.setInterval(PartialRedrawMs);
-    connect(&FPartialTimer, &QTimer::timeout, this, [this] { DrawPartialModel(); });
+    // Rows that came while the interval ran are drawn at its end, and the
+    // next interval starts with them.
+    connect(&FPartialTimer, &QTimer::timeout, this, [this] {
+        if (!FPartialPending)
+            return;
+        DrawPartialModel();
+        FPartialTimer.start();
+    });
 }
 
 // Esc stops a load; it has no menu entry, as the Cancel button in the
@@ -213,8 +220,11 @@ void TFormQuorin::ShowRowsReady(std::shared_ptr<const TBitmap> raster, std::int3
 void TFormQuorin::ShowPartialModel(TProductModelPtr partial)
 {
     FPartialPending = std::move(partial);
-    if (!FPartialTimer.isActive())
-        FPartialTimer.start();
+    if (FPartialTimer.isActive())
+        return;
+    // The first rows show at once, later ones at most once an interval.
+    DrawPartialModel();
+    FPartialTimer.start();
 }
 
 void TFormQuorin::DrawPartialModel()

@@ -4,6 +4,8 @@
 #include "GifAnimation.h"
 #include "VideoAnimation.h"
 
+#include "Bitmap.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -75,6 +77,20 @@ std::unique_ptr<TAnimationWriter> OpenAnimation(const std::string& path, TAnimat
         break;
     }
     return OpenVideoAnimation(path, settings, TVideoCodec::H264);
+}
+
+void RefuseIfClosed(bool closed, const std::string& path)
+{
+    if (closed)
+        FailAnimation("Cannot add to the animation " + path, "It is finished, or a write before failed");
+}
+
+void RefuseOtherSizes(const TBitmap& frame, const TAnimationSettings& settings, const std::string& path)
+{
+    if (frame.Width() != settings.Width || frame.Height() != settings.Height)
+        FailAnimation("Cannot add a frame to the animation " + path,
+                      "The frame is " + std::to_string(frame.Width()) + "x" + std::to_string(frame.Height()) +
+                          ", the animation " + std::to_string(settings.Width) + "x" + std::to_string(settings.Height));
 }
 
 } // namespace quorin

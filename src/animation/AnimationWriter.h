@@ -38,4 +38,10 @@ public:
 // folder that refuses the file.
 std::unique_ptr<TAnimationWriter> OpenAnimation(const std::string& path, TAnimationSettings settings);
 
+// For the writers: EAnimationFailed when the writer at `path` is `closed`
+// (finished, or spoilt by a failed write), or when `frame` is not of the
+// settings' size.
+void RefuseIfClosed(bool closed, const std::string& path);
+void RefuseOtherSizes(const TBitmap& frame, const TAnimationSettings& settings, const std::string& path);
+
 } // namespace quorin

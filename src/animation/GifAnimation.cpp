@@ -153,18 +153,13 @@ void TGifAnimation::PutImage(const TGifFrame& frame)
 // look whole and be damaged.
 void TGifAnimation::CheckOpen() const
 {
-    if (FClosed)
-        FailAnimation("Cannot add to the animation " + FPath, "It is finished, or a write before failed");
+    RefuseIfClosed(FClosed, FPath);
 }
 
 void TGifAnimation::AddFrame(const TBitmap& bitmap)
 {
     CheckOpen();
-    if (bitmap.Width() != FSettings.Width || bitmap.Height() != FSettings.Height)
-        FailAnimation("Cannot add a frame to the animation " + FPath,
-                      "The frame is " + std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height()) +
-                          ", the animation " + std::to_string(FSettings.Width) + "x" +
-                          std::to_string(FSettings.Height));
+    RefuseOtherSizes(bitmap, FSettings, FPath);
     try {
         PutDelay(DelayOf(FFrames, FSettings.FramesPerSecond));
         PutImage(MakeGifFrame(bitmap));

@@ -216,18 +216,13 @@ void TVideoAnimation::Encode(const AVFrame* frame)
 // look whole and be damaged.
 void TVideoAnimation::CheckOpen() const
 {
-    if (FClosed)
-        FailAnimation("Cannot add to the animation " + FPath, "It is finished, or a write before failed");
+    RefuseIfClosed(FClosed, FPath);
 }
 
 void TVideoAnimation::AddFrame(const TBitmap& bitmap)
 {
     CheckOpen();
-    if (bitmap.Width() != FSettings.Width || bitmap.Height() != FSettings.Height)
-        FailAnimation("Cannot add a frame to the animation " + FPath,
-                      "The frame is " + std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height()) +
-                          ", the animation " + std::to_string(FSettings.Width) + "x" +
-                          std::to_string(FSettings.Height));
+    RefuseOtherSizes(bitmap, FSettings, FPath);
     try {
         // The encoder may still hold the previous frame's buffer.
         Check(av_frame_make_writable(FFrame.get()), "allocating a frame");

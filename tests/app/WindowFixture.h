@@ -2,8 +2,10 @@
 #pragma once
 // A shown main window for the window tests, with its message boxes and
 // dialogs recorded instead of shown.
+#include "ProductFixture.h"
 #include "QuorinForm.h"
 #include "RasterView.h"
+#include "TempDir.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -118,4 +120,16 @@ struct Window {
     QStringList reasons;
     QStringList openFolders, saveSuggestions, abouts;
     QString openAnswer, saveAnswer;
+};
+
+// A window showing the 9 km pattern product, whose every cell is known.
+struct PatternWindow : Window {
+    PatternWindow()
+    {
+        product = dir.File("pattern-9km.hdf");
+        WritePatternProduct(product);
+        DropAndWait({QString::fromStdString(product)});
+    }
+    TempDir dir;
+    std::string product;
 };

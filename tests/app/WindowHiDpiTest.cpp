@@ -15,17 +15,6 @@ using namespace quorin;
 
 namespace {
 
-struct PatternWindow : Window {
-    PatternWindow()
-    {
-        product = dir.File("pattern-9km.hdf");
-        WritePatternProduct(product);
-        DropAndWait({QString::fromStdString(product)});
-    }
-    TempDir dir;
-    std::string product;
-};
-
 TColor ColourOf(const QImage& image, int x, int y)
 {
     const QColor c = image.pixelColor(x, y);

@@ -33,17 +33,6 @@ QString PositionOf(int x, int y)
     return QString::fromStdString(PositionText(lat, lon));
 }
 
-struct PatternWindow : Window {
-    PatternWindow()
-    {
-        product = dir.File("pattern-9km.hdf");
-        WritePatternProduct(product);
-        DropAndWait({QString::fromStdString(product)});
-    }
-    TempDir dir;
-    std::string product;
-};
-
 void Wheel(Window& w, QPoint widget, int delta)
 {
     QWheelEvent wheel(QPointF(widget), w.form.ImageDisplay->mapToGlobal(QPointF(widget)), QPoint(), QPoint(0, delta),

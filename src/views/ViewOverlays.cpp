@@ -50,7 +50,8 @@ void DrawWideLines(TBitmap& view, TMapping& mapping, const TCartogList& lines, T
 // what the view shows by itself, and its labels may sit on the empty part.
 void ClearBeyondTheWorld(TBitmap& view, const TMapping& mapping)
 {
-    if (mapping.FKind != pkLambertConformalConic && mapping.FKind != pkGreatCircle)
+    if (mapping.FKind != pkLambertConformalConic && mapping.FKind != pkGreatCircle &&
+        mapping.FKind != pkVanDerGrinten)
         return;
     const TColourEntry background{std::uint8_t((ViewBackground >> 16) & 0xFF),
                                   std::uint8_t((ViewBackground >> 8) & 0xFF), std::uint8_t(ViewBackground & 0xFF)};

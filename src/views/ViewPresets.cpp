@@ -110,11 +110,19 @@ bool WithinWorldOnce(const TMapping& mapping, std::int32_t x, std::int32_t y)
         return true;
     if (mapping.FKind == pkLambertConformalConic)
         return WithinTheCone(mapping, x, y);
-    if (mapping.FKind != pkGreatCircle)
+    if (mapping.FKind != pkGreatCircle && mapping.FKind != pkVanDerGrinten)
         return true;
-    const double px = (double(x) - mapping.FXOffset) / mapping.FWidth - 0.5;
-    const double py = (mapping.FHalfHeight - (double(y) + mapping.FYOffset)) / mapping.FWidth;
-    return std::hypot(px, py) <= 3.14159265358979323846 * mapping.FScale;
+    double px = (double(x) - mapping.FXOffset) / mapping.FWidth - 0.5;
+    double py = (mapping.FHalfHeight - (double(y) + mapping.FYOffset)) / mapping.FWidth;
+    if (mapping.FKind == pkVanDerGrinten) {
+        // The whole world lies within the circle through the poles; beyond
+        // it the inverse goes on and would show the world a second time.
+        float fx = float(px), fy = float(py);
+        if (!mapping.RemovePanel(fx, fy))
+            return false;
+        px = fx, py = fy;
+    }
+    return std::hypot(px, py) <= 3.14159265358979323846 * std::fabs(mapping.FScale);
 }
 
 void NormaliseCentre(double& lon, double& lat)

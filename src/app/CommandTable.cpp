@@ -3,6 +3,7 @@
 
 #include "InfoCommand.h"
 #include "RenderCommand.h"
+#include "SeriesCommand.h"
 
 #include <array>
 #include <vector>
@@ -12,9 +13,10 @@ namespace quorin {
 namespace {
 
 // The registration table: one row a command.
-const std::array<const TCommand*, 2> Table = {
+const std::array<const TCommand*, 3> Table = {
     &RenderCommandEntry,
     &InfoCommandEntry,
+    &SeriesCommandEntry,
 };
 
 // Usage lines are indented to this column when the synopsis leaves room.

@@ -111,8 +111,8 @@ std::string UsageText()
             "either compressed as .bz2, which is decompressed once into a \".hdf4\" twin\n"
             "beside it.\n"
             "Exit status of ";
-    text += WordsTaking(~0u) + ": 0 on success, 1 on any failure, whose\n"
-            "message goes to standard error, 2 for arguments that make no sense.\n";
+    text += WordsTaking(~0u) + ":\n0 on success, 1 on any failure, whose message goes to standard error,\n"
+            "2 for arguments that make no sense. --series succeeds when it writes a row.\n";
     return text;
 }
 

@@ -2,6 +2,7 @@
 #include "SeriesCommand.h"
 
 #include "CommandLine.h"
+#include "CommandTable.h"
 #include "ConsoleFeedback.h"
 #include "OpenProduct.h"
 #include "ProductError.h"
@@ -131,7 +132,8 @@ int Run(const TCommandLine& line, std::ostream& out, std::ostream& errors)
     const std::optional<TPoint> point = ParsePoint(line.Positional.front());
     if (!point) {
         errors << "quorin: --series takes LON,LAT in degrees, the longitude within -180..180 and the latitude "
-                  "within -90..90\n";
+                  "within -90..90\n"
+               << UsageText();
         return 2;
     }
     const std::vector<std::string> products(line.Positional.begin() + 1, line.Positional.end());

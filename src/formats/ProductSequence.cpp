@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
-#include <set>
 #include <system_error>
 #include <tuple>
 
@@ -52,15 +52,23 @@ std::vector<TCandidate> Candidates(const std::vector<std::string>& paths)
     return given;
 }
 
-// A current twin is the same product as its .bz2, which OpenProduct reads
-// through the twin anyway: only the .bz2 stays.
-void DropCurrentTwins(std::vector<TCandidate>& candidates)
+// A twin is the same product as its .bz2, which OpenProduct reads through
+// a current twin anyway: only the .bz2 stays. An out-of-date twin is a
+// leftover the .bz2 replaces, never a product of its own.
+void DropTwins(std::vector<TCandidate>& candidates, std::vector<std::string>& notes)
 {
-    std::set<std::string> twins;
+    std::map<std::string, std::string> twins; // twin -> its .bz2
     for (const TCandidate& c : candidates)
-        if (IsCompressedName(c.Path) && TwinIsCurrent(c.Path, TwinPath(c.Path)))
-            twins.insert(TwinPath(c.Path));
-    std::erase_if(candidates, [&](const TCandidate& c) { return twins.count(c.Path) != 0; });
+        if (IsCompressedName(c.Path))
+            twins.emplace(TwinPath(c.Path), c.Path);
+    std::erase_if(candidates, [&](const TCandidate& c) {
+        const auto twin = twins.find(c.Path);
+        if (twin == twins.end())
+            return false;
+        if (!TwinIsCurrent(twin->second, c.Path))
+            notes.push_back(c.Path + ": an out-of-date twin of " + FileNamePart(twin->second) + ", passed over");
+        return true;
+    });
 }
 
 TOpenedProduct OpenInMemory(const std::string& path, const std::string& variable, TLoadFeedback& feedback)
@@ -76,6 +84,8 @@ TOpenedProduct OpenInMemory(const std::string& path, const std::string& variable
 class TSequenceBuilder {
 public:
     TSequenceBuilder(const TSequenceOptions& options, TLoadFeedback& feedback) : FOptions(options), FFeedback(feedback) {}
+
+    std::vector<std::string>& Notes() { return FSequence.Notes; }
 
     void Take(const TCandidate& candidate);
     TProductSequence Finish();
@@ -94,8 +104,8 @@ private:
     TProductSequence FSequence;
 };
 
-// The raw layout holds chlor_a and nothing else, and its time is in its
-// name: a raw product with a dated name is never opened here.
+// The raw layout holds chlor_a and nothing else, and no time but in its
+// name: a raw product is never opened here.
 std::optional<TSequenceEntry> TSequenceBuilder::Entry(const TCandidate& candidate)
 {
     const std::string& path = candidate.Path;
@@ -105,8 +115,12 @@ std::optional<TSequenceEntry> TSequenceBuilder::Entry(const TCandidate& candidat
         return std::nullopt;
     }
     const std::optional<TTimeCoverage> named = TimeFromName(path);
-    if (kind == TProductKind::Raw && named)
-        return TSequenceEntry{path, *named, "chlor_a"};
+    if (kind == TProductKind::Raw) {
+        if (named)
+            return TSequenceEntry{path, *named, "chlor_a"};
+        Note(path, "no time in its name, passed over");
+        return std::nullopt;
+    }
     try {
         const TOpenedProduct opened = OpenInMemory(path, FOptions.Variable, FFeedback);
         const TReadResult& read = opened.Read;
@@ -175,8 +189,8 @@ TProductSequence BuildSequence(const std::vector<std::string>& pathsOrOneFolder,
                                TLoadFeedback& feedback)
 {
     std::vector<TCandidate> candidates = Candidates(pathsOrOneFolder);
-    DropCurrentTwins(candidates);
     TSequenceBuilder builder(options, feedback);
+    DropTwins(candidates, builder.Notes());
     for (const TCandidate& candidate : candidates)
         builder.Take(candidate);
     return builder.Finish();

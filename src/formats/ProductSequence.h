@@ -39,7 +39,8 @@ struct TProductSequence {
 // or the files given, that carry a time and show the one variable.
 // A folder is read without its subfolders; hidden and non-regular files are
 // skipped, files that are no product are passed over with a note, and a
-// .bz2 with a current twin beside it counts once, as the .bz2. The time
+// .bz2 and its twin beside it count once, as the .bz2 (an out-of-date twin
+// with a note). The time
 // comes from the name when it carries one, else from the opened product (in
 // memory, never leaving a twin). A product without a time is passed over
 // with a note; one that fails is a problem. Nothing but a cancel through the

@@ -5,7 +5,10 @@
 #include "CommandTable.h"
 #include "ConsoleFeedback.h"
 #include "OpenProduct.h"
+#include "CellsCutShort.h"
 #include "ProductError.h"
+#include "ProductLayout.h"
+#include "ProductModel.h"
 #include "ProductSequence.h"
 
 #include <cmath>
@@ -82,8 +85,11 @@ private:
     bool FVisible = false;
 };
 
-// Writes the product's row; false when the product could not be read (its
-// message and reason then went to standard error).
+void WriteCell(const TSequenceEntry& entry, const TProductModel& model, const TPoint& point, std::ostream& out,
+               std::ostream& errors);
+
+// Writes the product's row into `out`; false when the product could not be
+// read (its message and reason then went to `errors`) and the row is void.
 bool WriteRow(const TSequenceEntry& entry, const TPoint& point, TConsoleFeedback& feedback, std::ostream& out,
               std::ostream& errors)
 {
@@ -99,24 +105,41 @@ bool WriteRow(const TSequenceEntry& entry, const TPoint& point, TConsoleFeedback
         feedback.ShowError(error);
         return false;
     }
-    const TReadResult& read = opened->Read;
+    TReadResult& read = opened->Read;
     if (!read.Notice.empty()) {
         feedback.ShowProblem(read.Notice, read.NoticeReason);
         return false;
     }
+    if (!read.Model->HasCells()) {
+        feedback.ShowProblem(entry.Path + ": no raster to read: the file is too small to hold a product grid.",
+                             ProductLayout::NoGridReason());
+        return false;
+    }
     const TProductModel& model = *read.Model;
+    WriteCell(entry, model, point, out, errors);
+    // A mapped file cut short while it was read gives zeros, not its value.
+    if (DropCellsCutShort(read)) {
+        feedback.ShowProblem(read.Notice, read.NoticeReason);
+        return false;
+    }
+    return true;
+}
+
+// The product's row of the CSV into `out`.
+void WriteCell(const TSequenceEntry& entry, const TProductModel& model, const TPoint& point, std::ostream& out,
+               std::ostream& errors)
+{
     out << IsoTimeText(entry.Time.Start) << ',' << IsoTimeText(entry.Time.End) << ',' << entry.Path << ',';
     std::int32_t row = 0, column = 0;
     if (!SeriesCell(model, point.Lat, point.Lon, row, column)) {
         errors << "quorin: " << entry.Path << ": the point lies outside the product's grid\n";
         out << ",,\n";
-        return true;
+        return;
     }
     double lat = 0, lon = 0;
     model.CellCentre(row, column, lat, lon);
     const float value = model.ValueAt(row, column);
     out << Number(lat) << ',' << Number(lon) << ',' << (model.IsMissing(value) ? std::string() : Number(value)) << '\n';
-    return true;
 }
 
 void WriteSequenceFindings(const TProductSequence& sequence, TConsoleFeedback& feedback, std::ostream& errors)
@@ -149,15 +172,19 @@ int Run(const TCommandLine& line, std::ostream& out, std::ostream& errors)
             std::ostringstream row, messages;
             // Messages of a product wait until its progress line is gone.
             TConsoleFeedback productFeedback(messages);
-            if (WriteRow(sequence.Entries[i], *point, productFeedback, row, messages))
-                ++rows;
+            const bool written = WriteRow(sequence.Entries[i], *point, productFeedback, row, messages);
             if (!messages.str().empty()) {
                 progress.Clear();
                 errors << messages.str();
             }
-            out << row.str() << std::flush;
+            if (written) {
+                ++rows;
+                out << row.str() << std::flush;
+            }
         }
         progress.Clear();
+        if (rows == 0)
+            errors << "quorin: no product gave a row\n";
         return rows > 0 ? 0 : 1;
     });
 }
@@ -166,17 +193,36 @@ const char* const Positional[] = {"LON,LAT", "PRODUCT"};
 
 } // namespace
 
+// The scale is applied after the distance, not as a cell size before it: a
+// point on an edge of the archive's grids (whose cells are 1/12 or 1/24 of
+// a degree, not a binary fraction) then gives the edge's whole number
+// exactly, and belongs to the cell east or south of it, never to the one
+// west or north by a rounding.
 bool SeriesCell(const TProductModel& model, double lat, double lon, std::int32_t& row, std::int32_t& column)
 {
-    if (model.CellAt(lat, lon, row, column))
-        return true;
-    if (!model.HasCells())
+    if (!model.HasCells() || !std::isfinite(lat) || !std::isfinite(lon))
         return false;
-    const double height = (model.Extent.North - model.Extent.South) / model.Rows;
-    const double width = (model.Extent.East - model.Extent.West) / model.Columns;
-    const double inLat = lat == model.Extent.South ? lat + height / 2 : lat;
-    const double inLon = lon == model.Extent.East ? lon - width / 2 : lon;
-    return (inLat != lat || inLon != lon) && model.CellAt(inLat, inLon, row, column);
+    const TGeoExtent& extent = model.Extent;
+    const double height = extent.North - extent.South;
+    const double width = extent.East - extent.West;
+    if (!(height > 0) || !(width > 0))
+        return false;
+    double east = std::fmod(lon - extent.West, 360.0);
+    if (east < 0)
+        east += 360.0;
+    double r = std::floor((extent.North - lat) * model.Rows / height);
+    double c = std::floor(east * model.Columns / width);
+    // No cell lies south of the grid's southern edge or east of its eastern
+    // one: a point on them is in the last row or column.
+    if (lat == extent.South)
+        r = model.Rows - 1;
+    if (east == width)
+        c = model.Columns - 1;
+    if (r < 0 || r >= model.Rows || c < 0 || c >= model.Columns)
+        return false;
+    row = std::int32_t(r);
+    column = std::int32_t(c);
+    return true;
 }
 
 const TCommand SeriesCommandEntry{

@@ -94,7 +94,7 @@ TEST(ProductSequence, AFolderGivesItsDatedProductsOfOneVariableInTimeOrder)
     WriteRaw(dir.File("A2003020.L3m_DAY_CHL_chlor_a_9km"));
     WriteTwin(Compress(dir.File("A2003020.L3m_DAY_CHL_chlor_a_9km")), false);
     WriteNetCdf(dir.File("inside.nc"), "chlor_a", "2003-01-05T00:00:00.000Z", "2003-01-05T23:59:59.000Z");
-    WriteNetCdf(dir.File("AQUA_MODIS.20030102.L3m.DAY.CHL.chlor_a.9km.nc"), "chlor_a", {}, {}, NC_NETCDF4);
+    WriteNetCdf(dir.File("OCEAN.20030102.L3m.DAY.CHL.chlor_a.9km.nc"), "chlor_a", {}, {}, NC_NETCDF4);
     WriteNetCdf(dir.File("sea.nc"), "sst", "2003-01-03T00:00:00Z", "2003-01-03T23:59:59Z");
     WriteNetCdf(dir.File("undated.nc"), "chlor_a");
     WriteRaw(dir.File("A2003366.L3m_DAY_CHL_chlor_a_9km")); // 2003 has 365 days
@@ -111,7 +111,7 @@ TEST(ProductSequence, AFolderGivesItsDatedProductsOfOneVariableInTimeOrder)
 
     EXPECT_EQ(NamesOf(sequence), (std::vector<std::string>{
                                      "A2003001.L3m_DAY_CHL_chlor_a_9km",
-                                     "AQUA_MODIS.20030102.L3m.DAY.CHL.chlor_a.9km.nc",
+                                     "OCEAN.20030102.L3m.DAY.CHL.chlor_a.9km.nc",
                                      "inside.nc",
                                      "A2003010.L3m_DAY_CHL_chlor_a_9km.bz2",
                                      "A2003020.L3m_DAY_CHL_chlor_a_9km.bz2",

@@ -27,7 +27,8 @@ struct TCommand {
     const char* Description;
     unsigned Options;      // TOptionGroup flags
     // The positional arguments: their names in order, and the complaint
-    // when another number of them is given.
+    // when another number of them is given. A negative count -N takes N or
+    // more, the last name standing for the rest.
     const char* const* Positional;
     int PositionalCount;
     const char* PositionalError;

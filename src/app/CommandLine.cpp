@@ -193,7 +193,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     if (!TakeOptions(rest, line, *command))
         return line;
     WarnOfUnusedViewOptions(line);
-    if (int(rest.size()) != command->PositionalCount) {
+    // A negative count asks for at least that many (a list of products).
+    const int count = command->PositionalCount;
+    if (count >= 0 ? int(rest.size()) != count : int(rest.size()) < -count) {
         line.Error = command->PositionalError;
         return line;
     }

@@ -3,6 +3,7 @@
 
 #include "InfoCommand.h"
 #include "RenderCommand.h"
+#include "SeriesCommand.h"
 
 #include <array>
 #include <vector>
@@ -12,9 +13,10 @@ namespace quorin {
 namespace {
 
 // The registration table: one row a command.
-const std::array<const TCommand*, 2> Table = {
+const std::array<const TCommand*, 3> Table = {
     &RenderCommandEntry,
     &InfoCommandEntry,
+    &SeriesCommandEntry,
 };
 
 // Usage lines are indented to this column when the synopsis leaves room.
@@ -109,8 +111,8 @@ std::string UsageText()
             "either compressed as .bz2, which is decompressed once into a \".hdf4\" twin\n"
             "beside it.\n"
             "Exit status of ";
-    text += WordsTaking(~0u) + ": 0 on success, 1 on any failure, whose\n"
-            "message goes to standard error, 2 for arguments that make no sense.\n";
+    text += WordsTaking(~0u) + ":\n0 on success, 1 on any failure, whose message goes to standard error,\n"
+            "2 for arguments that make no sense. --series succeeds when it writes a row.\n";
     return text;
 }
 

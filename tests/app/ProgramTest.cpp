@@ -373,3 +373,52 @@ TEST(Program, InfoOfAProductInAReadOnlyFolderNamesItsCachedTwin)
     EXPECT_NE(run.Out.find("\nTwin: " + cacheHome.File("quorin/twins/index.hdf~")), std::string::npos) << Describe(run);
     EXPECT_FALSE(fs::exists(product + ".hdf4"));
 }
+
+TEST(Program, SeriesArgumentsThatMakeNoSenseGiveTheUsageAndStatusTwo)
+{
+    TempDir dir;
+    const std::string product = dir.File("A2003001.L3m_DAY_CHL_chlor_a_9km");
+    WriteProduct(product, SmallThreshold + 1);
+    const std::string point = "quorin: --series takes LON,LAT in degrees, the longitude within -180..180 and the "
+                              "latitude within -90..90\n";
+    const std::string count = "quorin: --series takes LON,LAT and a FOLDER or one or more PRODUCTs\n";
+    struct Case { std::vector<std::string> arguments; std::string error; };
+    const std::vector<Case> cases = {
+        {{"--series"}, count},
+        {{"--series", "10,20"}, count},
+        {{"--series", "180.5,0", product}, point},
+        {{"--series", "-181,0", product}, point},
+        {{"--series", "0,90.01", product}, point},
+        {{"--series", "0,-91", product}, point},
+        {{"--series", "10", product}, point},
+        {{"--series", "10;20", product}, point},
+        {{"--series", "0x10,20", product}, point},
+        {{"--series", "10,20", product, "--graticule"}, "quorin: --graticule is an option of --render\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[1] : c.arguments[0]);
+        const TProgramRun run = RunProgram(c.arguments, dir.Path().string());
+        EXPECT_EQ(run.Status, 2) << Describe(run);
+        EXPECT_TRUE(StartsWith(run.Errors, c.error + "Usage:\n")) << Describe(run);
+        EXPECT_EQ(run.Out, "");
+    }
+}
+
+// Through the program: the CSV on standard output, the failure on standard
+// error and no progress line when standard error is no terminal.
+TEST(Program, SeriesWritesCsvAndExitsZeroWithARow)
+{
+    TempDir dir;
+    const fs::path folder = dir.Path() / "products";
+    fs::create_directory(folder);
+    const std::string product = (folder / "A2003001.L3m_DAY_CHL_chlor_a_9km").string();
+    WriteProduct(product, FloatSmallGridSize);
+    const std::string small = (folder / "A2003002.L3m_DAY_CHL_chlor_a_9km").string();
+    WriteProduct(small, 4000);
+    const TProgramRun run = RunProgram({"--series", "-180,-90", folder.string()}, dir.Path().string());
+    EXPECT_EQ(run.Status, 0) << Describe(run);
+    EXPECT_EQ(run.Out, "time_start,time_end,file,latitude,longitude,value\n"
+                       "2003-01-01T00:00:00Z,2003-01-01T23:59:59Z," + product + ",-89.9583333,-179.958333,0\n");
+    EXPECT_NE(run.Errors.find(small), std::string::npos) << Describe(run);
+    EXPECT_EQ(run.Errors.find('\r'), std::string::npos) << Describe(run);
+}

@@ -16,8 +16,10 @@ void TComparisonSums::AddValid(float p, float o)
 void TComparisonSums::AddPositive(float p, float o)
 {
     ++BothPositive;
-    const long double lp = std::log10(static_cast<long double>(p));
-    const long double lo = std::log10(static_cast<long double>(o));
+    // The logarithms in double are good to the last digit a float holds;
+    // only their sums need the longer type.
+    const long double lp = std::log10(double(p));
+    const long double lo = std::log10(double(o));
     LogRatio += lp - lo;
     AbsoluteLogRatio += std::fabs(lp - lo);
     const long double n = BothPositive;

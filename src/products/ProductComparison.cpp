@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProductComparison.h"
 
+#include "ColourScale.h"
 #include "LoadFeedback.h"
 #include "ProductError.h"
 #include "ShareWork.h"
@@ -73,16 +74,40 @@ public:
     TCoarseCells(const TProductModel& model, std::int32_t rows, std::int32_t columns, bool logarithmic)
         : FModel(model), FRowFactor(model.Rows / rows), FColumnFactor(model.Columns / columns), FLogarithmic(logarithmic)
     {
+        // An index cell's value is a power of ten: worked out once for each
+        // of the 65536 indices instead of once for each of millions of cells.
+        if (model.CellType != TCellType::Index16BE)
+            return;
+        FIndexValues.resize(65536);
+        FIndexTerms.resize(65536);
+        for (std::uint32_t k = 0; k < 65536; ++k) {
+            FIndexValues[k] = IsMissingIndex(std::uint16_t(k)) ? Missing : ChlorophyllIndexValue(k);
+            FIndexTerms[k] = Term(FIndexValues[k]);
+        }
     }
 
     float At(std::int32_t row, std::int32_t column) const
     {
         if (FRowFactor == 1 && FColumnFactor == 1)
-            return FModel.ValueAt(row, column);
+            return Value(row, column);
         return BlockMean(row * FRowFactor, column * FColumnFactor);
     }
 
 private:
+    float Value(std::int32_t row, std::int32_t column) const
+    {
+        return FIndexValues.empty() ? FModel.ValueAt(row, column) : FIndexValues[FModel.IndexAt(row, column)];
+    }
+
+    // What a fine cell adds to its block's mean: the value, or its natural
+    // logarithm for a geometric mean; NaN when it takes no part.
+    double Term(float value) const
+    {
+        if (std::isnan(value) || (FLogarithmic && !(value > 0)))
+            return std::numeric_limits<double>::quiet_NaN();
+        return FLogarithmic ? std::log(double(value)) : double(value);
+    }
+
     // Sums in double: a block holds at most a few hundred cells.
     float BlockMean(std::int32_t firstRow, std::int32_t firstColumn) const
     {
@@ -90,10 +115,10 @@ private:
         int count = 0;
         for (std::int32_t r = firstRow; r < firstRow + FRowFactor; ++r)
             for (std::int32_t c = firstColumn; c < firstColumn + FColumnFactor; ++c) {
-                const float value = FModel.ValueAt(r, c);
-                if (std::isnan(value) || (FLogarithmic && !(value > 0)))
+                const double term = FIndexTerms.empty() ? Term(FModel.ValueAt(r, c)) : FIndexTerms[FModel.IndexAt(r, c)];
+                if (std::isnan(term))
                     continue;
-                sum += FLogarithmic ? std::log(double(value)) : double(value);
+                sum += term;
                 ++count;
             }
         if (count == 0)
@@ -105,6 +130,8 @@ private:
     std::int32_t FRowFactor;
     std::int32_t FColumnFactor;
     bool FLogarithmic;
+    std::vector<float> FIndexValues;  // by index, for index cells
+    std::vector<double> FIndexTerms;
 };
 
 // The operation's value of a pair of valid cells, NaN outside its domain.
@@ -209,6 +236,8 @@ TProductComparison CompareProducts(const TProductModel& product, const TProductM
     const TWorkShare share(units, sharing);
     std::vector<TUnitResult> unitResults(static_cast<std::size_t>(units));
     std::vector<std::vector<float>> ratios(share.Workers());
+    for (std::vector<float>& workerRatios : ratios)
+        workerRatios.reserve(coarse.CellCount() / share.Workers() + 1);
     std::atomic<std::int64_t> done{0};
     share.Units([&](unsigned worker, std::int64_t unit) {
         // Only the calling thread speaks to the feedback: it may not be

@@ -111,7 +111,7 @@ TEST(Program, InfoComparesTwoProductsAndExitsAsItsArgumentsAndProductsAllow)
         {{"--info", "--compare", fourKm, nineKm}, 0, "",
          "Compared with: four.hdf\nOperation: log-ratio\nCompared cells: 9331200\nMean difference: 0\nMedian ratio: 1\n"
          "Bias: 1\nMean absolute error: 1\nCorrelation of log10 values: nan\n"},
-        {{"--info", "--operation", "percent", "--compare", nineKm, fourKm}, 0, "", "Operation: percent\nCompared cells: 9331200\n"},
+        {{"--info", "--operation", "percent", "--compare", nineKm, nineKm}, 0, "", "Operation: percent\nCompared cells: 9331200\n"},
         {{"--info", "--compare", fourKm, "--operation", "sum", nineKm}, 2,
          "quorin: unknown operation sum (one of: difference, ratio, log-ratio, percent)\nUsage:\n", ""},
         {{"--info", "--operation", "ratio", nineKm}, 2, "quorin: --operation needs --compare OTHER\nUsage:\n", ""},

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <numbers>
 
 namespace quorin {
 
@@ -111,6 +112,8 @@ private:
     // Sums in double: a block holds at most a few hundred cells.
     float BlockMean(std::int32_t firstRow, std::int32_t firstColumn) const
     {
+        if (FLogarithmic && FIndexTerms.empty())
+            return GeometricBlockMean(firstRow, firstColumn);
         double sum = 0;
         int count = 0;
         for (std::int32_t r = firstRow; r < firstRow + FRowFactor; ++r)
@@ -124,6 +127,34 @@ private:
         if (count == 0)
             return Missing;
         return float(FLogarithmic ? std::exp(sum / count) : sum / count);
+    }
+
+    // The geometric mean of float cells from their product, one logarithm
+    // a block instead of one a cell (the logarithms were most of the work).
+    // The product is brought back near 1 every few factors: floats reach
+    // 1e38, and a double holds no more than eight of them multiplied.
+    float GeometricBlockMean(std::int32_t firstRow, std::int32_t firstColumn) const
+    {
+        constexpr int FactorsBetweenScalings = 7;
+        double product = 1;
+        int exponent = 0, count = 0, unscaled = 0;
+        for (std::int32_t r = firstRow; r < firstRow + FRowFactor; ++r)
+            for (std::int32_t c = firstColumn; c < firstColumn + FColumnFactor; ++c) {
+                const float value = FModel.ValueAt(r, c);
+                if (!(value > 0)) // NaN too
+                    continue;
+                product *= value;
+                ++count;
+                if (++unscaled == FactorsBetweenScalings) {
+                    int e = 0;
+                    product = std::frexp(product, &e);
+                    exponent += e;
+                    unscaled = 0;
+                }
+            }
+        if (count == 0)
+            return Missing;
+        return float(std::exp((std::log(product) + exponent * std::numbers::ln2) / count));
     }
 
     const TProductModel& FModel;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ColourScale.h"
 #include "LoadFeedback.h"
 #include "ProductComparison.h"
 #include "ProductError.h"
@@ -334,4 +335,39 @@ TEST(ProductComparison, SharingTheRowsChangesNoFigure)
     EXPECT_EQ(a.MeanAbsoluteError, b.MeanAbsoluteError);
     EXPECT_EQ(a.LogCorrelation, b.LogCorrelation);
     ExpectFigures(a, Independent(p, o));
+}
+
+// Geometric means of many cells near the ends of the float range, and of
+// index cells, which go through a table of the indices' values.
+TEST(ProductComparison, GeometricMeansHoldAtTheEndsOfTheRangeAndForIndexCells)
+{
+    // 4 x 4 index cells in one block: land (the missing index) and two
+    // indices, eight cells each but one.
+    constexpr std::uint16_t Low = 1000, High = 50000;
+    auto indexBytes = std::make_shared<std::vector<std::uint8_t>>();
+    for (int i = 0; i < 16; ++i) {
+        const std::uint16_t index = i == 0 ? MissingIndex : i < 8 ? Low : High;
+        indexBytes->push_back(std::uint8_t(index >> 8));
+        indexBytes->push_back(std::uint8_t(index & 0xFF));
+    }
+    TProductModel indexModel = Field(4, 4, {});
+    indexModel.CellType = TCellType::Index16BE;
+    indexModel.Cells = indexBytes->data();
+    indexModel.CellOwner = indexBytes;
+    const double low = ChlorophyllIndexValue(Low), high = ChlorophyllIndexValue(High);
+    const double indexMean = std::exp((7 * std::log(low) + 8 * std::log(high)) / 15);
+
+    struct Case { std::string name; TProductModel fine; double mean; };
+    const std::vector<Case> cases = {
+        {"huge", Field(4, 4, std::vector<float>(16, 3e37f)), 3e37},
+        {"tiny", Field(4, 4, std::vector<float>(16, 2e-37f)), 2e-37},
+        {"index", indexModel, indexMean},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TProductModel coarse = Field(1, 1, {1.0f});
+        const TProductComparison result = CompareProducts(c.fine, coarse, TComparison::Ratio);
+        ASSERT_EQ(result.Cells.size(), 1u);
+        ExpectNear(result.Cells[0] / c.mean, 1, "geometric mean over the expected one");
+    }
 }

@@ -237,7 +237,8 @@ TProductComparison CompareProducts(const TProductModel& product, const TProductM
                         "The two products hold different variables. --variable NAME reads the same variable from "
                         "both when they are netCDF products.");
     if (!product.HasCells() || !other.HasCells())
-        throw EProductsNotComparable("Cannot compare a product without cells");
+        ThrowWithReason(EProductsNotComparable("Cannot compare a product without cells"),
+                        "One of the two files holds no grid of cells to set against the other.");
     const bool productFiner = Divides(product, other);
     if (!productFiner && !Divides(other, product))
         RefuseGrids(product, other,

@@ -19,7 +19,7 @@ ALLOWED = {
     "files": set(),
     "mapping": {"raster"},
     "cartography": {"mapping", "raster", "parallel"},
-    "products": {"colour", "raster"},
+    "products": {"colour", "raster", "parallel"},  # a comparison shares its rows
     "formats": {"products", "files"},
     "netcdf-reader": {"formats", "products", "files"},
     "animation": {"raster", "files"},

@@ -13,6 +13,7 @@ enum TOptionGroup : unsigned {
     ogVariable = 1u << 0, // --variable NAME
     ogView = 1u << 1,     // --projection, --centre, --span, --size, --graticule
     ogOverlay = 1u << 2,  // --overlay FILE, repeatable
+    ogCompare = 1u << 3,  // --compare OTHER, --operation OP
 };
 
 // A headless command of the program: its word, what it takes, and what runs

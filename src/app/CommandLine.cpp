@@ -97,6 +97,8 @@ unsigned GroupOf(const std::string& word)
         return ogView;
     if (word == "--overlay")
         return ogOverlay;
+    if (word == "--compare" || word == "--operation")
+        return ogCompare;
     return 0;
 }
 
@@ -133,6 +135,19 @@ bool TakeOptions(std::vector<std::string>& rest, TCommandLine& line, const TComm
             if (!TakeValue(rest, i, value, line.Error, "--overlay needs a line file"))
                 return false;
             line.Overlays.push_back(value);
+        } else if (word == "--compare") {
+            if (!TakeValue(rest, i, value, line.Error, "--compare needs the product to compare with"))
+                return false;
+            line.Compare = value;
+        } else if (word == "--operation") {
+            if (!TakeValue(rest, i, value, line.Error, "--operation needs one of: " + std::string(ComparisonNames())))
+                return false;
+            TComparison operation{};
+            if (!ComparisonByName(value, operation)) {
+                line.Error = "unknown operation " + value + " (one of: " + ComparisonNames() + ")";
+                return false;
+            }
+            line.Operation = operation;
         } else if (word == "--graticule") {
             line.View.Graticule = true;
         } else if (IsViewOption(word)) {
@@ -147,6 +162,10 @@ bool TakeOptions(std::vector<std::string>& rest, TCommandLine& line, const TComm
         }
     }
     rest = std::move(positional);
+    if (line.Operation && line.Compare.empty()) {
+        line.Error = "--operation needs --compare OTHER";
+        return false;
+    }
     return true;
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "ProductComparison.h"
 #include "ProductReader.h"
 #include "ViewPresets.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,9 @@ struct TCommandLine {
     TReadOptions Read;   // --variable NAME
     TRenderView View;    // the view options
     std::vector<std::string> Overlays; // --overlay FILE, in order
+    std::string Compare; // --compare OTHER: the product set against PRODUCT
+    // --operation OP; without it the variable's own (DefaultComparison).
+    std::optional<TComparison> Operation;
     std::string Error;   // why the arguments make no sense; "" when they do
     // Options that make sense but will have no effect, one line each
     // ("--span has no effect in the Mercator view"); the command writes

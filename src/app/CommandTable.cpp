@@ -105,7 +105,14 @@ std::string UsageText()
     text += "\nOptions of " + WordsTaking(ogOverlay) + ":\n";
     text += "  --overlay FILE                   draw the lines of FILE (a GPX track, a\n"
             "                                   text line file, a shoreline or boundary\n"
-            "                                   file) over the product; may be repeated\n"
+            "                                   file) over the product; may be repeated\n";
+    text += "\nOptions of " + WordsTaking(ogCompare) + ":\n";
+    text += "  --compare OTHER                  also compare PRODUCT with OTHER cell by\n"
+            "                                   cell, a finer grid first averaged onto\n"
+            "                                   the coarser one\n"
+            "  --operation OP                   difference (PRODUCT - OTHER), ratio,\n"
+            "                                   log-ratio or percent (default: log-ratio\n"
+            "                                   for a logarithmic variable, else difference)\n"
             "\n"
             "PRODUCT is a Level-3 mapped product: a netCDF file (.nc), a raw L3m file, or\n"
             "either compressed as .bz2, which is decompressed once into a \".hdf4\" twin\n"

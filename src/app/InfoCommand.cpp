@@ -8,6 +8,7 @@
 #include "CompressedTwin.h"
 #include "ConsoleFeedback.h"
 #include "FileNames.h"
+#include "ProductComparison.h"
 #include "ProductLayout.h"
 #include "ProductStatistics.h"
 #include "ProductTime.h"
@@ -79,9 +80,49 @@ void WriteInfo(const TProductModel& model, const TProductStatistics& stats, cons
             << "Maximum: " << Number(stats.Max) << "\n";
 }
 
+// Every digit a float holds and a little more: scripts take these figures
+// further.
+std::string Figure(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+// The ratio-based figures other than the median mean something only for a
+// variable that varies by factors.
+void WriteComparison(const TProductComparison& comparison, const std::string& other, std::ostream& out)
+{
+    const TComparisonStatistics& s = comparison.Statistics;
+    out << "Compared with: " << FileNamePart(other) << "\n"
+        << "Operation: " << ComparisonName(comparison.Operation) << "\n"
+        << "Compared cells: " << s.Compared << "\n"
+        << "Mean difference: " << Figure(s.MeanDifference) << "\n"
+        << "Median ratio: " << Figure(s.MedianRatio) << "\n";
+    if (comparison.Logarithmic)
+        out << "Bias: " << Figure(s.Bias) << "\n"
+            << "Mean absolute error: " << Figure(s.MeanAbsoluteError) << "\n"
+            << "Correlation of log10 values: " << Figure(s.LogCorrelation) << "\n";
+}
+
+// Opens a product whole for --info: nothing, with the problem told, when
+// it cannot be read or holds no raster.
+std::optional<TOpenedProduct> OpenWhole(const std::string& product, const TReadOptions& options, TConsoleFeedback& feedback)
+{
+    std::optional<TOpenedProduct> opened = OpenForCommand(product, options, feedback);
+    if (!opened)
+        return std::nullopt;
+    TReadResult& read = opened->Read;
+    if (!read.Model->HasCells()) {
+        feedback.ShowProblem("No raster to read: the file is too small to hold a product grid.", ProductLayout::NoGridReason());
+        return std::nullopt;
+    }
+    return opened;
+}
+
 int Run(const TCommandLine& line, std::ostream& out, std::ostream& errors)
 {
-    return ProductInfo(line.Product, out, errors, line.Read);
+    return ProductInfo(line.Product, out, errors, line.Read, TInfoComparison{line.Compare, line.Operation});
 }
 
 const char* const Positional[] = {"PRODUCT"};
@@ -90,11 +131,13 @@ const char* const Positional[] = {"PRODUCT"};
 
 const TCommand InfoCommandEntry{
     "--info",
-    "PRODUCT",
+    "[--compare OTHER] PRODUCT",
     "describe PRODUCT: format, variable and units,\n"
     "grid, extent, time coverage, valid and fill\n"
-    "cells, minimum, mean and maximum\n",
-    ogVariable,
+    "cells, minimum, mean and maximum; with\n"
+    "--compare, the figures of PRODUCT against\n"
+    "OTHER\n",
+    ogVariable | ogCompare,
     Positional,
     1,
     "--info takes one PRODUCT",
@@ -102,26 +145,41 @@ const TCommand InfoCommandEntry{
     false,
 };
 
-int ProductInfo(const std::string& product, std::ostream& out, std::ostream& errors, const TReadOptions& options)
+int ProductInfo(const std::string& product, std::ostream& out, std::ostream& errors, const TReadOptions& options,
+                const TInfoComparison& comparison)
 {
     TConsoleFeedback feedback(errors);
     return RunReportingErrors(feedback, errors, [&] {
-        std::optional<TOpenedProduct> opened = OpenForCommand(product, options, feedback);
+        std::optional<TOpenedProduct> opened = OpenWhole(product, options, feedback);
         if (!opened)
             return 1;
         TReadResult& read = opened->Read;
         WarnOfUnusedReadOptions(options, *read.Model, errors);
-        if (!read.Model->HasCells()) {
-            feedback.ShowProblem("No raster to read: the file is too small to hold a product grid.", ProductLayout::NoGridReason());
-            return 1;
-        }
         const TProductStatistics stats = ComputeStatistics(*read.Model);
-        if (DropCellsCutShort(read)) {
-            feedback.ShowProblem(read.Notice, read.NoticeReason);
-            return 1;
+        std::optional<TOpenedProduct> other;
+        std::optional<TProductComparison> compared;
+        if (!comparison.Other.empty()) {
+            // Both read with the same options, so that --variable picks the
+            // same variable from both.
+            other = OpenWhole(comparison.Other, options, feedback);
+            if (!other)
+                return 1;
+            if (other->Read.Model->Format != read.Model->Format)
+                WarnOfUnusedReadOptions(options, *other->Read.Model, errors);
+            compared = CompareProducts(*read.Model, *other->Read.Model,
+                                       comparison.Operation.value_or(DefaultComparison(*read.Model)), &feedback);
         }
+        // A file cut short while its cells were read voids all that was
+        // computed from them.
+        for (TReadResult* result : {&read, other ? &other->Read : nullptr})
+            if (result && DropCellsCutShort(*result)) {
+                feedback.ShowProblem(result->Notice, result->NoticeReason);
+                return 1;
+            }
         const bool throughTwin = IsCompressedName(product) && opened->FileRead != product;
         WriteInfo(*read.Model, stats, product, throughTwin ? opened->FileRead : std::string(), out);
+        if (compared)
+            WriteComparison(*compared, comparison.Other, out);
         return 0;
     });
 }

@@ -10,6 +10,7 @@
 #include <regex>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 
 using namespace quorin;
@@ -231,5 +232,86 @@ TEST(InfoCommand, ReasonsSayWhatIsWrongInPlainWords)
         const std::string reason = o.errors.substr(newline + 1);
         EXPECT_NE(reason.find(c.reason), std::string::npos) << o.errors;
         EXPECT_FALSE(std::regex_match(reason, bareCode)) << o.errors;
+    }
+}
+
+namespace {
+
+Outcome InfoComparing(const std::string& product, const std::string& other, std::optional<TComparison> operation = {},
+                      const TReadOptions& options = {})
+{
+    std::ostringstream out, errors;
+    const int status = ProductInfo(product, out, errors, options, TInfoComparison{other, operation});
+    return {status, out.str(), errors.str()};
+}
+
+} // namespace
+
+TEST(InfoCommand, ComparesARawProductWithANetCdfOneOnTheCoarserGrid)
+{
+    TempDir dir;
+    // A 9 km raw product, zero everywhere but row 0: 0.5, fill, 2.0 from
+    // column 0 and 3.0 at column 120. On the 36 x 18 netCDF grid each cell
+    // covers 120 x 120 of them; the zeros stay out of the geometric means,
+    // which leaves 1.0 and 3.0 in the first two cells and nothing elsewhere.
+    std::vector<std::uint8_t> cells;
+    for (int column = 0; column <= 120; ++column)
+        AppendBigEndianFloat(cells, column == 0 ? 0.5f : column == 1 ? -32767.0f : column == 2 ? 2.0f : column == 120 ? 3.0f : 0.0f);
+    const std::string raw = dir.File("A20030012003031.L3m_MO_CHL_chlor_a_9km");
+    WriteProduct(raw, FloatSmallGridSize, 2502, cells);
+    std::vector<double> values(18 * 36, 0.5);
+    values[1] = 1.5;
+    const std::string netCdf = dir.File("grid.nc");
+    nf::Write(netCdf, nf::Grid(18, 36, {"chlor_a", NC_FLOAT, {}, values, {}}));
+
+    struct Case { std::string product, other; std::optional<TComparison> operation; std::vector<std::string> lines; };
+    const std::vector<Case> cases = {
+        {raw, netCdf, std::nullopt,
+         {"Grid: 4320 x 2160 cells", "Compared with: grid.nc\nOperation: log-ratio\nCompared cells: 2\n"
+          "Mean difference: 1\nMedian ratio: 2\nBias: 2\nMean absolute error: 2\nCorrelation of log10 values: 1\n"}},
+        {netCdf, raw, TComparison::Ratio,
+         {"Grid: 36 x 18 cells", "Operation: ratio\nCompared cells: 2\nMean difference: -1\nMedian ratio: 0.5\nBias: 0.5\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        const Outcome o = InfoComparing(c.product, c.other, c.operation);
+        ASSERT_EQ(o.status, 0) << o.errors;
+        EXPECT_EQ(o.errors, "");
+        for (const std::string& line : c.lines)
+            EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
+    }
+}
+
+TEST(InfoCommand, AComparisonOfGridsThatDoNotNestOrOfOtherVariablesFails)
+{
+    TempDir dir;
+    const std::string coarse = dir.File("coarse.nc");
+    nf::File both = nf::Grid(18, 36, {"chlor_a", NC_FLOAT, {}, std::vector<double>(18 * 36, 0.5), {}});
+    both.Variables.push_back({"sst", NC_FLOAT, {"lat", "lon"}, std::vector<double>(18 * 36, 12.0), {}});
+    nf::Write(coarse, both);
+    const std::string odd = dir.File("odd.nc");
+    nf::Write(odd, nf::Grid(10, 20, {"chlor_a", NC_FLOAT, {}, std::vector<double>(200, 0.5), {}}));
+    const std::string sst = dir.File("sst.nc");
+    nf::Write(sst, nf::Grid(36, 72, {"sst", NC_FLOAT, {}, std::vector<double>(36 * 72, 14.0), {}}));
+
+    struct Case { std::string other; TReadOptions options; int status; std::string message, reason; };
+    const std::vector<Case> cases = {
+        {odd, {}, 1, "Cannot compare grids of 36 x 18 and 20 x 10 cells", "do not divide each other"},
+        {sst, {}, 1, "Cannot compare chlor_a with sst", "--variable NAME"},
+        // The same variable picked from both.
+        {sst, TReadOptions("sst"), 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.other + " " + c.options.Variable);
+        const Outcome o = InfoComparing(coarse, c.other, std::nullopt, c.options);
+        EXPECT_EQ(o.status, c.status) << o.errors;
+        if (c.status == 0) {
+            EXPECT_NE(o.out.find("Operation: difference\nCompared cells: 648\nMean difference: -2\nMedian ratio: 0.857142866\n"),
+                      std::string::npos) << o.out;
+            continue;
+        }
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.errors.rfind(c.message + "\n", 0), 0u) << o.errors;
+        EXPECT_NE(o.errors.find(c.reason), std::string::npos) << o.errors;
     }
 }

@@ -95,6 +95,42 @@ TEST(Program, RenderAndInfoExitZeroOnSuccessAndOneWithTheMessageOnStandardError)
     }
 }
 
+// A comparison's arguments that make no sense give status 2 and the usage;
+// a product that cannot be read or compared, 1 and the message.
+TEST(Program, InfoComparesTwoProductsAndExitsAsItsArgumentsAndProductsAllow)
+{
+    TempDir dir;
+    // Index products of 0.01 everywhere, on the 9 km and the 4 km grid.
+    const std::string nineKm = dir.File("nine.hdf");
+    WriteProduct(nineKm, SmallThreshold + 1);
+    const std::string fourKm = dir.File("four.hdf");
+    WriteProduct(fourKm, LargeThreshold + 1);
+    const std::string missing = dir.File("missing.hdf");
+    struct Case { std::vector<std::string> arguments; int status; std::string errors; std::string out; };
+    const std::vector<Case> cases = {
+        {{"--info", "--compare", fourKm, nineKm}, 0, "",
+         "Compared with: four.hdf\nOperation: log-ratio\nCompared cells: 9331200\nMean difference: 0\nMedian ratio: 1\n"
+         "Bias: 1\nMean absolute error: 1\nCorrelation of log10 values: nan\n"},
+        {{"--info", "--operation", "percent", "--compare", nineKm, nineKm}, 0, "", "Operation: percent\nCompared cells: 9331200\n"},
+        {{"--info", "--compare", fourKm, "--operation", "sum", nineKm}, 2,
+         "quorin: unknown operation sum (one of: difference, ratio, log-ratio, percent)\nUsage:\n", ""},
+        {{"--info", "--operation", "ratio", nineKm}, 2, "quorin: --operation needs --compare OTHER\nUsage:\n", ""},
+        {{"--info", nineKm, "--compare"}, 2, "quorin: --compare needs the product to compare with\nUsage:\n", ""},
+        {{"--render", "out.png", "--compare", fourKm, nineKm}, 2, "quorin: --compare is an option of --info\nUsage:\n", ""},
+        {{"--info", "--compare", missing, nineKm}, 1, "Could not open file " + missing + "\nNo such file or directory\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1] + " " + c.arguments[2]);
+        const TProgramRun run = RunProgram(c.arguments, dir.Path().string());
+        EXPECT_EQ(run.Status, c.status) << Describe(run);
+        EXPECT_TRUE(StartsWith(run.Errors, c.errors)) << Describe(run);
+        if (c.status == 0)
+            EXPECT_NE(run.Out.find(c.out), std::string::npos) << run.Out;
+        else
+            EXPECT_EQ(run.Out, "");
+    }
+}
+
 // Options that make sense but change nothing for this view or product are
 // named on standard error; the command still does its work.
 TEST(Program, OptionsWithoutEffectAreNamedAndTheCommandGoesOn)

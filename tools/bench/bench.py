@@ -166,6 +166,17 @@ def main():
             rows.append((grid, "float", "netCDF-4 --info", "python3-netCDF4 read")
                         + side_by_side([quorin, "--info", netcdf4], [SYSTEM_PYTHON, "tools/bench/read_netcdf4.py", netcdf4], args.runs))
 
+    # A comparison reads both products and averages the finer one onto the
+    # coarser grid: against the plain --info of the finer one, which reads it.
+    by_cell = {}
+    for grid, cell, path in products:
+        by_cell.setdefault(cell, {})[grid] = path
+    for cell, grids in by_cell.items():
+        if "4km" in grids and "9km" in grids:
+            rows.append(("4km vs 9km", cell, "--info --compare", "--info of the 4 km")
+                        + side_by_side([quorin, "--info", "--compare", grids["9km"], grids["4km"]],
+                                       [quorin, "--info", grids["4km"]], args.runs))
+
     first_rows = []
     for grid, cell, path in products:
         first_rows.append((grid, cell) + time_first_rows(args.build, path + ".bz2", args.runs))

@@ -99,8 +99,9 @@ protected:
 
 std::string Day(int day)
 {
-    const std::string d = (day < 10 ? "0" : "") + std::to_string(day);
-    return "2003-01-" + d + "T00:00:00Z,2003-01-" + d + "T23:59:59Z,";
+    char text[64];
+    std::snprintf(text, sizeof text, "2003-01-%02dT00:00:00Z,2003-01-%02dT23:59:59Z,", day, day);
+    return text;
 }
 
 } // namespace

@@ -10,8 +10,6 @@
 
 namespace quorin {
 
-namespace {
-
 // A finite decimal number, nothing before or after it: strtod alone would
 // also take hexadecimal ("0x10", which let "1x0x10" pass as a size of
 // 1 x 16) and leading blanks.
@@ -23,6 +21,9 @@ bool ParseNumber(const std::string& text, double& value)
     value = std::strtod(text.c_str(), &end);
     return end && *end == '\0' && std::isfinite(value);
 }
+
+namespace {
+
 
 bool ParsePair(const std::string& text, char separator, double& first, double& second)
 {

@@ -52,4 +52,8 @@ struct TCommandLine {
 // first one is "OUT...", the last the product.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// A finite decimal number, nothing before or after it (no blanks, no
+// hexadecimal), as every number on the command line is read.
+bool ParseNumber(const std::string& text, double& value);
+
 } // namespace quorin

@@ -29,22 +29,12 @@ struct TPoint {
     double Lat = 0;
 };
 
-// A finite decimal number and nothing else (no blanks, no hexadecimal).
-bool ParseDegrees(const std::string& text, double& value)
-{
-    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos)
-        return false;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(value);
-}
-
 std::optional<TPoint> ParsePoint(const std::string& text)
 {
     const auto comma = text.find(',');
     TPoint point;
-    if (comma == std::string::npos || !ParseDegrees(text.substr(0, comma), point.Lon) ||
-        !ParseDegrees(text.substr(comma + 1), point.Lat))
+    if (comma == std::string::npos || !ParseNumber(text.substr(0, comma), point.Lon) ||
+        !ParseNumber(text.substr(comma + 1), point.Lat))
         return std::nullopt;
     if (point.Lon < -180 || point.Lon > 180 || point.Lat < -90 || point.Lat > 90)
         return std::nullopt;

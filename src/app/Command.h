@@ -14,6 +14,7 @@ enum TOptionGroup : unsigned {
     ogView = 1u << 1,     // --projection, --centre, --span, --size, --graticule
     ogOverlay = 1u << 2,  // --overlay FILE, repeatable
     ogCompare = 1u << 3,  // --compare OTHER, --operation OP
+    ogAnimate = 1u << 4,  // --fps N
 };
 
 // A headless command of the program: its word, what it takes, and what runs

@@ -79,6 +79,7 @@ bool TakeViewOption(const std::string& option, const std::string& value, TRender
         }
         view.Width = std::int32_t(a);
         view.Height = std::int32_t(b);
+        view.SizeGiven = true;
         view.Reprojected = true;
     }
     return true;
@@ -100,6 +101,8 @@ unsigned GroupOf(const std::string& word)
         return ogOverlay;
     if (word == "--compare" || word == "--operation")
         return ogCompare;
+    if (word == "--fps")
+        return ogAnimate;
     return 0;
 }
 
@@ -149,6 +152,15 @@ bool TakeOptions(std::vector<std::string>& rest, TCommandLine& line, const TComm
                 return false;
             }
             line.Operation = operation;
+        } else if (word == "--fps") {
+            double fps = 0;
+            if (!TakeValue(rest, i, value, line.Error, "--fps needs a number of frames per second"))
+                return false;
+            if (!ParseNumber(value, fps) || fps < 1 || fps > 30 || fps != std::floor(fps)) {
+                line.Error = "--fps takes a whole number of frames per second from 1 to 30";
+                return false;
+            }
+            line.FramesPerSecond = int(fps);
         } else if (word == "--graticule") {
             line.View.Graticule = true;
         } else if (IsViewOption(word)) {
@@ -222,7 +234,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     line.Positional = rest;
     // The named places every command shares: an output first, the product last.
     if (!rest.empty()) {
-        if (command->PositionalCount > 1 && std::string(command->Positional[0]).rfind("OUT", 0) == 0)
+        if (std::abs(count) > 1 && std::string(command->Positional[0]).rfind("OUT", 0) == 0)
             line.Output = rest.front();
         line.Product = rest.back();
     }

@@ -16,6 +16,7 @@ struct TRenderView {
     TViewSpec Spec;             // --projection NAME, --centre LON,LAT, --span DEGREES
     std::int32_t Width = 1920;  // --size WIDTHxHEIGHT
     std::int32_t Height = 1080;
+    bool SizeGiven = false;     // --size was given
     bool Graticule = false;     // --graticule
     bool Reprojected = false;   // a projection, centre, span or size was asked for
     // The native view: no projection but the equirectangular one, and no
@@ -39,6 +40,7 @@ struct TCommandLine {
     std::string Compare; // --compare OTHER: the product set against PRODUCT
     // --operation OP; without it the variable's own (DefaultComparison).
     std::optional<TComparison> Operation;
+    int FramesPerSecond = 10; // --fps N, 1 to 30
     std::string Error;   // why the arguments make no sense; "" when they do
     // Options that make sense but will have no effect, one line each
     // ("--span has no effect in the Mercator view"); the command writes

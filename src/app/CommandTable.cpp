@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandTable.h"
 
+#include "AnimateCommand.h"
 #include "InfoCommand.h"
 #include "RenderCommand.h"
 #include "SeriesCommand.h"
@@ -13,10 +14,11 @@ namespace quorin {
 namespace {
 
 // The registration table: one row a command.
-const std::array<const TCommand*, 3> Table = {
+const std::array<const TCommand*, 4> Table = {
     &RenderCommandEntry,
     &InfoCommandEntry,
     &SeriesCommandEntry,
+    &AnimateCommandEntry,
 };
 
 // Usage lines are indented to this column when the synopsis leaves room.
@@ -99,13 +101,17 @@ std::string UsageText()
             "  --span DEGREES                   degrees of latitude across the view's\n"
             "                                   height (equirectangular, globe, polar,\n"
             "                                   azimuthal, gnomonic, great-circle)\n"
-            "  --size WIDTHxHEIGHT              the picture's size (default 1920x1080)\n"
+            "  --size WIDTHxHEIGHT              the picture's size (default 1920x1080;\n"
+            "                                   1280x720 for --animate, whose .webm and\n"
+            "                                   .mp4 sizes must be even)\n"
             "  --graticule                      draw meridians and parallels every 30\n"
             "                                   degrees, tropics and polar circles dotted\n";
     text += "\nOptions of " + WordsTaking(ogOverlay) + ":\n";
     text += "  --overlay FILE                   draw the lines of FILE (a GPX track, a\n"
             "                                   text line file, a shoreline or boundary\n"
             "                                   file) over the product; may be repeated\n";
+    text += "\nOptions of " + WordsTaking(ogAnimate) + ":\n";
+    text += "  --fps N                          frames per second, from 1 to 30 (default 10)\n";
     text += "\nOptions of " + WordsTaking(ogCompare) + ":\n";
     text += "  --compare OTHER                  also compare PRODUCT with OTHER cell by\n"
             "                                   cell, a finer grid first averaged onto\n"
@@ -119,7 +125,8 @@ std::string UsageText()
             "beside it.\n"
             "Exit status of ";
     text += WordsTaking(~0u) + ":\n0 on success, 1 on any failure, whose message goes to standard error,\n"
-            "2 for arguments that make no sense. --series succeeds when it writes a row.\n";
+            "2 for arguments that make no sense. --series succeeds when it writes a row,\n"
+            "--animate when it writes a frame.\n";
     return text;
 }
 

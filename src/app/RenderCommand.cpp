@@ -5,12 +5,11 @@
 #include "BitmapPng.h"
 #include "CellsCutShort.h"
 #include "CommandLine.h"
+#include "CommandOverlays.h"
 #include "CommandProduct.h"
 #include "ConsoleFeedback.h"
 #include "ProductLayout.h"
 #include "RenderView.h"
-#include "UserOverlay.h"
-#include "ZelCartography.h"
 
 #include <memory>
 #include <optional>
@@ -53,13 +52,9 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
         // Before anything is read or written: the picture must never take
         // the place of what it is drawn from.
         RefuseOverwriting(outputPng, product);
-        TCartogList boundaries;
-        boundaries.LoadDefaultFile();
-        std::vector<std::shared_ptr<const TCartogList>> userLines;
-        for (const std::string& overlay : overlays) {
+        for (const std::string& overlay : overlays)
             RefuseOverwriting(outputPng, overlay);
-            userLines.push_back(LoadUserOverlay(overlay));
-        }
+        const TCommandOverlays lines(overlays);
 
         std::optional<TOpenedProduct> opened = OpenForCommand(product, options, feedback);
         if (!opened)
@@ -73,11 +68,7 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
             feedback.ShowProblem("No raster to draw: the file is too small to hold a product grid.", ProductLayout::NoGridReason());
             return 1;
         }
-        TViewOverlays drawn;
-        drawn.Boundaries = &boundaries;
-        for (const auto& lines : userLines)
-            drawn.User.push_back(lines.get());
-        drawn.Graticule = view.Graticule;
+        const TViewOverlays drawn = lines.Drawn(view);
         const std::optional<TPictureSize> size =
             view.Native() ? std::nullopt : std::optional<TPictureSize>(TPictureSize{view.Width, view.Height});
         const std::unique_ptr<TBitmap> picture = RenderView(&model, view.Spec, drawn, size);

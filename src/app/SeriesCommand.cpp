@@ -9,6 +9,7 @@
 #include "ProductError.h"
 #include "ProductLayout.h"
 #include "ProductModel.h"
+#include "ProductProgress.h"
 #include "ProductSequence.h"
 
 #include <cmath>
@@ -47,33 +48,6 @@ std::string Number(double value)
     std::snprintf(text, sizeof text, "%.9g", value);
     return text;
 }
-
-// One line on a terminal's standard error that each product rewrites; it is
-// cleared before any message so that messages stand on lines of their own.
-class TSeriesProgress {
-public:
-    TSeriesProgress(std::ostream& errors, bool shown) : FErrors(errors), FShown(shown) {}
-    ~TSeriesProgress() { Clear(); }
-
-    void Show(std::size_t done, std::size_t total)
-    {
-        if (!FShown)
-            return;
-        FErrors << "\rquorin: product " << done + 1 << " of " << total << std::flush;
-        FVisible = true;
-    }
-    void Clear()
-    {
-        if (FVisible)
-            FErrors << "\r\033[K" << std::flush;
-        FVisible = false;
-    }
-
-private:
-    std::ostream& FErrors;
-    bool FShown;
-    bool FVisible = false;
-};
 
 void WriteCell(const TSequenceEntry& entry, const TProductModel& model, const TPoint& point, std::ostream& out,
                std::ostream& errors);
@@ -155,7 +129,7 @@ int Run(const TCommandLine& line, std::ostream& out, std::ostream& errors)
         const TProductSequence sequence = BuildSequence(products, TSequenceOptions{line.Read.Variable}, feedback);
         WriteSequenceFindings(sequence, feedback, errors);
         out << "time_start,time_end,file,latitude,longitude,value\n";
-        TSeriesProgress progress(errors, &errors == &std::cerr && ::isatty(STDERR_FILENO));
+        TProductProgress progress(errors, TProductProgress::Watched(errors));
         std::size_t rows = 0;
         for (std::size_t i = 0; i < sequence.Entries.size(); ++i) {
             progress.Show(i, sequence.Entries.size());

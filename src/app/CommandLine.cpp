@@ -31,12 +31,15 @@ bool ParsePair(const std::string& text, char separator, double& first, double& s
     return at != std::string::npos && ParseNumber(text.substr(0, at), first) && ParseNumber(text.substr(at + 1), second);
 }
 
-// "--render", or "--render or --info": the commands that take an option group.
+// "--render", or "--render or --info": the commands that take an option
+// group. The view and overlay options are named for the one command that
+// draws a single view (--animate takes them too, as the usage says): a list
+// of every command that draws would grow with each new one.
 std::string CommandsTaking(unsigned group)
 {
     std::string words;
     for (const TCommand* command : Commands())
-        if (command->Options & group)
+        if ((command->Options & group) && !((group & (ogView | ogOverlay)) && !words.empty()))
             words += (words.empty() ? "" : " or ") + std::string(command->Word);
     return words;
 }

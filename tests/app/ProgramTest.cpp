@@ -458,3 +458,35 @@ TEST(Program, SeriesWritesCsvAndExitsZeroWithARow)
     EXPECT_NE(run.Errors.find(small), std::string::npos) << Describe(run);
     EXPECT_EQ(run.Errors.find('\r'), std::string::npos) << Describe(run);
 }
+
+// Through the program: the animation is written, the failure named, no
+// progress line drawn off a terminal; arguments that make no sense give the
+// usage and status 2.
+TEST(Program, AnimateWritesItsFramesAndRefusesWhatMakesNoSense)
+{
+    TempDir dir;
+    const fs::path folder = dir.Path() / "products";
+    fs::create_directory(folder);
+    WriteProduct((folder / "A2003001.L3m_DAY_CHL_chlor_a_9km").string(), FloatSmallGridSize);
+    const std::string small = (folder / "A2003002.L3m_DAY_CHL_chlor_a_9km").string();
+    WriteProduct(small, 4000);
+    const std::string gif = dir.File("out.gif");
+    struct Case { std::vector<std::string> arguments; int status; std::string errors; };
+    const std::vector<Case> cases = {
+        {{"--animate", gif, "--size", "64x48", folder.string()}, 0, small},
+        {{"--animate", dir.File("out.webm"), "--size", "63x48", folder.string()}, 2,
+         "quorin: a .webm animation's sizes must be even, not 63x48\nUsage:\n"},
+        {{"--animate", dir.File("out.avi"), folder.string()}, 2,
+         "quorin: --animate writes a .gif, .webm or .mp4 file, not " + dir.File("out.avi") + "\nUsage:\n"},
+        {{"--info", "--fps", "10", folder.string()}, 2, "quorin: --fps is an option of --animate\nUsage:\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        const TProgramRun run = RunProgram(c.arguments, dir.Path().string());
+        EXPECT_EQ(run.Status, c.status) << Describe(run);
+        EXPECT_NE(run.Errors.find(c.errors), std::string::npos) << Describe(run);
+        EXPECT_EQ(run.Errors.find('\r'), std::string::npos) << Describe(run);
+        EXPECT_EQ(run.Out, "");
+    }
+    EXPECT_TRUE(fs::exists(gif));
+}

@@ -262,3 +262,40 @@ TEST_F(AnimateFolder, AWebmIsVp9WithAFrameForEachProduct)
                                             Quoted(webm));
     EXPECT_EQ(probe, "vp9,96,64,3\n");
 }
+
+// A variable without the fixed chlorophyll scale is drawn on the first
+// product's display range in every frame: the same value keeps its colour,
+// and the legend its labels, though the second product states a range twice
+// as wide.
+TEST(AnimateScale, EveryFrameTakesTheFirstProductsDisplayRange)
+{
+    TempDir dir;
+    const fs::path folder = dir.Path() / "products";
+    fs::create_directory(folder);
+    for (const int day : {1, 2}) {
+        nf::File file = nf::Grid(2, 4, {"sst", NC_FLOAT, {}, std::vector<double>(8, 5),
+                                        {nf::Number("display_min", NC_FLOAT, {0}),
+                                         nf::Number("display_max", NC_FLOAT, {10.0 * day})}});
+        const std::string date = "2003-01-0" + std::to_string(day);
+        file.Globals = {nf::Text("time_coverage_start", date + "T00:00:00Z"),
+                        nf::Text("time_coverage_end", date + "T23:59:59Z")};
+        nf::Write((folder / (date + ".nc")).string(), file);
+    }
+    const std::string gif = dir.File("out.gif");
+    const Outcome o = Animate({gif, "--size", "200x400", "--variable", "sst", folder.string()});
+    ASSERT_EQ(o.status, 0) << o.errors;
+    const std::vector<QImage> frames = Frames(gif, dir.Path() / "frames");
+    ASSERT_EQ(frames.size(), 2u);
+    TBitmap blank;
+    blank.SetSize(200, 400);
+    const TRect box = DrawDateStamp(blank, "2003-01-01");
+    int differing = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (!Inside(box, x, y))
+                differing += std::equal(frames[0].constScanLine(y) + 3 * x, frames[0].constScanLine(y) + 3 * x + 3,
+                                        frames[1].constScanLine(y) + 3 * x)
+                                 ? 0
+                                 : 1;
+    EXPECT_EQ(differing, 0);
+}

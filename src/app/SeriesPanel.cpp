@@ -123,8 +123,12 @@ public:
     }
     bool Cancelled() const override { return FCancel; }
     void Progress(double fraction) override { FProgress(fraction); }
-    // What the products tell comes back in the series, as failures.
-    void ShowMessage(const std::string&) override {}
+    // Failures come back in the series; these are the problems that did not
+    // stop a product (bytes after a .bz2's data).
+    void ShowMessage(const std::string& text) override { Notices.emplace_back(text, std::string()); }
+    void ShowProblem(const std::string& text, const std::string& reason) override { Notices.emplace_back(text, reason); }
+
+    std::vector<std::pair<std::string, std::string>> Notices;
 
 private:
     const std::atomic<bool>& FCancel;
@@ -197,6 +201,7 @@ void SeriesPanel::Start(TSeriesRequest request)
     StopThread();
     FRequest = std::move(request);
     FSeries = {};
+    FNotices.clear();
     FCancel = false;
     FFinished = false;
     FWasCancelled = false;
@@ -239,7 +244,8 @@ void SeriesPanel::Run(unsigned generation)
                 return;
             lastPermille = permille;
             QMetaObject::invokeMethod(
-                this, [this, generation, i, fraction] { Arrived(generation, {}, i, fraction); }, Qt::QueuedConnection);
+                this, [this, generation, i, fraction] { Arrived(generation, {}, {}, i, fraction); },
+                Qt::QueuedConnection);
         });
         TProductSequence one;
         one.Entries.push_back(entries[i]);
@@ -253,8 +259,9 @@ void SeriesPanel::Run(unsigned generation)
             part.Failures.push_back({entries[i].Path, error.what(), ReasonOf(error)});
         }
         QMetaObject::invokeMethod(
-            this, [this, generation, part = std::move(part), done = i + 1]() mutable {
-                Arrived(generation, std::move(part), done, 0);
+            this,
+            [this, generation, part = std::move(part), notices = std::move(feedback.Notices), done = i + 1]() mutable {
+                Arrived(generation, std::move(part), std::move(notices), done, 0);
             },
             Qt::QueuedConnection);
     }
@@ -262,11 +269,13 @@ void SeriesPanel::Run(unsigned generation)
         this, [this, generation, cancelled] { Finished(generation, cancelled); }, Qt::QueuedConnection);
 }
 
-void SeriesPanel::Arrived(unsigned generation, TPointSeries part, std::size_t done, double fraction)
+void SeriesPanel::Arrived(unsigned generation, TPointSeries part, TNotices notices, std::size_t done,
+                          double fraction)
 {
     if (generation != FGeneration)
         return;
-    const bool values = !part.Values.empty(), failures = !part.Failures.empty();
+    const bool values = !part.Values.empty(), failures = !part.Failures.empty() || !notices.empty();
+    std::move(notices.begin(), notices.end(), std::back_inserter(FNotices));
     std::move(part.Values.begin(), part.Values.end(), std::back_inserter(FSeries.Values));
     std::move(part.Failures.begin(), part.Failures.end(), std::back_inserter(FSeries.Failures));
     if (values) {
@@ -338,6 +347,9 @@ void SeriesPanel::ShowFailures()
         ListFailures->addItem(FailureText(problem.Path, problem.Message, problem.Reason));
     for (const TSeriesFailure& failure : FSeries.Failures)
         ListFailures->addItem(FailureText(failure.Path, failure.Message, failure.Reason));
+    for (const auto& [text, reason] : FNotices)
+        ListFailures->addItem(QString::fromStdString(text) +
+                              (reason.empty() ? QString() : " (" + QString::fromStdString(reason) + ")"));
     // Files passed over for a plain reason, after those that failed.
     for (const std::string& note : FRequest.Sequence.Notes)
         ListFailures->addItem(QString::fromStdString(note));

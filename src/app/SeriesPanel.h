@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class QChartView;
 class QLabel;
@@ -80,7 +82,8 @@ private:
     void Run(unsigned generation);
     void StopThread();
     // On the GUI thread, from the reading's thread.
-    void Arrived(unsigned generation, TPointSeries part, std::size_t done, double fraction);
+    using TNotices = std::vector<std::pair<std::string, std::string>>;
+    void Arrived(unsigned generation, TPointSeries part, TNotices notices, std::size_t done, double fraction);
     void Finished(unsigned generation, bool cancelled);
     void ShowReading(std::size_t done, double fraction);
     void ShowFailures();
@@ -90,6 +93,7 @@ private:
 
     TSeriesRequest FRequest;
     TPointSeries FSeries;
+    TNotices FNotices; // problems that did not stop a product: message and reason
     std::thread FThread;
     std::atomic<bool> FCancel{false};
     unsigned FGeneration = 0;

@@ -8,6 +8,7 @@
 #include "Utils.h"
 
 #include <QChart>
+#include <QCursor>
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
@@ -25,6 +26,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -37,6 +39,8 @@ namespace quorin {
 namespace {
 
 constexpr double MsPerDay = 86400000.0;
+constexpr std::size_t FewPoints = 12;
+constexpr qint64 MaxTimeTicks = 8;
 
 // The axis shows its times in local time; a product's times are UTC. The
 // x of a time is the local moment that reads as the UTC one, so that the
@@ -83,6 +87,76 @@ QString AxisTitle(const TSeriesRequest& request)
     if (!request.Units.empty())
         title += " (" + QString::fromStdString(request.Units) + ")";
     return title;
+}
+
+// From the first start to the last end of the products read, widened to
+// midnights with a tick every whole number of days, so that each date
+// labels its own midnight; products shorter than a day get the times too.
+void FitTimeAxis(QDateTimeAxis& axis, const std::vector<TSeriesValue>& values)
+{
+    if (values.empty()) {
+        const QDateTime now = QDateTime::currentDateTime();
+        axis.setRange(now.addDays(-1), now);
+        return;
+    }
+    double first = AxisTime(values.front().Entry.Time.Start), last = AxisTime(values.front().Entry.Time.End);
+    for (const TSeriesValue& value : values) {
+        first = std::min(first, AxisTime(value.Entry.Time.Start));
+        last = std::max(last, AxisTime(value.Entry.Time.End));
+    }
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(qint64(first));
+    const QDateTime to = QDateTime::fromMSecsSinceEpoch(qint64(last));
+    const qint64 days = from.date().daysTo(to.date()) + 1;
+    if (last - first < MsPerDay / 2) {
+        const double room = std::max(last - first, MsPerDay / 24) * 0.05;
+        axis.setRange(QDateTime::fromMSecsSinceEpoch(qint64(first - room)),
+                      QDateTime::fromMSecsSinceEpoch(qint64(last + room)));
+        axis.setTickCount(5);
+        axis.setFormat("yyyy-MM-dd hh:mm");
+        return;
+    }
+    // At most seven spans of whole days between ticks.
+    const qint64 step = (days + MaxTimeTicks - 2) / (MaxTimeTicks - 1);
+    const qint64 ticks = (days + step - 1) / step;
+    axis.setRange(from.date().startOfDay(), from.date().addDays(ticks * step).startOfDay());
+    axis.setTickCount(int(ticks) + 1);
+    axis.setFormat("yyyy-MM-dd");
+}
+
+// A logarithmic axis labels only its powers of ten: it spans whole decades,
+// so that at least two labels show. A linear one leaves some room about the
+// values.
+void FitValueAxis(QAbstractAxis& axis, const std::vector<TSeriesValue>& values, bool logarithmic)
+{
+    double low = 0, high = 0;
+    bool any = false;
+    for (const TSeriesValue& value : values)
+        if (Plotted(value, logarithmic)) {
+            low = any ? std::min(low, double(*value.Value)) : *value.Value;
+            high = any ? std::max(high, double(*value.Value)) : *value.Value;
+            any = true;
+        }
+    if (logarithmic) {
+        const double bottom = any ? std::pow(10.0, std::floor(std::log10(low))) : 0.01;
+        double top = any ? std::pow(10.0, std::ceil(std::log10(high))) : 10;
+        if (top <= bottom)
+            top = bottom * 10;
+        // A hair wider, so that rounding in the axis's logarithms never
+        // drops the label of an end.
+        axis.setRange(bottom * (1 - 1e-9), top * (1 + 1e-9));
+        return;
+    }
+    if (!any)
+        return axis.setRange(0.0, 1.0);
+    const double margin = std::max((high - low) * 0.08, std::max(std::fabs(high) * 0.05, 1e-6));
+    axis.setRange(low - margin, high + margin);
+}
+
+// "2003-01-02: 0.25 mg m^-3": the point under the pointer.
+QString PointTip(const QPointF& point, const TSeriesRequest& request)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(point.x())).toString("yyyy-MM-dd hh:mm") + ": " +
+           QString::number(point.y(), 'g', 6) + (request.Units.empty() ? "" : " " + QString::fromStdString(request.Units));
 }
 
 QString FailureText(const std::string& path, const std::string& message, const std::string& reason)
@@ -369,7 +443,6 @@ void SeriesPanel::Plot()
                                  return !value.Value || !std::isfinite(*value.Value) || *value.Value > 0;
                              });
     auto* time = new QDateTimeAxis;
-    time->setFormat("yyyy-MM-dd");
     time->setTitleText("Time (UTC)");
     QAbstractAxis* valueAxis = nullptr;
     if (logarithmic) {
@@ -386,38 +459,20 @@ void SeriesPanel::Plot()
     chart->addAxis(time, Qt::AlignBottom);
     chart->addAxis(valueAxis, Qt::AlignLeft);
 
-    double first = 0, last = 0, low = 0, high = 0;
-    bool anyTime = false, anyValue = false;
-    for (const TSeriesValue& value : values) {
-        const double x = MiddleTime(value.Entry.Time);
-        first = anyTime ? std::min(first, x) : x;
-        last = anyTime ? std::max(last, x) : x;
-        anyTime = true;
-        if (Plotted(value, logarithmic)) {
-            low = anyValue ? std::min(low, double(*value.Value)) : *value.Value;
-            high = anyValue ? std::max(high, double(*value.Value)) : *value.Value;
-            anyValue = true;
-        }
-    }
-    // A little room about the points, so that none sits on the frame.
-    const double span = std::max(last - first, MsPerDay);
-    time->setRange(QDateTime::fromMSecsSinceEpoch(qint64(first - span * 0.05)),
-                   QDateTime::fromMSecsSinceEpoch(qint64(last + span * 0.05)));
-    if (!anyTime)
-        time->setRange(QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime());
-    if (logarithmic) {
-        if (anyValue)
-            valueAxis->setRange(low / 1.25, high * 1.25);
-        else
-            valueAxis->setRange(0.01, 10.0);
-    } else {
-        const double margin = anyValue ? std::max((high - low) * 0.08, std::max(std::fabs(high) * 0.05, 1e-6)) : 1;
-        valueAxis->setRange(anyValue ? low - margin : 0, anyValue ? high + margin : 1);
-    }
+    FitTimeAxis(*time, values);
+    FitValueAxis(*valueAxis, values, logarithmic);
 
     const QColor colour(0x1f, 0x5f, 0xa8);
-    for (const std::vector<QPointF>& points : Segments(values, logarithmic)) {
+    const std::vector<std::vector<QPointF>> segments = Segments(values, logarithmic);
+    std::size_t plotted = 0;
+    for (const std::vector<QPointF>& points : segments)
+        plotted += points.size();
+    for (const std::vector<QPointF>& points : segments) {
         auto* line = new QLineSeries;
+        // A few points carry their values; many would hide each other.
+        line->setPointLabelsVisible(plotted <= FewPoints);
+        line->setPointLabelsFormat("@yPoint");
+        line->setPointLabelsClipping(false);
         line->setPen(QPen(colour, 2));
         line->setColor(colour);
         line->setPointsVisible(true);
@@ -427,6 +482,12 @@ void SeriesPanel::Plot()
         chart->addSeries(line);
         line->attachAxis(time);
         line->attachAxis(valueAxis);
+        connect(line, &QLineSeries::hovered, this, [this](const QPointF& point, bool over) {
+            if (over)
+                QToolTip::showText(QCursor::pos(), PointTip(point, FRequest), ChartDisplay);
+            else
+                QToolTip::hideText();
+        });
     }
 }
 

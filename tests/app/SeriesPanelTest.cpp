@@ -136,6 +136,17 @@ TEST(SeriesPanel, MissingValuesBreakTheLineIntoSegments)
         const auto axes = panel.ChartDisplay->chart()->axes(Qt::Vertical);
         ASSERT_EQ(axes.size(), 1);
         EXPECT_EQ(qobject_cast<QLogValueAxis*>(axes[0]) != nullptr, c.logAxis);
+        if (auto* log = qobject_cast<QLogValueAxis*>(axes[0])) {
+            // Labels stand at powers of ten only: the axis spans whole decades.
+            EXPECT_NEAR(std::log10(log->min()), std::round(std::log10(log->min())), 1e-6);
+            EXPECT_NEAR(std::log10(log->max()), std::round(std::log10(log->max())), 1e-6);
+            EXPECT_GT(log->max(), log->min());
+            for (const auto& line : c.lines)
+                for (double value : line) {
+                    EXPECT_GE(value, log->min());
+                    EXPECT_LE(value, log->max());
+                }
+        }
         EXPECT_EQ(axes[0]->titleText(), "chlor_a (mg m^-3)");
         EXPECT_EQ(panel.ChartDisplay->chart()->axes(Qt::Horizontal).size(), 1);
         EXPECT_TRUE(panel.ButtonSave->isEnabled());
@@ -162,9 +173,14 @@ TEST(SeriesPanel, PointsStandAtTheMiddleOfEachPeriodOnADateAxis)
         const QDateTime shown = QDateTime::fromMSecsSinceEpoch(qint64(points[day].x()));
         EXPECT_EQ(shown.toString(axis->format()), QString("2003-01-0%1").arg(day + 1));
         EXPECT_EQ(shown.time(), QTime(11, 59, 59));
-        EXPECT_LT(axis->min(), shown);
-        EXPECT_GT(axis->max(), shown);
     }
+    // The axis holds both products' whole periods.
+    EXPECT_LE(axis->min(), QDateTime(QDate(2003, 1, 1), QTime(0, 0)));
+    EXPECT_GE(axis->max(), QDateTime(QDate(2003, 1, 2), QTime(23, 59, 59)));
+    // Ticks at midnights, so that each date labels its own day.
+    EXPECT_EQ(axis->min().time(), QTime(0, 0));
+    EXPECT_EQ(axis->max().time(), QTime(0, 0));
+    EXPECT_EQ(axis->min().daysTo(axis->max()) % (axis->tickCount() - 1), 0);
 }
 
 // The panel names the point and the cell that holds it, lists each product

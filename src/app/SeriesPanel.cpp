@@ -41,6 +41,7 @@ namespace {
 constexpr double MsPerDay = 86400000.0;
 constexpr std::size_t FewPoints = 12;
 constexpr qint64 MaxTimeTicks = 8;
+constexpr int PlotIntervalMs = 150;
 
 // The axis shows its times in local time; a product's times are UTC. The
 // x of a time is the local moment that reads as the UTC one, so that the
@@ -240,6 +241,13 @@ SeriesPanel::SeriesPanel(QWidget* parent) : QDialog(parent)
     ChartDisplay->setRenderHint(QPainter::Antialiasing);
     ChartDisplay->setMinimumSize(560, 300);
 
+    FPlotTimer.setSingleShot(true);
+    FPlotTimer.setInterval(PlotIntervalMs);
+    connect(&FPlotTimer, &QTimer::timeout, this, [this] {
+        ShowCell();
+        Plot();
+    });
+
     ListFailures = new QListWidget;
     ListFailures->setMaximumHeight(90);
     ListFailures->hide();
@@ -276,6 +284,7 @@ void SeriesPanel::Start(TSeriesRequest request)
     FRequest = std::move(request);
     FSeries = {};
     FNotices.clear();
+    FPlotTimer.stop();
     FCancel = false;
     FFinished = false;
     FWasCancelled = false;
@@ -352,10 +361,10 @@ void SeriesPanel::Arrived(unsigned generation, TPointSeries part, TNotices notic
     std::move(notices.begin(), notices.end(), std::back_inserter(FNotices));
     std::move(part.Values.begin(), part.Values.end(), std::back_inserter(FSeries.Values));
     std::move(part.Failures.begin(), part.Failures.end(), std::back_inserter(FSeries.Failures));
-    if (values) {
-        ShowCell();
-        Plot();
-    }
+    // The chart is drawn afresh at a modest rate while values arrive, not
+    // for each: a long sequence would cost a drawing per product.
+    if (values && !FPlotTimer.isActive())
+        FPlotTimer.start();
     if (failures)
         ShowFailures();
     if (!FFinished)
@@ -368,6 +377,9 @@ void SeriesPanel::Finished(unsigned generation, bool cancelled)
         return;
     FFinished = true;
     FWasCancelled = cancelled;
+    FPlotTimer.stop();
+    ShowCell();
+    Plot();
     const std::size_t total = FRequest.Sequence.Entries.size();
     const std::size_t read = FSeries.Values.size() + FSeries.Failures.size();
     const auto missing = std::count_if(FSeries.Values.begin(), FSeries.Values.end(),

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -94,6 +95,7 @@ private:
     TSeriesRequest FRequest;
     TPointSeries FSeries;
     TNotices FNotices; // problems that did not stop a product: message and reason
+    QTimer FPlotTimer;
     std::thread FThread;
     std::atomic<bool> FCancel{false};
     unsigned FGeneration = 0;

@@ -313,43 +313,42 @@ void SeriesPanel::StopThread()
 // cancel takes effect between products as well as within one.
 void SeriesPanel::Run(unsigned generation)
 {
-    const std::vector<TSequenceEntry>& entries = FRequest.Sequence.Entries;
     bool cancelled = false;
-    for (std::size_t i = 0; i < entries.size() && !cancelled; ++i) {
-        if (FCancel) {
-            cancelled = true;
-            break;
-        }
-        int lastPermille = -1;
-        TWorkerFeedback feedback(FCancel, [this, generation, i, &lastPermille](double fraction) {
-            const int permille = int(fraction * 1000);
-            if (permille == lastPermille)
-                return;
-            lastPermille = permille;
-            QMetaObject::invokeMethod(
-                this, [this, generation, i, fraction] { Arrived(generation, {}, {}, i, fraction); },
-                Qt::QueuedConnection);
-        });
-        TProductSequence one;
-        one.Entries.push_back(entries[i]);
-        TPointSeries part;
-        try {
-            part = ReadPointSeries(one, FRequest.Latitude, FRequest.Longitude, feedback);
-        } catch (const ELoadCancelled&) {
-            cancelled = true;
-            break;
-        } catch (const std::exception& error) {
-            part.Failures.push_back({entries[i].Path, error.what(), ReasonOf(error)});
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, part = std::move(part), notices = std::move(feedback.Notices), done = i + 1]() mutable {
-                Arrived(generation, std::move(part), std::move(notices), done, 0);
-            },
-            Qt::QueuedConnection);
-    }
+    for (std::size_t i = 0; i < FRequest.Sequence.Entries.size() && !cancelled; ++i)
+        cancelled = FCancel || !ReadProduct(generation, i);
     QMetaObject::invokeMethod(
         this, [this, generation, cancelled] { Finished(generation, cancelled); }, Qt::QueuedConnection);
+}
+
+// On the reading's thread: the product's value, or its failure, handed to
+// the panel; false when the reading was cancelled.
+bool SeriesPanel::ReadProduct(unsigned generation, std::size_t index)
+{
+    int lastPermille = -1;
+    TWorkerFeedback feedback(FCancel, [this, generation, index, &lastPermille](double fraction) {
+        const int permille = int(fraction * 1000);
+        if (permille == std::exchange(lastPermille, permille))
+            return;
+        QMetaObject::invokeMethod(
+            this, [this, generation, index, fraction] { Arrived(generation, {}, {}, index, fraction); },
+            Qt::QueuedConnection);
+    });
+    const TSequenceEntry& entry = FRequest.Sequence.Entries[index];
+    TPointSeries part;
+    try {
+        part = ReadPointSeries(TProductSequence{{entry}, {}, {}}, FRequest.Latitude, FRequest.Longitude, feedback);
+    } catch (const ELoadCancelled&) {
+        return false;
+    } catch (const std::exception& error) {
+        part.Failures.push_back({entry.Path, error.what(), ReasonOf(error)});
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, part = std::move(part), notices = std::move(feedback.Notices), done = index + 1]() mutable {
+            Arrived(generation, std::move(part), std::move(notices), done, 0);
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 void SeriesPanel::Arrived(unsigned generation, TPointSeries part, TNotices notices, std::size_t done,

@@ -81,6 +81,7 @@ protected:
 private:
     class TWorkerFeedback;
     void Run(unsigned generation);
+    bool ReadProduct(unsigned generation, std::size_t index);
     void StopThread();
     // On the GUI thread, from the reading's thread.
     using TNotices = std::vector<std::pair<std::string, std::string>>;

@@ -8,7 +8,7 @@ set -euo pipefail
 
 build_packages=(
   build-essential cmake pkg-config git
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libbz2-dev libnetcdf-dev libhdf5-dev zlib1g-dev libisal-dev
   libgif-dev libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
 )

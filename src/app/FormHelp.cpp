@@ -22,6 +22,7 @@ constexpr const char* ViewKeys[][2] = {
     {"Drag", "Pan the view; turn a globe-like view"},
     {"Double-click", "Centre a globe-like view on the point"},
     {"Ctrl+Wheel", "Zoom about the pointer"},
+    {"Ctrl+Click", "Plot the value at the cell over the whole sequence"},
 };
 
 QString Plain(const QString& text)

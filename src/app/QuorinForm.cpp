@@ -136,6 +136,8 @@ void TFormQuorin::CreateActions()
         connect(action, &QAction::triggered, this, [this, preset = info.Preset] { SetPreset(preset); });
     }
 
+    CreateSeriesAction();
+
     MenuHelpAbout = new QAction("&About Quorin", this);
     connect(MenuHelpAbout, &QAction::triggered, this, [this] { ShowAboutBox("About Quorin", AboutText()); });
 
@@ -163,6 +165,8 @@ void TFormQuorin::CreateMenus()
     View1->addAction(MenuViewGraticule);
     MenuProjection = View1->addMenu("&Projection");
     MenuProjection->addActions(ProjectionGroup->actions());
+    View1->addSeparator();
+    View1->addAction(MenuViewSeries);
 
     Help1 = menuBar()->addMenu("&Help");
     Help1->addAction(MenuHelpAbout);
@@ -183,6 +187,7 @@ void TFormQuorin::CreateDisplay()
     ImageDisplay->OnDoubleClick = [this](QPoint p) { CentreOn(p); };
     ImageDisplay->OnZoomWheel = [this](int steps, QPoint p) { ZoomWheel(steps, p); };
     ImageDisplay->OnImageResized = [this](QSize before, QSize after) { KeepPlaceOnNewGrid(before, after); };
+    ConnectSeriesPointer();
     ScrollBoxDisplay->setWidget(ImageDisplay);
     setCentralWidget(ScrollBoxDisplay);
     for (QScrollBar* bar : {ScrollBoxDisplay->horizontalScrollBar(), ScrollBoxDisplay->verticalScrollBar()})
@@ -221,6 +226,7 @@ void TFormQuorin::UpdateActions()
     MenuViewZoomOut->setEnabled(CanZoomOut(FZoom));
     MenuViewActual->setEnabled(!projected && !FZoom.IsActualPixels());
     MenuViewGraticule->setChecked(FDocument.Graticule());
+    UpdateSeriesAction();
     for (QAction* action : ProjectionGroup->actions())
         action->setChecked(action->data().toInt() == int(FSpec.Preset));
     UpdateRecentMenu();

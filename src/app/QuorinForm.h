@@ -29,6 +29,7 @@ class LegendOverlay;
 class NativeGraticuleOverlay;
 class RasterView;
 class ScrollBox;
+class SeriesPanel;
 class TBackgroundLoad;
 
 // The main window: it wires the menus, the scrolling view, the status bar,
@@ -87,11 +88,14 @@ public:
     QAction* MenuViewZoomIn = nullptr;
     QAction* MenuViewZoomOut = nullptr;
     QAction* MenuViewGraticule = nullptr;
+    QAction* MenuViewSeries = nullptr;
     QAction* MenuHelpAbout = nullptr;
     QAction* ActionCancelLoad = nullptr; // Esc, without a menu entry
     QAction* MenuHelpKeys = nullptr;     // F1, without a menu entry
     QLabel* HintEmptyView = nullptr;
     QActionGroup* ProjectionGroup = nullptr;
+    // The value at one cell over the sequence; made on first use.
+    SeriesPanel* SeriesDisplay = nullptr;
     QTimer TimerStartup;
 
     static constexpr int StartupDelayMs = 300;
@@ -194,6 +198,15 @@ private:
     void AskAndAddOverlay();
     void UpdateOverlayMenu();
 
+    // FormSeries.cpp: the value at a cell over the whole sequence.
+    void CreateSeriesAction();
+    void ConnectSeriesPointer();
+    void UpdateSeriesAction();
+    // The place of the cell under a point of the view, if a product shows there.
+    std::optional<std::pair<double, double>> SeriesPlaceAt(QPoint widget) const;
+    void SeriesAtPointer();
+    void ShowSeries(double latitude, double longitude);
+
     // FormSettings.cpp: what is kept from one run to the next.
     void ReadSettings();
     void SetFirstGeometry();
@@ -216,6 +229,9 @@ private:
     QSize FProjectedBase; // the view's size at Fit to Window
     TMapping FViewMapping;
     std::optional<QPoint> FPointer; // over the view, in the scroll area's viewport
+    // Latitude and longitude of the last cell the pointer was over, for the
+    // menu, whose opening takes the pointer off the view.
+    std::optional<std::pair<double, double>> FSeriesPlace;
     bool FShowsPlace = false; // the native view has shown a product or its rows
     QString FLastFolder;
     QStringList FRecent;

@@ -256,6 +256,11 @@ void RasterView::mouseMoveEvent(QMouseEvent* event)
 
 void RasterView::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) && OnCtrlClick) {
+        const QPointF p = event->position();
+        OnCtrlClick(QPoint(qFloor(p.x()), qFloor(p.y())));
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         FDragging = true;
         FDragFrom = event->globalPosition().toPoint();

@@ -61,6 +61,8 @@ public:
     std::function<void()> OnMouseLeave;
     std::function<void(QPoint delta)> OnDrag; // screen pixels the pointer moved with the left button held
     std::function<void(QPoint)> OnDoubleClick;
+    // A left click with Ctrl held: a pick, never the start of a drag.
+    std::function<void(QPoint)> OnCtrlClick;
     std::function<void(int steps, QPoint)> OnZoomWheel; // Ctrl+wheel: steps up (+) or down (-)
     // The native view is about to show another picture (a preview, the
     // bitmap after a preview) or one of another size (in image pixels); the

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include "ProductModel.h"
+
+#include <cstdint>
+
+namespace quorin {
+
+// The cell of a grid of `rows` x `columns` over `extent` that holds the
+// point, for reads of one point (a series): a point on the edge between two
+// cells belongs to the cell east of it, or south of it; on the grid's own
+// eastern or southern edge, where no cell lies beyond, to the last column
+// or row. Longitudes are taken modulo 360. False outside the grid.
+bool PointCell(const TGeoExtent& extent, std::int32_t rows, std::int32_t columns, double lat, double lon,
+               std::int32_t& row, std::int32_t& column);
+
+} // namespace quorin

@@ -210,8 +210,10 @@ std::uint8_t Mix(std::uint8_t a, std::uint8_t b, float t)
 TColourEntry TCptPalette::ColourAt(float z) const
 {
     z = std::clamp(z, Low(), High());
-    const auto slice = std::lower_bound(Slices.begin(), Slices.end(), z,
-                                        [](const TCptSlice& s, float value) { return s.High < value; });
+    // A slice holds its low end but not its high one, which is the next
+    // slice's low end; the last holds both.
+    const auto slice = std::upper_bound(Slices.begin(), Slices.end(), z,
+                                        [](float value, const TCptSlice& s) { return value < s.High; });
     const TCptSlice& s = slice == Slices.end() ? Slices.back() : *slice;
     const float t = (z - s.Low) / (s.High - s.Low);
     return {Mix(s.LowColour.Blue, s.HighColour.Blue, t), Mix(s.LowColour.Green, s.HighColour.Green, t),

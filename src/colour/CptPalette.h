@@ -18,8 +18,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One z-slice of a colour table: values from Low to High take the colours
-// from LowColour to HighColour, linearly in between.
+// One z-slice of a colour table: values from Low up to High take the
+// colours from LowColour to HighColour, linearly in between; High itself
+// belongs to the next slice, if there is one.
 struct TCptSlice {
     float Low = 0;
     float High = 0;

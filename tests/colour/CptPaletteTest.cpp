@@ -133,7 +133,8 @@ TEST(CptPalette, ColoursBetweenTheSlicesEndsAreMixedLinearly)
     const Case cases[] = {
         {-5, {0, 0, 0}},    // below the table: its first colour
         {0, {0, 0, 0}},     {2, {40, 20, 10}}, {5, {100, 50, 25}},
-        {10, {200, 100, 50}}, // a shared end belongs to the slice below it
+        {9.5f, {190, 95, 48}},
+        {10, {0, 0, 255}}, // a shared end is the low end of the slice above it
         {10.5f, {0, 0, 255}}, {20, {0, 0, 255}}, {99, {0, 0, 255}},
     };
     for (const Case& c : cases) {

@@ -36,6 +36,7 @@ void TModelColours::Prepare(const TProductModel& model, const TScaleChoice& choi
 {
     const TResolvedScale scale = Resolve(model, choice);
     FChosen = !scale.Own && ScaleProblem(scale).empty();
+    FTableColours = FChosen && scale.Palette;
     FIndexed.reset();
     FBoxes.clear();
     if (!FChosen) {

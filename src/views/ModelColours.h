@@ -44,6 +44,8 @@ public:
     // Whether a scale of the person's own (not the product's) colours the
     // cells; its legend then shows the out-of-range boxes.
     bool Chosen() const { return FChosen; }
+    // Whether a chosen colour table (not the hue ramp) colours the cells.
+    bool TableColours() const { return FTableColours; }
     // The boxes beside a chosen scale's legend; none for the product's own.
     const std::vector<TOutsideBox>& Boxes() const { return FBoxes; }
 
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<TColourScale> FChlorophyll;
     TDisplayScale FDisplay;
     bool FChosen = false;
+    bool FTableColours = false;
     // A chosen scale's colour of each stored index, for index products.
     std::unique_ptr<std::array<TColourEntry, TColourScale::TableSize>> FIndexed;
     std::vector<TOutsideBox> FBoxes;

@@ -3,19 +3,19 @@
 
 #include "CommandLine.h"
 
-#include <sstream>
+#include <charconv>
 
 namespace quorin {
 
 namespace {
 
+// The shortest text that reads back as the same single ("0.1", not
+// "0.100000001"), in no locale's own way.
 std::string NumberText(float value)
 {
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text.precision(9);
-    text << value;
-    return text.str();
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string();
 }
 
 } // namespace

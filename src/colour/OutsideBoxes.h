@@ -23,7 +23,8 @@ struct TOutsideBox {
 std::vector<TOutsideBox> OutsideBoxes(const TDisplayScale& scale, const TColourEntry& missing);
 
 // The boxes in a dark frame of their own to the right of the legend at the
-// bottom centre of the bitmap, one under another.
+// bottom centre of the bitmap, one under another; in a picture too narrow
+// for that, side by side in a row over the legend's right end.
 void DrawOutsideBoxes(TBitmap& bitmap, const std::vector<TOutsideBox>& boxes);
 
 } // namespace quorin

@@ -256,6 +256,31 @@ TEST(ColourScaleCommand, BoxesBesideTheLegendShowTheOutOfRangeAndMissingColours)
     }
 }
 
+// A picture too narrow for the column beside the legend shows the boxes in
+// a row over it, whole.
+TEST(ColourScaleCommand, ANarrowPictureShowsTheBoxesOverTheLegend)
+{
+    TempDir dir;
+    const std::string floats = RawProduct(dir, "A2023.L3m_MO_CHL_chlor_a_9km.hdf", FloatRow, true);
+    const std::string table = Palette(dir, "t.cpt", "0.01 200 0 0 1 0 200 0\nB 1 2 3\nF 4 5 6\nN 7 8 9\n");
+    TRenderView view = Reprojected(Chosen(std::nullopt, std::nullopt, table));
+    view.Width = 640;
+    view.Height = 360;
+    const Rendered r = Render(dir, floats, view);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const int h = r.picture.height();
+    for (const Rgb colour : {Rgb{1, 2, 3}, Rgb{4, 5, 6}, Rgb{7, 8, 9}}) {
+        SCOPED_TRACE(::testing::PrintToString(colour));
+        int rightmost = -1;
+        for (int y = h - 113 - 40; y < h - 113; ++y)
+            for (int x = 0; x < r.picture.width(); ++x)
+                if (PixelOf(r.picture, x, y) == colour)
+                    rightmost = std::max(rightmost, x);
+        EXPECT_GE(rightmost, 0) << "the box is drawn over the legend";
+        EXPECT_LT(rightmost, (640 - 500) / 2 + 500 + 13) << "within the legend's width";
+    }
+}
+
 TEST(ColourScaleCommand, AnUnusablePaletteOrAScaleThatCannotHoldTheProductFails)
 {
     TempDir dir;

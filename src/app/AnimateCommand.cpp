@@ -7,9 +7,11 @@
 #include "CommandLine.h"
 #include "CommandOverlays.h"
 #include "CommandProduct.h"
+#include "CommandScale.h"
 #include "CommandTable.h"
 #include "ConsoleFeedback.h"
 #include "DateStamp.h"
+#include "ModelColours.h"
 #include "ProductError.h"
 #include "ProductLayout.h"
 #include "ProductModel.h"
@@ -84,6 +86,7 @@ struct TAnimationJob {
     TPictureSize Size;
     TViewOverlays Drawn;
     TSharedScale Scale;
+    TScaleChoice Chosen; // --range, --scale, --palette
     std::unique_ptr<TAnimationWriter> Writer; // opened with the first frame
 };
 
@@ -105,7 +108,11 @@ std::unique_ptr<TBitmap> DrawFrame(const TSequenceEntry& entry, TAnimationJob& j
         return nullptr;
     }
     job.Scale.Apply(model);
-    std::unique_ptr<TBitmap> frame = RenderView(&model, job.Line.View.Spec, job.Drawn, job.Size);
+    if (const std::string problem = ScaleProblemFor(model, job.Chosen); !problem.empty()) {
+        feedback.ShowProblem(entry.Path + ": the colour scale of " + model.Variable + ": " + problem, {});
+        return nullptr;
+    }
+    std::unique_ptr<TBitmap> frame = RenderView(&model, job.Line.View.Spec, job.Drawn, job.Size, job.Chosen);
     // Cells that read as zeros since the file was cut are no picture.
     if (DropCellsCutShort(result)) {
         feedback.ShowProblem(result.Notice, result.NoticeReason);
@@ -169,7 +176,7 @@ int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
             errors << "quorin: no dated product to animate\n";
             return 1;
         }
-        TAnimationJob job{output, line, size, lines.Drawn(line.View), {}, nullptr};
+        TAnimationJob job{output, line, size, lines.Drawn(line.View), {}, LoadScaleChoice(line.View.Scale), nullptr};
         job.Drawn.Legend = true;
         TProductProgress progress(errors, TProductProgress::Watched(errors));
         std::size_t frames = 0;

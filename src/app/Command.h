@@ -11,7 +11,7 @@ struct TCommandLine;
 // commands (CommandLine.cpp).
 enum TOptionGroup : unsigned {
     ogVariable = 1u << 0, // --variable NAME
-    ogView = 1u << 1,     // --projection, --centre, --span, --size, --graticule
+    ogView = 1u << 1,     // --projection, --centre, --span, --size, --graticule, --range, --scale, --palette
     ogOverlay = 1u << 2,  // --overlay FILE, repeatable
     ogCompare = 1u << 3,  // --compare OTHER, --operation OP
     ogAnimate = 1u << 4,  // --fps N

@@ -73,6 +73,26 @@ bool TakeViewOption(const std::string& option, const std::string& value, TRender
         }
         view.Spec.LatSpan = a;
         view.Reprojected = true;
+    } else if (option == "--range") {
+        if (!ParsePair(value, ',', a, b)) {
+            error = "--range takes MIN,MAX";
+            return false;
+        }
+        const TScaleRange range{float(a), float(b)};
+        if (const std::string problem = RangeProblem(range.Min, range.Max, false); !problem.empty()) {
+            error = "--range: " + problem;
+            return false;
+        }
+        view.Scale.Range = range;
+    } else if (option == "--scale") {
+        bool logarithmic = false;
+        if (!ScaleByWord(value, logarithmic)) {
+            error = "--scale takes log or linear, not " + value;
+            return false;
+        }
+        view.Scale.Logarithmic = logarithmic;
+    } else if (option == "--palette") {
+        view.Scale.PaletteFile = value;
     } else {
         const auto x = value.find('x');
         if (x == std::string::npos || !ParseNumber(value.substr(0, x), a) || !ParseNumber(value.substr(x + 1), b) ||
@@ -90,7 +110,8 @@ bool TakeViewOption(const std::string& option, const std::string& value, TRender
 
 bool IsViewOption(const std::string& word)
 {
-    return word == "--projection" || word == "--centre" || word == "--span" || word == "--size";
+    return word == "--projection" || word == "--centre" || word == "--span" || word == "--size" || word == "--range" ||
+           word == "--scale" || word == "--palette";
 }
 
 // The option group a word belongs to; 0 for no shared option.
@@ -178,6 +199,13 @@ bool TakeOptions(std::vector<std::string>& rest, TCommandLine& line, const TComm
         }
     }
     rest = std::move(positional);
+    // Checked once every option is in: --scale may come after --range.
+    if (const TScaleChoice& scale = line.View.Scale; scale.Range && scale.Logarithmic.value_or(false)) {
+        if (const std::string problem = RangeProblem(scale.Range->Min, scale.Range->Max, true); !problem.empty()) {
+            line.Error = "--range with --scale log: " + problem;
+            return false;
+        }
+    }
     if (line.Operation && line.Compare.empty()) {
         line.Error = "--operation needs --compare OTHER";
         return false;

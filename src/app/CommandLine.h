@@ -2,6 +2,7 @@
 #pragma once
 #include "ProductComparison.h"
 #include "ProductReader.h"
+#include "ScaleChoice.h"
 #include "ViewPresets.h"
 
 #include <optional>
@@ -19,6 +20,10 @@ struct TRenderView {
     bool SizeGiven = false;     // --size was given
     bool Graticule = false;     // --graticule
     bool Reprojected = false;   // a projection, centre, span or size was asked for
+    // --range MIN,MAX, --scale log|linear, --palette FILE.cpt: the colour
+    // scale over the product's own. The palette is only named here; the
+    // command reads it (LoadScaleChoice).
+    TScaleChoice Scale;
     // The native view: no projection but the equirectangular one, and no
     // centre, span or size.
     bool Native() const { return !Reprojected; }

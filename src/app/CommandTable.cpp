@@ -105,7 +105,14 @@ std::string UsageText()
             "                                   1280x720 for --animate, whose .webm and\n"
             "                                   .mp4 sizes must be even)\n"
             "  --graticule                      draw meridians and parallels every 30\n"
-            "                                   degrees, tropics and polar circles dotted\n";
+            "                                   degrees, tropics and polar circles dotted\n"
+            "  --range MIN,MAX                  colour values from MIN to MAX instead of\n"
+            "                                   the product's own range\n"
+            "  --scale log|linear               spread the colours logarithmically or\n"
+            "                                   linearly over the range\n"
+            "  --palette FILE.cpt               colour with a CPT colour table (RGB\n"
+            "                                   z-slices, B/F/N lines) over its z range,\n"
+            "                                   or stretched over --range\n";
     text += "\nOptions of " + WordsTaking(ogOverlay) + ":\n";
     text += "  --overlay FILE                   draw the lines of FILE (a GPX track, a\n"
             "                                   text line file, a shoreline or boundary\n"

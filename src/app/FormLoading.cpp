@@ -196,6 +196,7 @@ void TFormQuorin::LoadFinished(unsigned id)
         return;
     }
     FDocument.Install(*result.Product, *this);
+    ApplySavedColourScale();
     for (const auto& [text, reason] : result.Notices)
         ShowProblem(text, reason);
     setWindowTitle(QString::fromStdString(FDocument.Caption()));

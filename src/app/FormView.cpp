@@ -25,7 +25,8 @@ namespace quorin {
 namespace {
 TReadoutScale ReadoutOf(const TProductDocument& document)
 {
-    return {document.Scale(), document.Display(), document.Model().get()};
+    const TModelColours& colours = document.Colours();
+    return {document.Scale(), document.Display(), document.Model().get(), colours.Chosen(), colours.TableColours()};
 }
 
 constexpr int LargeGridTop = 225;
@@ -153,7 +154,9 @@ void TFormQuorin::CreateLegend()
 
 void TFormQuorin::UpdateLegend()
 {
-    LegendDisplay->ShowScale(FDocument.Scale(), FDocument.Display(), FDocument.Model().get());
+    const TModelColours& colours = FDocument.Colours();
+    LegendDisplay->ShowScale(FDocument.Scale(), FDocument.Display(), FDocument.Model().get(), colours.Chosen(),
+                             colours.Boxes());
     UpdateNativeGraticule();
 }
 

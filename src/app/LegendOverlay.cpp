@@ -23,6 +23,8 @@ constexpr int TickLength = 4;
 constexpr int Padding = 8;
 constexpr int Gap = 4;
 constexpr int CornerMargin = 10;
+constexpr int BoxSide = 10;
+constexpr int BoxesGap = 16; // between the bar's labels and the boxes
 const QColor FrameColour(32, 32, 32);
 
 // The ticks of the chlorophyll scale, written as they always were.
@@ -49,9 +51,13 @@ LegendOverlay::LegendOverlay(QWidget* viewport) : QWidget(viewport)
     hide();
 }
 
-void LegendOverlay::ShowScale(const TColourScale& chlorophyll, const TDisplayScale& display, const TProductModel* model)
+void LegendOverlay::ShowScale(const TColourScale& chlorophyll, const TDisplayScale& display, const TProductModel* model,
+                              bool chosen, const std::vector<TOutsideBox>& boxes)
 {
     FTicks.clear();
+    FBoxes.clear();
+    for (const TOutsideBox& box : boxes)
+        FBoxes.push_back({ColourOf(box.Colour), QString::fromStdString(box.Label)});
     if (!model) {
         FColourAt = nullptr;
         hide();
@@ -62,7 +68,7 @@ void LegendOverlay::ShowScale(const TColourScale& chlorophyll, const TDisplaySca
         FTitle = QString::fromStdString(model->Variable);
     if (!model->Units.empty())
         FTitle += QString(" (%1)").arg(QString::fromStdString(model->Units));
-    if (model->Scale == TValueScale::Chlorophyll) {
+    if (model->Scale == TValueScale::Chlorophyll && !chosen) {
         FColourAt = [table = chlorophyll.ColourTable](double share) {
             return ColourOf(table[std::size_t(std::lround(share * (TColourScale::TableSize - 1)))]);
         };
@@ -97,9 +103,14 @@ void LegendOverlay::Arrange()
         overRight = std::max(overRight, x + half - BarWidth);
     }
     FBarTopLeft = QPoint(Padding + overLeft, Padding + metrics.height() + Gap);
-    const int width = std::max(FBarTopLeft.x() + BarWidth + overRight + Padding,
+    int boxesWidth = 0;
+    for (const TBox& box : FBoxes)
+        boxesWidth = std::max(boxesWidth, BoxSide + Gap + metrics.horizontalAdvance(box.Label));
+    FBoxesTopLeft = QPoint(FBarTopLeft.x() + BarWidth + overRight + BoxesGap, Padding);
+    const int width = std::max(FBarTopLeft.x() + BarWidth + overRight + (FBoxes.empty() ? 0 : BoxesGap + boxesWidth) + Padding,
                                2 * Padding + metrics.horizontalAdvance(FTitle));
-    const int height = FBarTopLeft.y() + BarHeight + TickLength + metrics.height() + Padding;
+    const int height = std::max(FBarTopLeft.y() + BarHeight + TickLength + metrics.height() + Padding,
+                                Padding + int(FBoxes.size()) * metrics.height() + Padding);
     setFixedSize(width, height);
 
     DrawBar();
@@ -128,6 +139,13 @@ QRect LegendOverlay::BarRect() const
     return QRect(FBarTopLeft, QSize(BarWidth, BarHeight));
 }
 
+QRect LegendOverlay::BoxRect(std::size_t index) const
+{
+    const int rowHeight = QFontMetrics(font()).height();
+    const int top = FBoxesTopLeft.y() + int(index) * rowHeight + (rowHeight - BoxSide) / 2;
+    return QRect(FBoxesTopLeft.x(), top, BoxSide, BoxSide);
+}
+
 QColor LegendOverlay::ColourAt(QPoint widget) const
 {
     if (!BarRect().contains(widget) || FBar.isNull())
@@ -154,6 +172,15 @@ void LegendOverlay::paintEvent(QPaintEvent*)
         const int textWidth = metrics.horizontalAdvance(tick.Text);
         painter.drawText(QRect(x - textWidth / 2, tickTop + TickLength, textWidth + 2, metrics.height()),
                          Qt::AlignLeft | Qt::AlignTop, tick.Text);
+    }
+    for (std::size_t i = 0; i < FBoxes.size(); ++i) {
+        const QRect box = BoxRect(i);
+        // A white edge keeps a black or dark box apart from the frame.
+        painter.fillRect(box.adjusted(-1, -1, 1, 1), Qt::white);
+        painter.fillRect(box, FBoxes[i].Colour);
+        painter.drawText(QRect(box.right() + 1 + Gap, FBoxesTopLeft.y() + int(i) * metrics.height(),
+                               width() - box.right() - Gap, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, FBoxes[i].Label);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+
+#include "OutsideBoxes.h"
 #include <functional>
 #include <vector>
 
@@ -26,11 +28,18 @@ public:
     // Takes what it shows from `model`'s scale (the chlorophyll scale or
     // the display scale stretched over the model's range); hidden without a
     // model. Nothing of the scales is kept but the colours and texts.
-    void ShowScale(const TColourScale& chlorophyll, const TDisplayScale& display, const TProductModel* model);
+    // With `chosen`, a scale of the person's own: the display scale's bar
+    // whatever the variable, and `boxes` (the colours of values below and
+    // above its range and of missing ones) to the right of it.
+    void ShowScale(const TColourScale& chlorophyll, const TDisplayScale& display, const TProductModel* model,
+                   bool chosen = false, const std::vector<TOutsideBox>& boxes = {});
 
     QString Title() const { return FTitle; }
     // Where the colour bar lies in the widget.
     QRect BarRect() const;
+    // Where the box of each colour lies in the widget, with its label.
+    QRect BoxRect(std::size_t index) const;
+    std::size_t BoxCount() const { return FBoxes.size(); }
     // The colour of the bar under a widget point; invalid off the bar.
     QColor ColourAt(QPoint widget) const;
 
@@ -60,6 +69,12 @@ private:
     std::vector<TTick> FTicks;
     QImage FBar; // one row, one pixel per device pixel across the bar
     QPoint FBarTopLeft;
+    struct TBox {
+        QColor Colour;
+        QString Label;
+    };
+    std::vector<TBox> FBoxes;
+    QPoint FBoxesTopLeft;
 };
 
 } // namespace quorin

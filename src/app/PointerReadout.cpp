@@ -80,7 +80,9 @@ std::string ConcentrationText(const TBitmap& raster, const TColourScale& scale, 
 std::string ColourValueText(std::uint8_t red, std::uint8_t green, std::uint8_t blue, const TReadoutScale& scale)
 {
     const TProductModel* model = scale.Model;
-    if (!model || model->Scale == TValueScale::Chlorophyll) {
+    if (scale.TableColours)
+        return {};
+    if (!model || (model->Scale == TValueScale::Chlorophyll && !scale.Chosen)) {
         return ChlorophyllText(red, green, blue, scale.Chlorophyll);
     }
     float h = 0, s = 0, v = 0;

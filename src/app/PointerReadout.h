@@ -31,6 +31,11 @@ struct TReadoutScale {
     const TDisplayScale& Display;
     // The product shown; null before the first: the chlorophyll scale.
     const TProductModel* Model = nullptr;
+    // A scale of the person's own colours the product: its hue ramp is the
+    // display scale's, whatever the variable; a colour table's colours do
+    // not read back.
+    bool Chosen = false;
+    bool TableColours = false;
 };
 
 // Text of the colour panel for a colour: for chlorophyll the concentration

@@ -88,6 +88,7 @@ void TProductDocument::Install(TLoadedProduct& loaded, TLoadFeedback& feedback)
 {
     const TProductModel& model = *loaded.Read.Model;
     FColours = std::move(loaded.Colours);
+    FScaleChoice = {};
     FRaster.SwapPixels(*loaded.Raster);
     FProductGrid = model.ProductGrid;
     if (DropCellsCutShort(loaded.Read)) {
@@ -181,6 +182,15 @@ void TProductDocument::RepaintNative()
     DrawOverlays();
 }
 
+void TProductDocument::SetScaleChoice(const TScaleChoice& choice)
+{
+    FScaleChoice = choice;
+    if (!FModel)
+        return;
+    FColours = std::make_unique<TModelColours>(FModel.get(), FScaleChoice);
+    RepaintNative();
+}
+
 void TProductDocument::ShowPartial(TProductModelPtr partial)
 {
     // The rows of one load share one layout: its colours are made once.
@@ -221,7 +231,9 @@ bool TProductDocument::PositionText(std::int32_t x, std::int32_t y, std::string&
 
 std::string TProductDocument::ConcentrationText(std::int32_t x, std::int32_t y) const
 {
-    return ColourValueText(FRaster, {FColours->Chlorophyll(), FColours->Display(), FModel.get()}, x, y);
+    return ColourValueText(FRaster, {FColours->Chlorophyll(), FColours->Display(), FModel.get(), FColours->Chosen(),
+                                     FColours->TableColours()},
+                           x, y);
 }
 
 std::string TProductDocument::ValueText(std::int32_t x, std::int32_t y) const

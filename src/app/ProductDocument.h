@@ -88,6 +88,13 @@ public:
     // "no data"); empty where the pixel has no cell.
     std::string ValueText(std::int32_t x, std::int32_t y) const;
 
+    // The person's colour scale over the shown product's own (empty: the
+    // product's own); repaints the picture in it. A new product starts in
+    // its own scale.
+    void SetScaleChoice(const TScaleChoice& choice);
+    const TScaleChoice& ScaleChoice() const { return FScaleChoice; }
+    const TModelColours& Colours() const { return *FColours; }
+
     TBitmap& Raster() { return FRaster; }
     const TBitmap& Raster() const { return FRaster; }
     const TColourScale& Scale() const { return FColours->Chlorophyll(); }
@@ -105,6 +112,7 @@ private:
 
     TBitmap FRaster;
     std::unique_ptr<TModelColours> FColours;
+    TScaleChoice FScaleChoice;
     std::unique_ptr<TMapping> FMapping;
     std::unique_ptr<TCartogList> FCartogList;
     struct TUserOverlay {

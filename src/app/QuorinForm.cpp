@@ -101,6 +101,7 @@ void TFormQuorin::CreateActions()
     connect(MenuFileExit, &QAction::triggered, this, &QWidget::close);
 
     CreateOverlayActions();
+    CreateColourScaleAction();
 
     MenuViewFit = new QAction("&Fit to Window", this);
     MenuViewFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
@@ -163,6 +164,7 @@ void TFormQuorin::CreateMenus()
     View1->addAction(MenuViewZoomOut);
     View1->addSeparator();
     View1->addAction(MenuViewGraticule);
+    View1->addAction(MenuViewColourScale);
     MenuProjection = View1->addMenu("&Projection");
     MenuProjection->addActions(ProjectionGroup->actions());
     View1->addSeparator();
@@ -227,6 +229,7 @@ void TFormQuorin::UpdateActions()
     MenuViewActual->setEnabled(!projected && !FZoom.IsActualPixels());
     MenuViewGraticule->setChecked(FDocument.Graticule());
     UpdateSeriesAction();
+    MenuViewColourScale->setEnabled(FDocument.Model() != nullptr);
     for (QAction* action : ProjectionGroup->actions())
         action->setChecked(action->data().toInt() == int(FSpec.Preset));
     UpdateRecentMenu();

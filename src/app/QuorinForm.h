@@ -89,6 +89,7 @@ public:
     QAction* MenuViewZoomOut = nullptr;
     QAction* MenuViewGraticule = nullptr;
     QAction* MenuViewSeries = nullptr;
+    QAction* MenuViewColourScale = nullptr;
     QAction* MenuHelpAbout = nullptr;
     QAction* ActionCancelLoad = nullptr; // Esc, without a menu entry
     QAction* MenuHelpKeys = nullptr;     // F1, without a menu entry
@@ -123,6 +124,13 @@ public:
     // gives its message and reason, and the view stays as it was.
     bool AddOverlay(const QString& fileName);
     void RemoveOverlay(int index);
+    // Shows the product in a colour scale of the person's own (empty: the
+    // product's own) and keeps it for the product's variable, which opens
+    // in it from then on. False, with the reason told, when it cannot show
+    // this product.
+    bool SetColourScale(const TScaleChoice& choice);
+    // View > Colour Scale...: the dialog, then SetColourScale.
+    void AskColourScale();
     static QString AboutText();
     // Every key of the window: those of the actions, under their menus, and
     // the view's own keys and mouse, as an HTML table.
@@ -206,6 +214,10 @@ private:
     std::optional<std::pair<double, double>> SeriesPlaceAt(QPoint widget) const;
     void SeriesAtPointer();
     void ShowSeries(double latitude, double longitude);
+
+    // FormColourScale.cpp: the person's colour scale of each variable.
+    void CreateColourScaleAction();
+    void ApplySavedColourScale();
 
     // FormSettings.cpp: what is kept from one run to the next.
     void ReadSettings();

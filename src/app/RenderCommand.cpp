@@ -7,7 +7,9 @@
 #include "CommandLine.h"
 #include "CommandOverlays.h"
 #include "CommandProduct.h"
+#include "CommandScale.h"
 #include "ConsoleFeedback.h"
+#include "ModelColours.h"
 #include "ProductLayout.h"
 #include "RenderView.h"
 
@@ -55,6 +57,7 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
         for (const std::string& overlay : overlays)
             RefuseOverwriting(outputPng, overlay);
         const TCommandOverlays lines(overlays);
+        const TScaleChoice scale = LoadScaleChoice(view.Scale);
 
         std::optional<TOpenedProduct> opened = OpenForCommand(product, options, feedback);
         if (!opened)
@@ -68,10 +71,14 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
             feedback.ShowProblem("No raster to draw: the file is too small to hold a product grid.", ProductLayout::NoGridReason());
             return 1;
         }
+        if (const std::string problem = ScaleProblemFor(model, scale); !problem.empty()) {
+            errors << "quorin: the colour scale of " << model.Variable << ": " << problem << "\n";
+            return 2;
+        }
         const TViewOverlays drawn = lines.Drawn(view);
         const std::optional<TPictureSize> size =
             view.Native() ? std::nullopt : std::optional<TPictureSize>(TPictureSize{view.Width, view.Height});
-        const std::unique_ptr<TBitmap> picture = RenderView(&model, view.Spec, drawn, size);
+        const std::unique_ptr<TBitmap> picture = RenderView(&model, view.Spec, drawn, size, scale);
         // Cells that read as zeros since the file was cut are no picture.
         if (DropCellsCutShort(read)) {
             feedback.ShowProblem(read.Notice, read.NoticeReason);

@@ -115,6 +115,8 @@ void TDisplayScale::Build(bool logarithmic, float min, float max)
 {
     if (!FRampBuilt)
         BuildRamp();
+    FBelow = FAbove = OutsideColour;
+    FMissing = FNotPositive = NoColour;
     FLogarithmic = logarithmic;
     FMin = min;
     FMax = max;
@@ -124,6 +126,39 @@ void TDisplayScale::Build(bool logarithmic, float min, float max)
     const Ext slope = to > from ? (hi - lo) / (to - from) : 0;
     FSlope = double(slope);
     FOffset = double(lo - from * slope);
+}
+
+void TDisplayScale::BuildChosen(const TResolvedScale& scale)
+{
+    Build(scale.Logarithmic, scale.Min, scale.Max);
+    if (scale.Palette)
+        FillFromPalette(*scale.Palette, scale.Stretched);
+    FBelow = FNotPositive = FRamp.front();
+    FAbove = FRamp.back();
+    if (scale.Palette) {
+        FBelow = FNotPositive = scale.Palette->Below.value_or(FBelow);
+        FAbove = scale.Palette->Above.value_or(FAbove);
+        FMissing = scale.Palette->Missing.value_or(FMissing);
+    }
+}
+
+void TDisplayScale::FillFromPalette(const TCptPalette& palette, bool stretched)
+{
+    // The hue ramp is built again when a scale without a table follows.
+    FRampBuilt = false;
+    const bool logShares = FLogarithmic && palette.Low() > 0;
+    const Ext from = Position(FMin, FLogarithmic), to = Position(FMax, FLogarithmic);
+    const Ext tableFrom = Position(palette.Low(), logShares), tableTo = Position(palette.High(), logShares);
+    for (int i = 0; i < RampSize; ++i) {
+        const Ext value = IndexValue(i);
+        Ext z = value;
+        if (stretched) {
+            const Ext share = to > from ? (Position(value, FLogarithmic) - from) / (to - from) : 0;
+            const Ext position = tableFrom + share * (tableTo - tableFrom);
+            z = logShares ? std::exp2(position) : position;
+        }
+        FRamp[std::size_t(i)] = palette.ColourAt(static_cast<float>(z));
+    }
 }
 
 std::vector<double> TDisplayScale::TickValues() const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "ColourScale.h"
+#include "ScaleChoice.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,15 @@ public:
 
     // `min` < `max`; a logarithmic scale needs min > 0.
     void Build(bool logarithmic, float min, float max);
+    // A scale the person chose (not the product's own): the hue ramp or the
+    // colour table over its range; below and above the range the ends of
+    // the ramp, or the table's B and F colours; missing values black or the
+    // table's N colour. A table's z values are data values: on a
+    // logarithmic scale they lie along the ramp by their logarithms. A
+    // stretched table keeps each slice's share of the ramp, measured as the
+    // scale measures (by logarithms when it is logarithmic and the table's
+    // z values are all above 0).
+    void BuildChosen(const TResolvedScale& scale);
 
     // The ramp's colour for a value within the range; the out-of-range grey
     // (24, 24, 24) outside it; black for NaN and where a logarithmic scale
@@ -31,10 +41,10 @@ public:
     // scanline, as the chlorophyll scale's ColourOf.
     const TColourEntry& ColourOf(float value) const
     {
-        if (!(FLogarithmic ? value > 0 : value == value))
-            return NoColour;
-        if (value < FMin || value > FMax)
-            return OutsideColour;
+        if (!(value >= FMin && (!FLogarithmic || value > 0)))
+            return value != value ? FMissing : FLogarithmic && !(value > 0) ? FNotPositive : FBelow;
+        if (value > FMax)
+            return FAbove;
         return FRamp[std::size_t(RampIndex(value))];
     }
 
@@ -65,12 +75,17 @@ public:
     float Min() const { return FMin; }
     float Max() const { return FMax; }
     const std::array<TColourEntry, RampSize>& Ramp() const { return FRamp; }
+    // The colours of values below and above the range, and of missing ones.
+    const TColourEntry& BelowColour() const { return FBelow; }
+    const TColourEntry& AboveColour() const { return FAbove; }
+    const TColourEntry& MissingColour() const { return FMissing; }
 
 private:
     static constexpr std::uint8_t OutsideGrey = 24;
     static constexpr TColourEntry NoColour{};
     static constexpr TColourEntry OutsideColour{OutsideGrey, OutsideGrey, OutsideGrey};
     void BuildRamp();
+    void FillFromPalette(const TCptPalette& palette, bool stretched);
 
     bool FLogarithmic = false;
     float FMin = 0;
@@ -81,6 +96,12 @@ private:
     double FOffset = 0;
     bool FRampBuilt = false;
     std::array<TColourEntry, RampSize> FRamp{};
+    // The product's own scale: the out-of-range grey, and black for missing
+    // values and for those a logarithm cannot take.
+    TColourEntry FBelow = OutsideColour;
+    TColourEntry FAbove = OutsideColour;
+    TColourEntry FMissing = NoColour;
+    TColourEntry FNotPositive = NoColour;
 };
 
 } // namespace quorin

@@ -15,11 +15,11 @@ namespace quorin {
 
 namespace {
 
-void IndexRow(const std::uint8_t* p, std::uint8_t* pixel, std::int32_t width, const TColourScale& scale)
+void IndexRow(const std::uint8_t* p, std::uint8_t* pixel, std::int32_t width, const TColourEntry* table)
 {
     for (std::int32_t c = 0; c < width; ++c, p += 2, pixel += 3) {
         const unsigned k = (unsigned(p[0]) << 8) | p[1];
-        std::memcpy(pixel, &scale.ColourTable[k], 3);
+        std::memcpy(pixel, &table[k], 3);
     }
 }
 
@@ -29,6 +29,19 @@ void BigEndianFloatRow(const std::uint8_t* p, std::uint8_t* pixel, std::int32_t 
         std::uint32_t word = 0;
         std::memcpy(&word, p, 4);
         std::memcpy(pixel, &scale.ColourOf(std::bit_cast<float>(Swap32(word))), 3);
+    }
+}
+
+// Raw float cells in a chosen scale: the fill value is a missing cell, not
+// a value below the range.
+void ChosenBigEndianFloatRow(const std::uint8_t* p, std::uint8_t* pixel, std::int32_t width, const TDisplayScale& scale,
+                             const TProductModel& model)
+{
+    for (std::int32_t c = 0; c < width; ++c, p += 4, pixel += 3) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, p, 4);
+        const float value = std::bit_cast<float>(Swap32(word));
+        std::memcpy(pixel, model.IsFillValue(value) ? &scale.MissingColour() : &scale.ColourOf(value), 3);
     }
 }
 
@@ -51,16 +64,19 @@ void PaintRowRange(const TProductModel& model, const TCellColours& colours, TBit
         std::uint8_t* scanline = bitmap.ScanLine(r);
         switch (model.CellType) {
         case TCellType::Index16BE:
-            IndexRow(cells, scanline, width, colours.Chlorophyll);
+            IndexRow(cells, scanline, width, colours.IndexTable());
             break;
         case TCellType::Float32BE:
-            BigEndianFloatRow(cells, scanline, width, colours.Chlorophyll);
+            if (colours.Chosen)
+                ChosenBigEndianFloatRow(cells, scanline, width, colours.Display, model);
+            else
+                BigEndianFloatRow(cells, scanline, width, colours.Chlorophyll);
             break;
         case TCellType::Float32:
-            if (model.Scale == TValueScale::Chlorophyll)
-                FloatRow(cells, scanline, width, colours.Chlorophyll);
-            else
+            if (colours.DisplayFloats(model))
                 FloatRow(cells, scanline, width, colours.Display);
+            else
+                FloatRow(cells, scanline, width, colours.Chlorophyll);
             break;
         }
     }

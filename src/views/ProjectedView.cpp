@@ -99,17 +99,20 @@ TColourEntry CellColour(const TProductModel& model, const TCellColours& colours,
     const std::size_t cell = std::size_t(row) * std::size_t(model.Columns) + std::size_t(column);
     switch (model.CellType) {
     case TCellType::Index16BE:
-        return colours.Chlorophyll.ColourTable[model.IndexAt(row, column)];
+        return colours.IndexTable()[model.IndexAt(row, column)];
     case TCellType::Float32BE: {
         std::uint32_t word = 0;
         std::memcpy(&word, model.Cells + cell * 4, 4);
-        return colours.Chlorophyll.ValueToColour(std::bit_cast<float>(Swap32(word)));
+        const float value = std::bit_cast<float>(Swap32(word));
+        if (!colours.Chosen)
+            return colours.Chlorophyll.ValueToColour(value);
+        return model.IsFillValue(value) ? colours.Display.MissingColour() : colours.Display.ValueToColour(value);
     }
     case TCellType::Float32: {
         float value = 0;
         std::memcpy(&value, model.Cells + cell * 4, 4);
-        return model.Scale == TValueScale::Chlorophyll ? colours.Chlorophyll.ValueToColour(value)
-                                                       : colours.Display.ValueToColour(value);
+        return colours.DisplayFloats(model) ? colours.Display.ValueToColour(value)
+                                            : colours.Chlorophyll.ValueToColour(value);
     }
     }
     return {};

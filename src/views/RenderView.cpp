@@ -35,9 +35,9 @@ void SetUpNativeMapping(TMapping& mapping, std::int32_t width, std::int32_t heig
 }
 
 std::unique_ptr<TBitmap> RenderView(const TProductModel* model, const TViewSpec& spec, const TViewOverlays& overlays,
-                   std::optional<TPictureSize> size)
+                   std::optional<TPictureSize> size, const TScaleChoice& scale)
 {
-    const TModelColours colours(model);
+    const TModelColours colours(model, scale);
     if (!size)
         return RenderNative(model, colours, overlays);
     TMapping mapping;

@@ -25,9 +25,10 @@ struct TPictureSize {
 // asked, and the legend. Without a size, the native view: the model's own
 // grid at 1:1, whatever projection `spec` names; with one, the view `spec`
 // names at that size. It keeps no state and opens no file: any number of views may be
-// drawn at once, on any threads, of one model or of several.
+// drawn at once, on any threads, of one model or of several. `scale`: the
+// person's colour scale over the product's own (see TModelColours).
 std::unique_ptr<TBitmap> RenderView(const TProductModel* model, const TViewSpec& spec, const TViewOverlays& overlays,
-                   std::optional<TPictureSize> size);
+                   std::optional<TPictureSize> size, const TScaleChoice& scale = {});
 
 // A part of a reprojected view: `mapping` is set up for the whole view (see
 // SetUpViewMapping), its offsets place `part` (already sized) within it, and

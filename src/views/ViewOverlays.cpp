@@ -98,7 +98,10 @@ void DrawViewOverlays(TBitmap& view, TMapping& mapping, const TViewOverlays& ove
 
 void DrawViewLegend(TBitmap& view, const TProductModel* model, const TModelColours& colours)
 {
-    if (!model || model->Scale == TValueScale::Chlorophyll)
+    if (model && colours.Chosen()) {
+        colours.Display().DrawLegend(view, model->Units);
+        DrawOutsideBoxes(view, colours.Boxes());
+    } else if (!model || model->Scale == TValueScale::Chlorophyll)
         colours.Chlorophyll().DrawColourScale(view);
     else
         colours.Display().DrawLegend(view, model->Units);

@@ -56,8 +56,8 @@ TEST(WindowActions, MenusHoldTheActionsInOrder)
     EXPECT_EQ(Titles(w.form.File1->actions()), (QStringList{"&Open...", "Open &Recent", "&Save View As...", "-", "Add O&verlay...", "Remove O&verlay", "-",
                            "E&xit"}));
     EXPECT_EQ(Titles(w.form.View1->actions()),
-              (QStringList{"&Fit to Window", "&Actual Pixels", "Zoom &In", "Zoom &Out", "-", "&Graticule", "&Projection", "-",
-                           "&Series at Pointer"}));
+              (QStringList{"&Fit to Window", "&Actual Pixels", "Zoom &In", "Zoom &Out", "-", "&Graticule", "Colour &Scale...",
+                           "&Projection", "-", "&Series at Pointer"}));
     EXPECT_EQ(Titles(w.form.MenuProjection->actions()),
               (QStringList{"Equirectangular", "Mercator", "Globe", "Polar north", "Polar south", "Lambert conic",
                            "Van der Grinten", "Azimuthal equidistant", "Gnomonic", "Great circle"}));

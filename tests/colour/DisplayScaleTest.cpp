@@ -2,6 +2,7 @@
 #include "Bitmap.h"
 #include "BitmapPng.h"
 #include "BuiltColourScale.h"
+#include "CptPalette.h"
 #include "DisplayScale.h"
 #include "TestOutput.h"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace quorin;
 
@@ -133,4 +135,69 @@ TEST(DisplayScale, LegendSitsInTheChlorophyllLegendsFrame)
             differing += display.Pixel(x, y) != bare.Pixel(x, y);
     EXPECT_GT(differing, 10);
     ASSERT_TRUE(SaveBitmapPng(display, TestOutputPath("display-legend-800x200.png")));
+}
+
+TEST(DisplayScale, AChosenScaleColoursValuesOutsideItsRangeAndMissingOnes)
+{
+    const TColor low = RGBColour(255, 51, 85), high = RGBColour(255, 85, 51), black = 0;
+    const TColor red = RGBColour(255, 0, 0), blue = RGBColour(0, 0, 255);
+    const TColor b = RGBColour(1, 2, 3), f = RGBColour(4, 5, 6), n = RGBColour(7, 8, 9);
+    const float nan = std::nanf("");
+    const TCptPalette halves = ParseCptPalette("0 255 0 0 5 255 0 0\n5 0 0 255 10 0 0 255\nB 1 2 3\nF 4 5 6\nN 7 8 9\n", "h.cpt");
+    const TCptPalette plain = ParseCptPalette("0 255 0 0 5 255 0 0\n5 0 0 255 10 0 0 255\n", "p.cpt");
+    // Red over the table's first decade, blue over the second.
+    const TCptPalette decades = ParseCptPalette("1 255/0/0 10 255/0/0\n10 0/0/255 100 0/0/255\n", "d.cpt");
+    struct Case {
+        const char* name;
+        TResolvedScale scale;
+        float value;
+        TColor colour;
+    };
+    const auto hue = [](bool logarithmic, float min, float max) {
+        return TResolvedScale{false, logarithmic, min, max, nullptr, false};
+    };
+    const auto table = [](const TCptPalette& palette, bool logarithmic, float min, float max, bool stretched) {
+        return TResolvedScale{false, logarithmic, min, max, &palette, stretched};
+    };
+    const std::vector<Case> cases = {
+        {"hue ramp: below is its low end", hue(true, 1, 100), 0.5f, low},
+        {"hue ramp: 0 on a logarithmic scale is below", hue(true, 1, 100), 0, low},
+        {"hue ramp: a negative value is below", hue(false, 1, 100), -3, low},
+        {"hue ramp: above is its high end", hue(true, 1, 100), 200, high},
+        {"hue ramp: missing stays black", hue(true, 1, 100), nan, black},
+        {"hue ramp: the range's low end", hue(false, 1, 100), 1, low},
+        {"hue ramp: the range's high end", hue(false, 1, 100), 100, high},
+        {"table: a value of its first slice", table(halves, false, 0, 10, false), 2, red},
+        {"table: a value of its second slice", table(halves, false, 0, 10, false), 8, blue},
+        {"table: B below", table(halves, false, 0, 10, false), -1, b},
+        {"table: F above", table(halves, false, 0, 10, false), 11, f},
+        {"table: N for missing", table(halves, false, 0, 10, false), nan, n},
+        {"table without B: its first colour below", table(plain, false, 0, 10, false), -1, red},
+        {"table without F: its last colour above", table(plain, false, 0, 10, false), 11, blue},
+        {"table without N: missing black", table(plain, false, 0, 10, false), nan, black},
+        {"stretched table: first slice", table(halves, false, 100, 200, true), 120, red},
+        {"stretched table: second slice", table(halves, false, 100, 200, true), 180, blue},
+        {"stretched table: B below the new range", table(halves, false, 100, 200, true), 99, b},
+        {"log table: its values are data values", table(decades, true, 1, 100, false), 5, red},
+        {"log table: second decade", table(decades, true, 1, 100, false), 50, blue},
+        {"log stretch keeps each decade's share: first", table(decades, true, 10, 10000, true), 50, red},
+        {"log stretch keeps each decade's share: second", table(decades, true, 10, 10000, true), 1000, blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDisplayScale scale;
+        scale.BuildChosen(c.scale);
+        EXPECT_EQ(AsColor(scale.ValueToColour(c.value)), c.colour);
+    }
+}
+
+TEST(DisplayScale, TheProductsOwnScaleFollowsAChosenOne)
+{
+    const TCptPalette palette = ParseCptPalette("0 255 0 0 10 255 0 0\n", "p.cpt");
+    TDisplayScale scale;
+    scale.BuildChosen(TResolvedScale{false, false, 0, 10, &palette, false});
+    scale.Build(false, 0, 10);
+    EXPECT_EQ(AsColor(scale.ValueToColour(0)), RGBColour(255, 51, 85)) << "the hue ramp again";
+    EXPECT_EQ(AsColor(scale.ValueToColour(11)), RGBColour(24, 24, 24)) << "the out-of-range grey again";
+    EXPECT_EQ(AsColor(scale.ValueToColour(std::nanf(""))), TColor(0));
 }

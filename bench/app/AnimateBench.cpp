@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One frame of --animate in its three steps, for the product named by
-// QUORIN_BENCH_PRODUCT (a 9 km demo product): reading it in memory as a
+// QUORIN_BENCH_PRODUCT (else a 9 km demo product made for it): reading it in memory as a
 // batch read does, drawing its 1280x720 view with the boundaries, legend
 // and date stamp, and adding the real frame to a GIF, a WebM and an MP4
 // (wall clock; the video encoders work on threads of their own). Medians:
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
 using namespace quorin;
 
@@ -27,10 +28,27 @@ namespace {
 
 constexpr TPictureSize Size{1280, 720};
 
-std::string Product()
+std::string gProduct;
+
+const std::string& Product() { return gProduct; }
+
+// The product named by QUORIN_BENCH_PRODUCT, else a 9 km demo product made
+// once in the temporary folder, so that a plain run measures something too.
+std::string ChooseProduct(const char* program)
 {
-    const char* path = std::getenv("QUORIN_BENCH_PRODUCT");
-    return path ? path : "";
+    if (const char* chosen = std::getenv("QUORIN_BENCH_PRODUCT"))
+        return chosen;
+    const std::filesystem::path made =
+        std::filesystem::temp_directory_path() / "quorin-animate-bench" / "A20230012023031.L3m_MO_CHL_chlor_a_9km";
+    if (std::filesystem::exists(made))
+        return made.string();
+    std::filesystem::create_directories(made.parent_path());
+    const std::filesystem::path maker = std::filesystem::path(program).parent_path() / "make_demo_product";
+    std::ostringstream command;
+    command << '\'' << maker.string() << "' '" << QUORIN_LANDMASK_9KM << "' 9km float '" << made.string() << '\'';
+    if (std::system(command.str().c_str()) != 0)
+        return {};
+    return made.string();
 }
 
 TOpenedProduct Read()
@@ -93,8 +111,9 @@ int main(int argc, char** argv)
 {
     TextRenderer::EnsureApplication(); // the legend's and the stamp's texts
     benchmark::Initialize(&argc, argv);
-    if (Product().empty()) {
-        std::cerr << "set QUORIN_BENCH_PRODUCT to a product\n";
+    gProduct = ChooseProduct(argv[0]);
+    if (gProduct.empty()) {
+        std::cerr << "no product: set QUORIN_BENCH_PRODUCT to one\n";
         return 2;
     }
     benchmark::RunSpecifiedBenchmarks();

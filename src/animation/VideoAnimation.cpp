@@ -164,9 +164,15 @@ void TVideoAnimation::OpenEncoder(TVideoCodec codec)
         av_opt_set(FCodec->priv_data, "deadline", "good", 0);
         av_opt_set(FCodec->priv_data, "cpu-used", "4", 0);
         av_opt_set(FCodec->priv_data, "row-mt", "1", 0);
+        // No frames held back for look-ahead: the default 25 cost some 60 MB
+        // at 1280x720, and the memory of an animation must not depend on
+        // anything but the size of one product and one frame.
+        av_opt_set(FCodec->priv_data, "lag-in-frames", "0", 0);
     } else {
         av_opt_set(FCodec->priv_data, "crf", "20", 0);
         av_opt_set(FCodec->priv_data, "preset", "fast", 0);
+        // A look-ahead of 10 frames, not the preset's 30, for the same reason.
+        av_opt_set(FCodec->priv_data, "rc-lookahead", "10", 0);
     }
 }
 

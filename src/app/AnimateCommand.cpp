@@ -170,8 +170,12 @@ int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
             feedback.ShowProblem(problem.Message, problem.Reason);
         for (const std::string& note : sequence.Notes)
             errors << "quorin: " << note << "\n";
-        if (sequence.Entries.empty() && sequence.Problems.empty())
-            return Refuse("no dated product to animate", errors);
+        // Nothing to draw is a failure to write any frame, as when every
+        // product fails, not a wrong command: the notes above say why.
+        if (sequence.Entries.empty() && sequence.Problems.empty()) {
+            errors << "quorin: no dated product to animate\n";
+            return 1;
+        }
         TAnimationJob job{output, line, size, lines.Drawn(line.View), {}, LoadScaleChoice(line.View.Scale), nullptr};
         job.Drawn.Legend = true;
         TProductProgress progress(errors, TProductProgress::Watched(errors));

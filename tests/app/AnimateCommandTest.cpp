@@ -239,7 +239,6 @@ TEST_F(AnimateFolder, ArgumentsThatMakeNoSenseAreStatusTwo)
         {{Dir.File("out.gif"), "--fps", "2.5", Folder.string()}, "--fps takes a whole number"},
         {{Dir.File("out.gif"), Folder.string(), "--fps"}, "--fps needs"},
         {{Dir.File("out.gif")}, "--animate takes OUT and a FOLDER"},
-        {{Dir.File("out.gif"), empty}, "no dated product"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back() + " " + c.error);
@@ -247,6 +246,11 @@ TEST_F(AnimateFolder, ArgumentsThatMakeNoSenseAreStatusTwo)
         EXPECT_EQ(o.status, 2) << o.errors;
         EXPECT_NE(o.errors.find(c.error), std::string::npos) << o.errors;
     }
+    // A folder without a dated product writes no frame: a failure, not a
+    // wrong command.
+    const Outcome nothing = Animate({Dir.File("out.gif"), empty});
+    EXPECT_EQ(nothing.status, 1) << nothing.errors;
+    EXPECT_NE(nothing.errors.find("no dated product"), std::string::npos) << nothing.errors;
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Dir.Path()), {}).size(), 2u) << "nothing written";
     // An odd size is a GIF's own.
     EXPECT_EQ(Animate({Dir.File("odd.gif"), "--size", "41x31", "--fps", "30", Raw}).status, 0);

@@ -191,6 +191,14 @@ def main():
     for grid, cell, first, whole in first_rows:
         print("| %s | %s | %.0f | %.2f |" % (grid, cell, first * 1000, whole))
 
+    # A season of twenty years animated: 240 monthly 9 km products.
+    raw_9km = by_cell.get("float", {}).get("9km")
+    if raw_9km:
+        print()
+        sys.stdout.flush()
+        subprocess.run([SYSTEM_PYTHON, "tools/bench/animate_sequence.py", args.build, args.work, raw_9km,
+                        "--runs", str(min(args.runs, 3))], check=True)
+
 
 if __name__ == "__main__":
     main()

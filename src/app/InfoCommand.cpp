@@ -105,21 +105,6 @@ void WriteComparison(const TProductComparison& comparison, const std::string& ot
             << "Correlation of log10 values: " << Figure(s.LogCorrelation) << "\n";
 }
 
-// Opens a product whole for --info: nothing, with the problem told, when
-// it cannot be read or holds no raster.
-std::optional<TOpenedProduct> OpenWhole(const std::string& product, const TReadOptions& options, TConsoleFeedback& feedback)
-{
-    std::optional<TOpenedProduct> opened = OpenForCommand(product, options, feedback);
-    if (!opened)
-        return std::nullopt;
-    TReadResult& read = opened->Read;
-    if (!read.Model->HasCells()) {
-        feedback.ShowProblem("No raster to read: the file is too small to hold a product grid.", ProductLayout::NoGridReason());
-        return std::nullopt;
-    }
-    return opened;
-}
-
 int Run(const TCommandLine& line, std::ostream& out, std::ostream& errors)
 {
     return ProductInfo(line.Product, out, errors, line.Read, TInfoComparison{line.Compare, line.Operation});

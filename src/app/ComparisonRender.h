@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include "CommandLine.h"
+#include "ProductComparison.h"
+#include "ProductReader.h"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorin {
+
+// `quorin --render OUT.png --compare OTHER [--operation OP] [VIEW OPTIONS]
+// PRODUCT`: the change from OTHER to PRODUCT cell by cell (on the coarser
+// grid of the two) drawn on a diverging scale, white where nothing changed,
+// as --render draws a product: the same views, lines and legend, the legend
+// naming the operation and its units. Cells compared in neither are
+// missing. Without a range of the person's, the scale is symmetric around
+// no change and holds 98 % of the compared cells. Returns the exit status.
+int RenderComparison(const std::string& outputPng, const std::string& product, const std::string& other,
+                     std::optional<TComparison> operation, std::ostream& errors, const TReadOptions& options,
+                     const TRenderView& view, const std::vector<std::string>& overlays);
+
+} // namespace quorin

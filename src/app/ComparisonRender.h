@@ -15,7 +15,7 @@ namespace quorin {
 // PRODUCT`: the change from OTHER to PRODUCT cell by cell (on the coarser
 // grid of the two) drawn on a diverging scale, white where nothing changed,
 // as --render draws a product: the same views, lines and legend, the legend
-// naming the operation and its units. Cells compared in neither are
+// naming the operation and its units. Cells missing in either product are
 // missing. Without a range of the person's, the scale is symmetric around
 // no change and holds 98 % of the compared cells. Returns the exit status.
 int RenderComparison(const std::string& outputPng, const std::string& product, const std::string& other,

@@ -18,13 +18,9 @@
 
 namespace quorin {
 
-namespace {
-
-// The person's own scale where given; the rest is the comparison's: its
-// range around no change, its measure, the diverging colours.
-TScaleChoice ComparisonScale(const TScaleChoice& asked, const TChangeRange& range)
+TScaleChoice ComparisonScale(const TScaleChoice& chosen, const TChangeRange& range)
 {
-    TScaleChoice scale = LoadScaleChoice(asked);
+    TScaleChoice scale = chosen;
     if (!scale.Range)
         scale.Range = TScaleRange{range.Min, range.Max};
     if (!scale.Logarithmic)
@@ -33,8 +29,6 @@ TScaleChoice ComparisonScale(const TScaleChoice& asked, const TChangeRange& rang
         scale.Palette = DivergingPalette(*scale.Logarithmic);
     return scale;
 }
-
-} // namespace
 
 int RenderComparison(const std::string& outputPng, const std::string& product, const std::string& other,
                      std::optional<TComparison> operation, std::ostream& errors, const TReadOptions& options,
@@ -70,7 +64,7 @@ int RenderComparison(const std::string& outputPng, const std::string& product, c
         const TChangeRange range = DefaultChangeRange(comparison);
         TProductModel change = ComparisonModel(std::move(comparison), model, range);
         change.Units = ComparisonTitle(chosen, model.Units);
-        const TScaleChoice scale = ComparisonScale(view.Scale, range);
+        const TScaleChoice scale = ComparisonScale(LoadScaleChoice(view.Scale), range);
         if (const std::string problem = ScaleProblemFor(change, scale); !problem.empty()) {
             errors << "quorin: the colour scale of the comparison: " << problem << "\n";
             return 2;

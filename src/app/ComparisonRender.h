@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "CommandLine.h"
+#include "ComparisonModel.h"
 #include "ProductComparison.h"
 #include "ProductReader.h"
 
@@ -10,6 +11,11 @@
 #include <vector>
 
 namespace quorin {
+
+// The scale a change is drawn in: what the person chose (its palette file
+// already read), the rest the comparison's own: its range around no change,
+// its measure, the diverging colours.
+TScaleChoice ComparisonScale(const TScaleChoice& chosen, const TChangeRange& range);
 
 // `quorin --render OUT.png --compare OTHER [--operation OP] [VIEW OPTIONS]
 // PRODUCT`: the change from OTHER to PRODUCT cell by cell (on the coarser

@@ -10,6 +10,7 @@
 #include "RasterView.h"
 #include "ScrollBox.h"
 #include "ValueText.h"
+#include "WindowComparison.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -153,7 +154,12 @@ void TFormQuorin::CreateLegend()
 
 void TFormQuorin::UpdateLegend()
 {
-    LegendDisplay->ShowScale(FDocument.Scale(), FDocument.Display(), FDocument.Model().get());
+    if (ShowingChange()) {
+        const TLoadedProduct& change = *FComparison->Change;
+        LegendDisplay->ShowScale(change.Colours->Chlorophyll(), change.Colours->Display(), change.Read.Model.get());
+    } else {
+        LegendDisplay->ShowScale(FDocument.Scale(), FDocument.Display(), FDocument.Model().get());
+    }
     UpdateNativeGraticule();
 }
 
@@ -174,6 +180,12 @@ void TFormQuorin::UpdateNativeGraticule()
 // pixels, while the read-out keeps to the widget's.
 void TFormQuorin::RenderPart(const QRect& part, TBitmap& picture)
 {
+    TMapping mapping = PartMapping(part);
+    FDocument.RenderView(mapping, picture);
+}
+
+TMapping TFormQuorin::PartMapping(const QRect& part) const
+{
     TMapping mapping = FViewMapping;
     if (const qreal ratio = ImageDisplay->PictureRatio(); ratio != 1) {
         const QSize size = ProjectedSize();
@@ -182,7 +194,7 @@ void TFormQuorin::RenderPart(const QRect& part, TBitmap& picture)
     }
     mapping.SetXOffset(mapping.GetXOffset() - part.x());
     mapping.SetYOffset(mapping.GetYOffset() + part.y());
-    FDocument.RenderView(mapping, picture);
+    return mapping;
 }
 
 void TFormQuorin::SetZoom(TZoom zoom, std::optional<QPoint> about)

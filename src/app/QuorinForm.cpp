@@ -2,6 +2,7 @@
 #include "QuorinForm.h"
 
 #include "BackgroundLoad.h"
+#include "ComparisonJob.h"
 #include "ExceptionReport.h"
 #include "ProductError.h"
 #include "QuorinVersion.h"
@@ -79,9 +80,12 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
     connect(&TimerStartup, &QTimer::timeout, this, [this] { TimerStartupTimer(); });
 }
 
+const char* TFormQuorin::ProductFileFilters() { return ProductFilters; }
+
 TFormQuorin::~TFormQuorin()
 {
     // Their threads end before the window they report to.
+    FCompareJob.reset();
     FLoad.reset();
     FRetired.clear();
 }
@@ -101,6 +105,7 @@ void TFormQuorin::CreateActions()
     connect(MenuFileExit, &QAction::triggered, this, &QWidget::close);
 
     CreateOverlayActions();
+    CreateCompareActions();
 
     MenuViewFit = new QAction("&Fit to Window", this);
     MenuViewFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
@@ -149,6 +154,9 @@ void TFormQuorin::CreateMenus()
     MenuRecent = File1->addMenu("Open &Recent");
     File1->addAction(MenuFileSaveView);
     File1->addSeparator();
+    File1->addAction(MenuFileCompare);
+    File1->addAction(MenuFileEndComparison);
+    File1->addSeparator();
     File1->addAction(MenuFileAddOverlay);
     MenuOverlays = File1->addMenu("Remove O&verlay");
     File1->addSeparator();
@@ -161,6 +169,7 @@ void TFormQuorin::CreateMenus()
     View1->addAction(MenuViewZoomOut);
     View1->addSeparator();
     View1->addAction(MenuViewGraticule);
+    View1->addAction(MenuViewSwipe);
     MenuProjection = View1->addMenu("&Projection");
     MenuProjection->addActions(ProjectionGroup->actions());
 
@@ -188,6 +197,7 @@ void TFormQuorin::CreateDisplay()
     for (QScrollBar* bar : {ScrollBoxDisplay->horizontalScrollBar(), ScrollBoxDisplay->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateReadout(); });
     CreateLegend();
+    CreateComparisonDisplay();
 }
 
 void TFormQuorin::CreateStatusBar()
@@ -225,6 +235,7 @@ void TFormQuorin::UpdateActions()
         action->setChecked(action->data().toInt() == int(FSpec.Preset));
     UpdateRecentMenu();
     UpdateOverlayMenu();
+    UpdateCompareActions();
 }
 
 void TFormQuorin::UpdateRecentMenu()

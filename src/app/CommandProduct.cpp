@@ -3,6 +3,7 @@
 
 #include "ConsoleFeedback.h"
 #include "ProductError.h"
+#include "ProductLayout.h"
 #include "RawProductReader.h"
 
 #include <ostream>
@@ -34,6 +35,19 @@ void WarnOfUnusedReadOptions(const TReadOptions& read, const TProductModel& mode
     // The raw layout holds one field and no variable names.
     if (!read.Variable.empty() && model.Format == TRawProductReader::Instance().Name())
         errors << "quorin: --variable has no effect on a " << model.Format << " product\n";
+}
+
+std::optional<TOpenedProduct> OpenWhole(const std::string& product, const TReadOptions& options, TConsoleFeedback& feedback)
+{
+    std::optional<TOpenedProduct> opened = OpenForCommand(product, options, feedback);
+    if (!opened)
+        return std::nullopt;
+    TReadResult& read = opened->Read;
+    if (!read.Model->HasCells()) {
+        feedback.ShowProblem("No raster to read: the file is too small to hold a product grid.", ProductLayout::NoGridReason());
+        return std::nullopt;
+    }
+    return opened;
 }
 
 } // namespace quorin

@@ -17,6 +17,11 @@ class TConsoleFeedback;
 std::optional<TOpenedProduct> OpenForCommand(const std::string& product, const TReadOptions& read,
                                              TConsoleFeedback& feedback, TTwinPolicy twin = TTwinPolicy::Twin);
 
+// Opens a product whole for a command that reads every cell: nothing, with
+// the problem told, when it cannot be read or holds no raster.
+std::optional<TOpenedProduct> OpenWhole(const std::string& product, const TReadOptions& options,
+                                        TConsoleFeedback& feedback);
+
 // Read options the opened product has no use for, one line each on
 // `errors` ("quorin: --variable has no effect on a raw L3m product"): which
 // options apply is known only once the product's format is.

@@ -195,6 +195,8 @@ void TFormQuorin::LoadFinished(unsigned id)
         ShowProblem(refusal->first, refusal->second);
         return;
     }
+    // Another product ends a comparison with the one before it.
+    EndComparison();
     FDocument.Install(*result.Product, *this);
     ApplySavedColourScale();
     for (const auto& [text, reason] : result.Notices)

@@ -10,6 +10,7 @@
 #include "RasterView.h"
 #include "ScrollBox.h"
 #include "ValueText.h"
+#include "WindowComparison.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -154,9 +155,15 @@ void TFormQuorin::CreateLegend()
 
 void TFormQuorin::UpdateLegend()
 {
-    const TModelColours& colours = FDocument.Colours();
-    LegendDisplay->ShowScale(FDocument.Scale(), FDocument.Display(), FDocument.Model().get(), colours.Chosen(),
-                             colours.Boxes());
+    if (ShowingChange()) {
+        const TModelColours& colours = *FComparison->Change->Colours;
+        LegendDisplay->ShowScale(colours.Chlorophyll(), colours.Display(), FComparison->Change->Read.Model.get(),
+                                 colours.Chosen(), colours.Boxes());
+    } else {
+        const TModelColours& colours = FDocument.Colours();
+        LegendDisplay->ShowScale(FDocument.Scale(), FDocument.Display(), FDocument.Model().get(), colours.Chosen(),
+                                 colours.Boxes());
+    }
     UpdateNativeGraticule();
 }
 
@@ -177,6 +184,12 @@ void TFormQuorin::UpdateNativeGraticule()
 // pixels, while the read-out keeps to the widget's.
 void TFormQuorin::RenderPart(const QRect& part, TBitmap& picture)
 {
+    TMapping mapping = PartMapping(part);
+    FDocument.RenderView(mapping, picture);
+}
+
+TMapping TFormQuorin::PartMapping(const QRect& part) const
+{
     TMapping mapping = FViewMapping;
     if (const qreal ratio = ImageDisplay->PictureRatio(); ratio != 1) {
         const QSize size = ProjectedSize();
@@ -185,7 +198,7 @@ void TFormQuorin::RenderPart(const QRect& part, TBitmap& picture)
     }
     mapping.SetXOffset(mapping.GetXOffset() - part.x());
     mapping.SetYOffset(mapping.GetYOffset() + part.y());
-    FDocument.RenderView(mapping, picture);
+    return mapping;
 }
 
 void TFormQuorin::SetZoom(TZoom zoom, std::optional<QPoint> about)

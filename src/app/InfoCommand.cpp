@@ -5,6 +5,7 @@
 #include "CellsCutShort.h"
 #include "CommandLine.h"
 #include "CommandProduct.h"
+#include "ComparisonText.h"
 #include "CompressedTwin.h"
 #include "ConsoleFeedback.h"
 #include "FileNames.h"
@@ -82,44 +83,6 @@ void WriteInfo(const TProductModel& model, const TProductStatistics& stats, cons
 
 // Every digit a float holds and a little more: scripts take these figures
 // further.
-std::string Figure(double value)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
-}
-
-// The ratio-based figures other than the median mean something only for a
-// variable that varies by factors.
-void WriteComparison(const TProductComparison& comparison, const std::string& other, std::ostream& out)
-{
-    const TComparisonStatistics& s = comparison.Statistics;
-    out << "Compared with: " << FileNamePart(other) << "\n"
-        << "Operation: " << ComparisonName(comparison.Operation) << "\n"
-        << "Compared cells: " << s.Compared << "\n"
-        << "Mean difference: " << Figure(s.MeanDifference) << "\n"
-        << "Median ratio: " << Figure(s.MedianRatio) << "\n";
-    if (comparison.Logarithmic)
-        out << "Bias: " << Figure(s.Bias) << "\n"
-            << "Mean absolute error: " << Figure(s.MeanAbsoluteError) << "\n"
-            << "Correlation of log10 values: " << Figure(s.LogCorrelation) << "\n";
-}
-
-// Opens a product whole for --info: nothing, with the problem told, when
-// it cannot be read or holds no raster.
-std::optional<TOpenedProduct> OpenWhole(const std::string& product, const TReadOptions& options, TConsoleFeedback& feedback)
-{
-    std::optional<TOpenedProduct> opened = OpenForCommand(product, options, feedback);
-    if (!opened)
-        return std::nullopt;
-    TReadResult& read = opened->Read;
-    if (!read.Model->HasCells()) {
-        feedback.ShowProblem("No raster to read: the file is too small to hold a product grid.", ProductLayout::NoGridReason());
-        return std::nullopt;
-    }
-    return opened;
-}
-
 int Run(const TCommandLine& line, std::ostream& out, std::ostream& errors)
 {
     return ProductInfo(line.Product, out, errors, line.Read, TInfoComparison{line.Compare, line.Operation});

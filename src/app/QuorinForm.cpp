@@ -2,6 +2,7 @@
 #include "QuorinForm.h"
 
 #include "BackgroundLoad.h"
+#include "ComparisonJob.h"
 #include "ExceptionReport.h"
 #include "ProductError.h"
 #include "QuorinVersion.h"
@@ -79,9 +80,12 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
     connect(&TimerStartup, &QTimer::timeout, this, [this] { TimerStartupTimer(); });
 }
 
+const char* TFormQuorin::ProductFileFilters() { return ProductFilters; }
+
 TFormQuorin::~TFormQuorin()
 {
     // Their threads end before the window they report to.
+    FCompareJob.reset();
     FLoad.reset();
     FRetired.clear();
 }
@@ -102,6 +106,7 @@ void TFormQuorin::CreateActions()
 
     CreateOverlayActions();
     CreateColourScaleAction();
+    CreateCompareActions();
 
     MenuViewFit = new QAction("&Fit to Window", this);
     MenuViewFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
@@ -152,6 +157,9 @@ void TFormQuorin::CreateMenus()
     MenuRecent = File1->addMenu("Open &Recent");
     File1->addAction(MenuFileSaveView);
     File1->addSeparator();
+    File1->addAction(MenuFileCompare);
+    File1->addAction(MenuFileEndComparison);
+    File1->addSeparator();
     File1->addAction(MenuFileAddOverlay);
     MenuOverlays = File1->addMenu("Remove O&verlay");
     File1->addSeparator();
@@ -165,6 +173,7 @@ void TFormQuorin::CreateMenus()
     View1->addSeparator();
     View1->addAction(MenuViewGraticule);
     View1->addAction(MenuViewColourScale);
+    View1->addAction(MenuViewSwipe);
     MenuProjection = View1->addMenu("&Projection");
     MenuProjection->addActions(ProjectionGroup->actions());
     View1->addSeparator();
@@ -195,6 +204,7 @@ void TFormQuorin::CreateDisplay()
     for (QScrollBar* bar : {ScrollBoxDisplay->horizontalScrollBar(), ScrollBoxDisplay->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateReadout(); });
     CreateLegend();
+    CreateComparisonDisplay();
 }
 
 void TFormQuorin::CreateStatusBar()
@@ -234,6 +244,7 @@ void TFormQuorin::UpdateActions()
         action->setChecked(action->data().toInt() == int(FSpec.Preset));
     UpdateRecentMenu();
     UpdateOverlayMenu();
+    UpdateCompareActions();
 }
 
 void TFormQuorin::UpdateRecentMenu()

@@ -17,6 +17,9 @@
 
 class QAction;
 class QActionGroup;
+class QDockWidget;
+class QPlainTextEdit;
+class QProgressDialog;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -25,12 +28,15 @@ class QScrollArea;
 
 namespace quorin {
 
+class ComparisonOverlay;
 class LegendOverlay;
 class NativeGraticuleOverlay;
 class RasterView;
 class ScrollBox;
 class SeriesPanel;
 class TBackgroundLoad;
+class TComparisonJob;
+struct TWindowComparison;
 
 // The main window: it wires the menus, the scrolling view, the status bar,
 // the start-up timer, file drops and loads running on their own thread to
@@ -57,12 +63,16 @@ public:
     std::function<QString(const QString& folder)> AskOpenFile;
     std::function<QString(const QString& suggestion)> AskSaveFile;
     std::function<QString(const QString& folder)> AskOverlayFile;
+    std::function<QString(const QString& folder)> AskCompareFile;
 
     TProductDocument& Document() { return FDocument; }
     QScrollArea* ScrollBoxDisplay = nullptr;
     RasterView* ImageDisplay = nullptr;
     LegendOverlay* LegendDisplay = nullptr;
     NativeGraticuleOverlay* GraticuleDisplay = nullptr;
+    ComparisonOverlay* ComparisonDisplay = nullptr;
+    QDockWidget* ComparisonPanel = nullptr;
+    QPlainTextEdit* ComparisonFigures = nullptr;
     // In the status bar while a load runs: what is loading, the
     // decompression's percentage and bar, and the way to stop it.
     QLabel* LabelLoading = nullptr;
@@ -82,6 +92,9 @@ public:
     QAction* MenuFileOpen = nullptr;
     QAction* MenuFileSaveView = nullptr;
     QAction* MenuFileAddOverlay = nullptr;
+    QAction* MenuFileCompare = nullptr;
+    QAction* MenuFileEndComparison = nullptr;
+    QAction* MenuViewSwipe = nullptr;
     QAction* MenuFileExit = nullptr;
     QAction* MenuViewFit = nullptr;
     QAction* MenuViewActual = nullptr;
@@ -131,6 +144,17 @@ public:
     bool SetColourScale(const TScaleChoice& choice);
     // View > Colour Scale...: the dialog, then SetColourScale.
     void AskColourScale();
+    // Sets the product shown against `other` (read with the same variable):
+    // read and compared on a thread of its own, then the swipe over the map
+    // and the figures in a panel. False when no product is shown.
+    bool CompareWith(const QString& other);
+    bool Comparing() const { return FComparison != nullptr; }
+    bool ComparisonRunning() const { return FCompareJob != nullptr; }
+    void EndComparison();
+    // The swipe or the change view (S).
+    void SwitchComparisonView();
+    bool ShowingChange() const;
+    static const char* ProductFileFilters();
     static QString AboutText();
     // Every key of the window: those of the actions, under their menus, and
     // the view's own keys and mouse, as an HTML table.
@@ -164,6 +188,8 @@ private:
     QSize ProjectedSize() const;
     void SetUpViewMapping();
     void RenderPart(const QRect& part, TBitmap& picture);
+    // The mapping that draws `part` (screen pixels) of the reprojected view.
+    TMapping PartMapping(const QRect& part) const;
     void ImageDisplayMouseMove(QPoint widget);
     void ImageDisplayMouseLeave();
     void UpdateReadout();
@@ -219,6 +245,12 @@ private:
     void CreateColourScaleAction();
     void ApplySavedColourScale();
 
+    // FormCompare.cpp: the product set against another.
+    void CreateCompareActions();
+    void CreateComparisonDisplay();
+    void ComparisonFinished(unsigned id);
+    void UpdateCompareActions();
+
     // FormSettings.cpp: what is kept from one run to the next.
     void ReadSettings();
     void SetFirstGeometry();
@@ -247,6 +279,12 @@ private:
     bool FShowsPlace = false; // the native view has shown a product or its rows
     QString FLastFolder;
     QStringList FRecent;
+
+    std::unique_ptr<TComparisonJob> FCompareJob;
+    unsigned FCompareId = 0;
+    std::unique_ptr<TWindowComparison> FComparison;
+    QProgressDialog* FCompareProgress = nullptr;
+    QTimer FCompareTimer;
 };
 
 } // namespace quorin

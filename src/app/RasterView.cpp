@@ -134,6 +134,7 @@ void RasterView::EnsurePicture()
     FPictureRect = part;
     FPictureRatio = ratio;
     FPictureValid = true;
+    ++FPictureGeneration;
     const QRect screen = OnScreen(part, ratio);
     FPicture->SetSize(screen.width(), screen.height());
     if (!screen.isEmpty())

@@ -54,6 +54,9 @@ public:
     QPoint PicturePixel(QPoint widget) const;
     // Draws the reprojected picture now if the visible part changed.
     void EnsurePicture();
+    // Counts the reprojected pictures drawn: what is drawn beside the
+    // picture knows when to draw afresh.
+    unsigned PictureGeneration() const { return FPictureGeneration; }
     // The part of the widget the scroll area shows.
     QRect VisiblePart() const;
 
@@ -95,6 +98,7 @@ private:
     QRect FPictureRect;
     qreal FPictureRatio = 1;
     bool FPictureValid = false;
+    unsigned FPictureGeneration = 0;
     bool FDragging = false;
     QPoint FDragFrom; // global position
     int FWheelRemainder = 0;

@@ -8,6 +8,7 @@
 #include "CommandOverlays.h"
 #include "CommandProduct.h"
 #include "CommandScale.h"
+#include "ComparisonRender.h"
 #include "ConsoleFeedback.h"
 #include "ModelColours.h"
 #include "ProductLayout.h"
@@ -27,6 +28,9 @@ int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
 {
     for (const std::string& warning : line.Warnings)
         errors << "quorin: " << warning << "\n";
+    if (!line.Compare.empty())
+        return RenderComparison(line.Output, line.Product, line.Compare, line.Operation, errors, line.Read, line.View,
+                                line.Overlays);
     return RenderProduct(line.Output, line.Product, errors, line.Read, line.View, line.Overlays);
 }
 
@@ -34,11 +38,12 @@ int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
 
 const TCommand RenderCommandEntry{
     "--render",
-    "OUT.png [VIEW OPTIONS] PRODUCT",
+    "OUT.png [--compare OTHER] [VIEW OPTIONS] PRODUCT",
     "draw PRODUCT as the viewer shows it (raster,\n"
     "boundary lines and legend) into OUT.png,\n"
-    "without a window or display\n",
-    ogVariable | ogView | ogOverlay,
+    "without a window or display; with --compare,\n"
+    "the change from OTHER to PRODUCT\n",
+    ogVariable | ogView | ogOverlay | ogCompare,
     Positional,
     2,
     "--render takes OUT.png and PRODUCT",

@@ -116,7 +116,7 @@ TEST(Program, InfoComparesTwoProductsAndExitsAsItsArgumentsAndProductsAllow)
          "quorin: unknown operation sum (one of: difference, ratio, log-ratio, percent)\nUsage:\n", ""},
         {{"--info", "--operation", "ratio", nineKm}, 2, "quorin: --operation needs --compare OTHER\nUsage:\n", ""},
         {{"--info", nineKm, "--compare"}, 2, "quorin: --compare needs the product to compare with\nUsage:\n", ""},
-        {{"--render", "out.png", "--compare", fourKm, nineKm}, 2, "quorin: --compare is an option of --info\nUsage:\n", ""},
+        {{"--series", "1,2", "--compare", fourKm, nineKm}, 2, "quorin: --compare is an option of --render or --info\nUsage:\n", ""},
         {{"--info", "--compare", missing, nineKm}, 1, "Could not open file " + missing + "\nNo such file or directory\n", ""},
     };
     for (const Case& c : cases) {

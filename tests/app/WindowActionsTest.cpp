@@ -53,11 +53,11 @@ TEST(WindowActions, MenusHoldTheActionsInOrder)
 {
     Window w;
     EXPECT_EQ(Titles(w.form.menuBar()->actions()), (QStringList{"&File", "&View", "&Help"}));
-    EXPECT_EQ(Titles(w.form.File1->actions()), (QStringList{"&Open...", "Open &Recent", "&Save View As...", "-", "Add O&verlay...", "Remove O&verlay", "-",
-                           "E&xit"}));
+    EXPECT_EQ(Titles(w.form.File1->actions()), (QStringList{"&Open...", "Open &Recent", "&Save View As...", "-", "&Compare With...",
+                           "&End Comparison", "-", "Add O&verlay...", "Remove O&verlay", "-", "E&xit"}));
     EXPECT_EQ(Titles(w.form.View1->actions()),
               (QStringList{"&Fit to Window", "&Actual Pixels", "Zoom &In", "Zoom &Out", "-", "&Graticule", "Colour &Scale...",
-                           "&Projection", "-", "&Series at Pointer"}));
+                           "S&wipe or Change", "&Projection", "-", "&Series at Pointer"}));
     EXPECT_EQ(Titles(w.form.MenuProjection->actions()),
               (QStringList{"Equirectangular", "Mercator", "Globe", "Polar north", "Polar south", "Lambert conic",
                            "Van der Grinten", "Azimuthal equidistant", "Gnomonic", "Great circle"}));

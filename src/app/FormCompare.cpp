@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's comparison: File > Compare With... sets the product shown
+// against another, read and compared on a thread of its own; the swipe and
+// the change view lie over the map, and a panel gives the figures.
+#include "ComparisonJob.h"
+#include "ComparisonOverlay.h"
+#include "ExceptionReport.h"
+#include "QuorinForm.h"
+#include "RasterView.h"
+#include "RenderView.h"
+#include "ViewOverlays.h"
+#include "WindowComparison.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace quorin {
+
+void TFormQuorin::CreateCompareActions()
+{
+    AskCompareFile = [this](const QString& folder) {
+        return QFileDialog::getOpenFileName(this, "Compare With", folder, ProductFileFilters());
+    };
+    MenuFileCompare = new QAction("&Compare With...", this);
+    connect(MenuFileCompare, &QAction::triggered, this, [this] {
+        const QString other = AskCompareFile(FLastFolder);
+        if (!other.isEmpty())
+            CompareWith(other);
+    });
+    MenuFileEndComparison = new QAction("&End Comparison", this);
+    connect(MenuFileEndComparison, &QAction::triggered, this, [this] { EndComparison(); });
+    MenuViewSwipe = new QAction("S&wipe or Change", this);
+    MenuViewSwipe->setShortcut(QKeySequence(Qt::Key_S));
+    connect(MenuViewSwipe, &QAction::triggered, this, [this] { SwitchComparisonView(); });
+}
+
+void TFormQuorin::CreateComparisonDisplay()
+{
+    ComparisonDisplay = new ComparisonOverlay(ScrollBoxDisplay->viewport(), ImageDisplay);
+    ComparisonDisplay->RenderProjected = [this](const QRect& part, TBitmap& picture, ComparisonOverlay::TMode mode) {
+        if (!FComparison)
+            return;
+        const TLoadedProduct& shown = mode == ComparisonOverlay::TMode::Change ? *FComparison->Change
+                                                                                 : *FComparison->Other;
+        TMapping mapping = PartMapping(part);
+        RenderViewPart(shown.Read.Model.get(), *shown.Colours, mapping, FDocument.Overlays(), picture);
+    };
+    ComparisonPanel = new QDockWidget("Comparison", this);
+    ComparisonPanel->setObjectName("ComparisonPanel");
+    ComparisonFigures = new QPlainTextEdit(ComparisonPanel);
+    ComparisonFigures->setReadOnly(true);
+    ComparisonPanel->setWidget(ComparisonFigures);
+    addDockWidget(Qt::RightDockWidgetArea, ComparisonPanel);
+    ComparisonPanel->hide();
+}
+
+bool TFormQuorin::CompareWith(const QString& other)
+{
+    if (!FDocument.Model() || Loading())
+        return false;
+    FCompareJob.reset();
+    const unsigned id = ++FCompareId;
+    TReadOptions read;
+    // The same variable on both sides: a netCDF product of several is read
+    // for the one shown.
+    read.Variable = FDocument.Model()->Variable;
+    FCompareJob = std::make_unique<TComparisonJob>(FDocument.Model(), other.toStdString(), read, [this, id] {
+        QMetaObject::invokeMethod(this, [this, id] { ComparisonFinished(id); }, Qt::QueuedConnection);
+    });
+    if (!FCompareProgress) {
+        FCompareProgress = new QProgressDialog(this);
+        FCompareProgress->setWindowTitle("Compare With");
+        FCompareProgress->setMinimumDuration(300);
+        FCompareProgress->setRange(0, 100);
+        connect(FCompareProgress, &QProgressDialog::canceled, this, [this] {
+            if (FCompareJob)
+                FCompareJob->Cancel();
+        });
+        FCompareTimer.setInterval(100);
+        connect(&FCompareTimer, &QTimer::timeout, this, [this] {
+            if (FCompareJob && FCompareProgress)
+                FCompareProgress->setValue(FCompareJob->Percent());
+        });
+    }
+    FCompareProgress->setLabelText("Comparing with " + QFileInfo(other).fileName() + "...");
+    FCompareProgress->setValue(0);
+    FCompareTimer.start();
+    return true;
+}
+
+void TFormQuorin::ComparisonFinished(unsigned id)
+{
+    if (id != FCompareId || !FCompareJob)
+        return;
+    FCompareTimer.stop();
+    FCompareProgress->reset();
+    std::unique_ptr<TComparisonJob> job = std::move(FCompareJob);
+    // The thread has said its last: joined at once.
+    std::unique_ptr<TWindowComparison> result = job->TakeResult();
+    if (!result) {
+        if (!job->WasCancelled())
+            ShowMessageBox(QString::fromStdString(job->Error()), QString::fromStdString(job->Reason()));
+        return;
+    }
+    FComparison = std::move(result);
+    ComparisonFigures->setPlainText(QString::fromStdString(FComparison->Figures));
+    ComparisonPanel->show();
+    ComparisonDisplay->ShowComparison(ComparisonOverlay::TMode::Swipe, FComparison->Other->Raster.get(),
+                                      FComparison->Change->Raster.get());
+    statusBar()->showMessage("Left: " + QFileInfo(QString::fromStdString(FDocument.Model()->FileName)).fileName() +
+                                 ", right: " + QFileInfo(QString::fromStdString(FComparison->OtherName)).fileName() +
+                                 ". S switches to the change.",
+                             8000);
+    UpdateLegend();
+    UpdateActions();
+}
+
+void TFormQuorin::EndComparison()
+{
+    FCompareJob.reset();
+    if (!FComparison)
+        return;
+    ComparisonDisplay->EndComparison();
+    ComparisonPanel->hide();
+    FComparison.reset();
+    UpdateLegend();
+    UpdateActions();
+}
+
+void TFormQuorin::SwitchComparisonView()
+{
+    if (!FComparison)
+        return;
+    ComparisonDisplay->SetMode(ComparisonDisplay->Mode() == ComparisonOverlay::TMode::Swipe
+                                   ? ComparisonOverlay::TMode::Change
+                                   : ComparisonOverlay::TMode::Swipe);
+    UpdateLegend();
+}
+
+bool TFormQuorin::ShowingChange() const
+{
+    return FComparison && ComparisonDisplay->Mode() == ComparisonOverlay::TMode::Change;
+}
+
+void TFormQuorin::UpdateCompareActions()
+{
+    MenuFileCompare->setEnabled(FDocument.Model() != nullptr);
+    MenuFileEndComparison->setEnabled(FComparison != nullptr);
+    MenuViewSwipe->setEnabled(FComparison != nullptr);
+}
+
+} // namespace quorin

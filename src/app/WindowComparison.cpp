@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WindowComparison.h"
+
+#include "CellsCutShort.h"
+#include "ComparisonModel.h"
+#include "ComparisonRender.h"
+#include "ComparisonText.h"
+#include "LoadFeedback.h"
+#include "ProductError.h"
+#include "ProductPainter.h"
+
+#include <sstream>
+
+namespace quorin {
+
+namespace {
+
+// A file cut short while it was read is no product to compare with.
+void RefuseCutShort(TReadResult& read)
+{
+    if (DropCellsCutShort(read))
+        ThrowWithReason(EProductFile(read.Notice), read.NoticeReason);
+}
+
+std::unique_ptr<TLoadedProduct> PaintedChange(TProductComparison&& comparison, const TProductModel& product,
+                                              const std::string& name)
+{
+    const TChangeRange range = DefaultChangeRange(comparison);
+    const TComparison operation = comparison.Operation;
+    auto model = std::make_shared<TProductModel>(ComparisonModel(std::move(comparison), product, range));
+    model->Units = ComparisonTitle(operation, product.Units);
+    auto change = std::make_unique<TLoadedProduct>();
+    change->Name = name;
+    change->Colours = std::make_unique<TModelColours>(model.get(), ComparisonScale({}, range));
+    PaintNative(*model, change->Colours->Cells(), *change->Raster);
+    change->Read.Model = std::move(model);
+    return change;
+}
+
+} // namespace
+
+std::unique_ptr<TWindowComparison> PrepareComparison(const TProductModelPtr& product, const std::string& other,
+                                                     const TReadOptions& read, TLoadFeedback& feedback)
+{
+    auto result = std::make_unique<TWindowComparison>();
+    result->OtherName = other;
+    result->Other = OpenAndPaint(other, feedback, read);
+    RefuseCutShort(result->Other->Read);
+    const TProductModel& otherModel = *result->Other->Read.Model;
+    if (!otherModel.HasCells())
+        throw EProductFile("No raster to compare with: the file is too small to hold a product grid.");
+    TProductComparison comparison = CompareProducts(*product, otherModel, DefaultComparison(*product), &feedback);
+    std::ostringstream figures;
+    WriteComparison(comparison, other, figures);
+    result->Figures = figures.str();
+    result->Change = PaintedChange(std::move(comparison), *product, product->FileName);
+    return result;
+}
+
+} // namespace quorin

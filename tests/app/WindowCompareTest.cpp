@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's comparison: the swipe shows the other product right of the
+// divider, S switches to the change, the panel gives the figures, and what
+// cannot be compared is told and changes nothing.
+#include "ComparisonOverlay.h"
+#include "LegendOverlay.h"
+#include "NetCdfFixture.h"
+#include "ProductFixture.h"
+#include "TempDir.h"
+#include "WindowFixture.h"
+
+#include <QDockWidget>
+#include <QPlainTextEdit>
+#include <set>
+
+using namespace quorin;
+
+namespace {
+
+QImage ViewportPicture(TFormQuorin& form)
+{
+    return form.ScrollBoxDisplay->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+}
+
+// The colours of a column of the viewport, over the middle half of its height.
+std::set<QRgb> ColumnColours(const QImage& picture, int x)
+{
+    std::set<QRgb> colours;
+    for (int y = picture.height() / 4; y < 3 * picture.height() / 4; ++y)
+        colours.insert(picture.pixel(x, y));
+    return colours;
+}
+
+bool WaitForComparison(TFormQuorin& form)
+{
+    return QTest::qWaitFor([&form] { return !form.ComparisonRunning(); }, 60000);
+}
+
+} // namespace
+
+TEST(WindowCompare, TheSwipeShowsTheOtherProductRightOfTheDividerAndSShowsTheChange)
+{
+    PatternWindow window;
+    // The other product holds one value everywhere: one colour right of the
+    // divider, the pattern's many left of it.
+    const std::string constant = window.dir.File("constant-9km.hdf");
+    WriteProduct(constant, SmallThreshold + 1);
+    const std::string copy = window.dir.File("copy-9km.hdf");
+    WritePatternProduct(copy);
+
+    struct Case {
+        const char* name;
+        std::string other;
+        bool rightIsOneColour;
+        bool changeIsWhite;
+    };
+    const std::vector<Case> cases = {
+        {"against a field of one value", constant, true, false},
+        {"against a copy of itself", copy, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(window.form.CompareWith(QString::fromStdString(c.other)));
+        ASSERT_TRUE(WaitForComparison(window.form));
+        ASSERT_TRUE(window.form.Comparing()) << window.messages.join("\n").toStdString();
+        EXPECT_TRUE(window.form.ComparisonPanel->isVisible());
+        EXPECT_TRUE(window.form.ComparisonFigures->toPlainText().contains("Compared cells: 9331200"))
+            << window.form.ComparisonFigures->toPlainText().toStdString();
+        EXPECT_FALSE(window.form.ShowingChange());
+
+        QImage picture = ViewportPicture(window.form);
+        const int width = picture.width();
+        EXPECT_GT(ColumnColours(picture, width / 4).size(), 1u) << "the product left of the divider";
+        EXPECT_EQ(ColumnColours(picture, 3 * width / 4).size() == 1, c.rightIsOneColour) << "the other right of it";
+
+        window.form.SwitchComparisonView();
+        EXPECT_TRUE(window.form.ShowingChange());
+        picture = ViewportPicture(window.form);
+        const std::set<QRgb> change = ColumnColours(picture, width / 4);
+        EXPECT_EQ(change == std::set<QRgb>{qRgb(255, 255, 255)}, c.changeIsWhite);
+        EXPECT_TRUE(window.form.LegendDisplay->Title().contains("log10(A/B)")) << window.form.LegendDisplay->Title().toStdString();
+        window.form.SwitchComparisonView();
+        EXPECT_FALSE(window.form.ShowingChange());
+    }
+
+    // Another product ends the comparison.
+    window.DropAndWait({QString::fromStdString(copy)});
+    EXPECT_FALSE(window.form.Comparing());
+    EXPECT_FALSE(window.form.ComparisonPanel->isVisible());
+}
+
+TEST(WindowCompare, WhatCannotBeComparedIsToldAndChangesNothing)
+{
+    PatternWindow window;
+    namespace nf = ncfixture;
+    const std::string unnested = window.dir.File("seven-rows.nc");
+    nf::Write(unnested, nf::Grid(7, 8, {"chlor_a", NC_FLOAT, {}, std::vector<double>(56, 1), {}}));
+    const std::string missing = window.dir.File("missing.hdf");
+    struct Case {
+        const char* name;
+        std::string other;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"grids that do not nest", unnested, "Cannot compare grids"},
+        {"no such file", missing, "missing.hdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.messages.clear();
+        ASSERT_TRUE(window.form.CompareWith(QString::fromStdString(c.other)));
+        ASSERT_TRUE(WaitForComparison(window.form));
+        EXPECT_FALSE(window.form.Comparing());
+        ASSERT_EQ(window.messages.size(), 1);
+        EXPECT_TRUE(window.messages.front().contains(QString::fromStdString(c.message)))
+            << window.messages.front().toStdString();
+    }
+}

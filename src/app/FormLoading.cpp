@@ -9,6 +9,7 @@
 #include "ExceptionReport.h"
 #include "ProductError.h"
 #include "ProductSummary.h"
+#include "ProductTime.h"
 #include "RasterView.h"
 
 #include <QAction>
@@ -53,6 +54,16 @@ std::optional<std::pair<std::string, std::string>> Unshowable(TLoadedProduct& lo
     return std::pair(std::string("Unexpected data format"),
                      error ? error.message()
                            : "The file holds only " + std::to_string(size) + " bytes, too few for a grid.");
+}
+
+// A single file opened alone: a sequence of one, dated when its file or
+// its name says when it was taken.
+TProductSequence SequenceOfOne(const std::string& path, const TProductModel& model)
+{
+    TSequenceEntry entry{path, {}, model.Variable};
+    if (const auto time = TimeCoverageOf(model, path))
+        entry.Time = *time;
+    return TProductSequence{{entry}, {}, {}};
 }
 
 } // namespace
@@ -196,6 +207,8 @@ void TFormQuorin::LoadFinished(unsigned id)
         return;
     }
     FDocument.Install(*result.Product, *this);
+    FSequence = SequenceOfOne(load->FileName(), *FDocument.Model());
+    FSequenceIndex = 0;
     for (const auto& [text, reason] : result.Notices)
         ShowProblem(text, reason);
     setWindowTitle(QString::fromStdString(FDocument.Caption()));

@@ -2,6 +2,7 @@
 #pragma once
 #include "LoadFeedback.h"
 #include "ProductDocument.h"
+#include "ProductSequence.h"
 #include "ViewPresets.h"
 #include "ZelMapping.h"
 #include "ZoomLevels.h"
@@ -58,6 +59,11 @@ public:
     std::function<QString(const QString& folder)> AskOverlayFile;
 
     TProductDocument& Document() { return FDocument; }
+    // The products the window steps through: a sequence of one while a
+    // single file is open, empty before the first product; the index of the
+    // one shown (-1 when none is).
+    const TProductSequence& CurrentSequence() const { return FSequence; }
+    int CurrentSequenceIndex() const { return FSequenceIndex; }
     QScrollArea* ScrollBoxDisplay = nullptr;
     RasterView* ImageDisplay = nullptr;
     LegendOverlay* LegendDisplay = nullptr;
@@ -200,6 +206,8 @@ private:
     void WriteSettings() const;
 
     TProductDocument FDocument;
+    TProductSequence FSequence;
+    int FSequenceIndex = -1;
     QStringList FArguments;
     bool FShownOnce = false;
 

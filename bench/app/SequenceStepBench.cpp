@@ -2,7 +2,7 @@
 // How long a step through a sequence takes in the window at full-screen
 // size, from the key's work to the view painted: to a neighbour read ahead,
 // and to a product not read yet (read, painted and shown whole), in the
-// native view and on the globe.
+// native view and on the globe, beside the same view merely redrawn.
 //
 // The sequence is four copies of a 9 km float product under monthly names
 // (a synthetic one; QUORIN_BENCH_PRODUCT names a raw product to copy
@@ -132,6 +132,19 @@ void ColdStep(benchmark::State& state)
     }
 }
 
+// No step: the same view drawn again, the floor every step pays.
+void Redraw(benchmark::State& state)
+{
+    ShowPreset(TViewPreset(state.range(0)));
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        gForm->ImageDisplay->Invalidate();
+        gForm->ImageDisplay->repaint();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        WaitForQuiet();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,6 +165,8 @@ int main(int argc, char** argv)
         WaitForQuiet();
         for (const auto& [name, preset] : {std::pair("native", TViewPreset::Equirectangular),
                                            std::pair("globe", TViewPreset::Globe)}) {
+            benchmark::RegisterBenchmark((std::string("View/redrawn without a step, ") + name).c_str(), Redraw)
+                ->Arg(int(preset))->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
             benchmark::RegisterBenchmark((std::string("Step/to a product read ahead, ") + name).c_str(), ReadAheadStep)
                 ->Arg(int(preset))->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
             benchmark::RegisterBenchmark((std::string("Step/to a product not read, ") + name).c_str(), ColdStep)

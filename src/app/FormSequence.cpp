@@ -313,6 +313,11 @@ void TFormQuorin::SequenceLoadFinished(TBackgroundLoad& load, int index)
     }
     if (const auto failure = FailureOf(result)) {
         MarkFailed(index, failure->first, failure->second);
+        // A sequence opens on its first product that can be shown.
+        if (FShownIndex < 0 && index == FSequenceIndex && index + 1 < int(FSequence.Entries.size())) {
+            ShowSequenceAt(index + 1);
+            return;
+        }
     } else {
         // Held with its neighbours, for the steps back to it.
         std::erase_if(FHeld, [index](const THeldProduct& h) { return h.Place == index && !h.Load; });

@@ -225,6 +225,19 @@ TEST(WindowSequence, ABrokenProductIsMarkedAndPlaySkipsIt)
     EXPECT_EQ(Title(w), "Quorin - " + Months[2]);
 }
 
+// A sequence whose first products cannot be read opens on the first that
+// can, with those before it marked.
+TEST(WindowSequence, ASequenceOpensOnItsFirstProductThatCanBeShown)
+{
+    const SequenceFolder products(3, {0, 1});
+    Window w;
+    w.DropAndWait({products.Folder()});
+    EXPECT_EQ(w.form.CurrentSequenceIndex(), 2);
+    EXPECT_EQ(Title(w), "Quorin - " + Months[2]);
+    EXPECT_EQ(w.form.FailedPlaces(), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
+}
+
 // Memory holds the window's place and its neighbours at most; a step to a
 // neighbour read ahead shows it at once, without a load.
 TEST(WindowSequence, ReadAheadHoldsThePlaceAndItsNeighboursOnly)

@@ -101,6 +101,10 @@ bool TFormQuorin::LoadProduct(const QString& fileName)
         FRetiredBuilds.emplace_back(FSequenceBuildId, std::move(FSequenceBuild));
     }
     SetPlaying(false);
+    // A product of the sequence still coming is no longer waited for: the
+    // time bar stays at the one shown, should this open fail.
+    if (WaitingForPlace())
+        ReturnToShownPlace();
     StartLoad(fileName, -1);
     return true;
 }

@@ -372,8 +372,8 @@ void TFormQuorin::MarkFailed(int index, const std::string& text, const std::stri
 // A read the person stopped: the time bar goes back to the product shown.
 void TFormQuorin::ReturnToShownPlace()
 {
-    if (FShownIndex < 0)
-        return;
+    // Before the first product is shown there is no place to go back to:
+    // -1, from which a step goes to the first.
     FSequenceIndex = FShownIndex;
     UpdateTimeBar();
     setWindowTitle(QString::fromStdString(FDocument.Caption()));

@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -236,6 +237,35 @@ TEST(WindowSequence, ASequenceOpensOnItsFirstProductThatCanBeShown)
     EXPECT_EQ(Title(w), "Quorin - " + Months[2]);
     EXPECT_EQ(w.form.FailedPlaces(), (std::vector<int>{0, 1}));
     EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
+}
+
+// A step whose product is still being read, given up, leaves the window at
+// the product it shows, and not waiting for the other.
+TEST(WindowSequence, AStepGivenUpReturnsToTheProductShown)
+{
+    const SequenceFolder products(3);
+    struct Case {
+        const char* name;
+        std::function<void(Window&)> giveUp;
+    };
+    const std::vector<Case> cases = {
+        {"the load cancelled", [](Window& w) { w.form.CancelLoad(); }},
+        {"a file opened alone that fails",
+         [&](Window& w) { w.form.LoadProduct(QString::fromStdString(products.dir.File("missing.hdf"))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        w.DropAndWait({products.Folder()});
+        WaitForReadAhead(w);
+        w.form.ShowSequenceAt(2); // not read ahead from the first
+        ASSERT_TRUE(w.form.Loading());
+        c.giveUp(w);
+        w.WaitForLoad();
+        EXPECT_EQ(w.form.CurrentSequenceIndex(), 0);
+        EXPECT_EQ(Place(w), "1 / 3");
+        EXPECT_EQ(Title(w), "Quorin - " + Months[0]);
+    }
 }
 
 // Memory holds the window's place and its neighbours at most; a step to a

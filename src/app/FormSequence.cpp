@@ -32,6 +32,7 @@ namespace quorin {
 namespace {
 constexpr const char* RateKey = "sequence/framesPerSecond";
 constexpr int DetailsInTooltip = 30;
+constexpr int SequenceTextWidth = 360;
 
 QString Plain(const std::string& text) { return QString::fromStdString(text); }
 
@@ -542,7 +543,9 @@ void TFormQuorin::UpdateTimeBar()
     } else if (!FSequenceDetails.isEmpty()) {
         text += QString(", %1 passed over or failed").arg(FSequenceDetails.size());
     }
-    LabelSequence->setText(text);
+    // A long message would push the rest of the status bar aside: the
+    // tooltip holds it whole.
+    LabelSequence->setText(LabelSequence->fontMetrics().elidedText(text, Qt::ElideRight, SequenceTextWidth));
     LabelSequence->setStyleSheet(PlaceFailed(FSequenceIndex) ? "color: rgb(210, 30, 30)" : QString());
     LabelSequence->setToolTip(FSequenceDetails.mid(0, DetailsInTooltip).join('\n'));
     LabelSequence->show();

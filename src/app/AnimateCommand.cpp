@@ -1,23 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AnimateCommand.h"
 
-#include "AnimationWriter.h"
 #include "AtomicFile.h"
-#include "CellsCutShort.h"
 #include "CommandLine.h"
 #include "CommandOverlays.h"
-#include "CommandProduct.h"
 #include "CommandScale.h"
 #include "CommandTable.h"
 #include "ConsoleFeedback.h"
-#include "DateStamp.h"
-#include "ModelColours.h"
-#include "ProductError.h"
-#include "ProductLayout.h"
-#include "ProductModel.h"
 #include "ProductProgress.h"
 #include "ProductSequence.h"
-#include "RenderView.h"
+#include "SequenceAnimation.h"
 
 #include <algorithm>
 #include <cctype>
@@ -54,96 +46,6 @@ std::string RefusedOutput(const std::string& output, const TPictureSize& size)
     return {};
 }
 
-// The colour scale every frame shares. The chlorophyll scale is fixed;
-// another variable's display range is the first product's, so that a colour
-// means the same value in every frame.
-class TSharedScale {
-public:
-    void Apply(TProductModel& model)
-    {
-        if (!FFirst) {
-            FFirst = TScale{model.Scale, model.DisplayMin, model.DisplayMax};
-            return;
-        }
-        if (FFirst->Scale == TValueScale::Chlorophyll)
-            return;
-        model.Scale = FFirst->Scale;
-        model.DisplayMin = FFirst->Min;
-        model.DisplayMax = FFirst->Max;
-    }
-
-private:
-    struct TScale {
-        TValueScale Scale;
-        float Min, Max;
-    };
-    std::optional<TScale> FFirst;
-};
-
-struct TAnimationJob {
-    std::string Output;
-    const TCommandLine& Line;
-    TPictureSize Size;
-    TViewOverlays Drawn;
-    TSharedScale Scale;
-    TScaleChoice Chosen; // --range, --scale, --palette
-    std::unique_ptr<TAnimationWriter> Writer; // opened with the first frame
-};
-
-// The frame of one product, or nothing when it could not be read (its
-// message and reason then went to `feedback`).
-std::unique_ptr<TBitmap> DrawFrame(const TSequenceEntry& entry, TAnimationJob& job, TConsoleFeedback& feedback)
-{
-    RefuseOverwriting(job.Output, entry.Path);
-    TReadOptions read = job.Line.Read;
-    read.Variable = entry.Variable;
-    std::optional<TOpenedProduct> opened = OpenForCommand(entry.Path, read, feedback, TTwinPolicy::Memory);
-    if (!opened)
-        return nullptr;
-    TReadResult& result = opened->Read;
-    TProductModel& model = *result.Model;
-    if (!model.HasCells()) {
-        feedback.ShowProblem(entry.Path + ": no raster to draw: the file is too small to hold a product grid.",
-                             ProductLayout::NoGridReason());
-        return nullptr;
-    }
-    job.Scale.Apply(model);
-    if (const std::string problem = ScaleProblemFor(model, job.Chosen); !problem.empty()) {
-        feedback.ShowProblem(entry.Path + ": the colour scale of " + model.Variable + ": " + problem, {});
-        return nullptr;
-    }
-    std::unique_ptr<TBitmap> frame = RenderView(&model, job.Line.View.Spec, job.Drawn, job.Size, job.Chosen);
-    // Cells that read as zeros since the file was cut are no picture.
-    if (DropCellsCutShort(result)) {
-        feedback.ShowProblem(result.Notice, result.NoticeReason);
-        return nullptr;
-    }
-    DrawDateStamp(*frame, DateStampText(entry.Time));
-    return frame;
-}
-
-// Adds the product's frame; false when the product failed.
-bool AddFrame(const TSequenceEntry& entry, TAnimationJob& job, TConsoleFeedback& feedback)
-{
-    std::unique_ptr<TBitmap> frame;
-    try {
-        frame = DrawFrame(entry, job, feedback);
-    } catch (const ELoadCancelled&) {
-        throw;
-    } catch (const EAnimationFailed&) {
-        throw;
-    } catch (const std::exception& error) {
-        feedback.ShowError(error);
-        return false;
-    }
-    if (!frame)
-        return false;
-    if (!job.Writer)
-        job.Writer = OpenAnimation(job.Output, {job.Size.Width, job.Size.Height, job.Line.FramesPerSecond});
-    job.Writer->AddFrame(*frame);
-    return true;
-}
-
 int Refuse(const std::string& message, std::ostream& errors)
 {
     errors << "quorin: " << message << "\n" << UsageText();
@@ -176,27 +78,28 @@ int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
             errors << "quorin: no dated product to animate\n";
             return 1;
         }
-        TAnimationJob job{output, line, size, lines.Drawn(line.View), {}, LoadScaleChoice(line.View.Scale), nullptr};
-        job.Drawn.Legend = true;
+        TAnimationLook look{line.Read, line.View.Spec, lines.Drawn(line.View), size, line.FramesPerSecond};
+        look.Drawn.Legend = true;
+        look.Chosen = LoadScaleChoice(line.View.Scale);
+        TSequenceAnimation animation(output, look);
         TProductProgress progress(errors, TProductProgress::Watched(errors));
-        std::size_t frames = 0;
         for (std::size_t i = 0; i < sequence.Entries.size(); ++i) {
             progress.Show(i, sequence.Entries.size());
             // Messages of a product wait until its progress line is gone.
             std::ostringstream messages;
             TConsoleFeedback productFeedback(messages);
-            frames += AddFrame(sequence.Entries[i], job, productFeedback) ? 1 : 0;
+            animation.Add(sequence.Entries[i], productFeedback);
             if (!messages.str().empty()) {
                 progress.Clear();
                 errors << messages.str();
             }
         }
         progress.Clear();
-        if (frames == 0) {
+        if (animation.Frames() == 0) {
             errors << "quorin: no product gave a frame\n";
             return 1;
         }
-        job.Writer->Finish();
+        animation.Finish();
         return 0;
     });
 }

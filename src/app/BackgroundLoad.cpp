@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BackgroundLoad.h"
 
+#include "CellsCutShort.h"
 #include "LoadFeedback.h"
 #include "OpenProduct.h"
 #include "ProductError.h"
 
 #include <cmath>
+#include <filesystem>
 
 namespace quorin {
 
@@ -37,8 +39,46 @@ private:
     int FPercent = -1;
 };
 
-TBackgroundLoad::TBackgroundLoad(std::string fileName, TReadOptions options, TEvents events)
-    : FFileName(std::move(fileName)), FOptions(std::move(options)), FEvents(std::move(events))
+// Why a product read to its end has nothing to show, as message and
+// reason; nothing when it has cells.
+std::optional<std::pair<std::string, std::string>> Unshowable(TLoadedProduct& loaded)
+{
+    TReadResult& read = loaded.Read;
+    // Cells in a file that shrank since the read would show zeros.
+    DropCellsCutShort(read);
+    if (read.Model && read.Model->HasCells())
+        return std::nullopt;
+    if (!read.Notice.empty())
+        return std::pair(read.Notice, read.NoticeReason);
+    // Too small for any grid, with the right marker: the reader has nothing
+    // to say, but the window has nothing to show.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(loaded.Name, error);
+    return std::pair(std::string("Unexpected data format"),
+                     error ? error.message()
+                           : "The file holds only " + std::to_string(size) + " bytes, too few for a grid.");
+}
+
+std::optional<std::pair<std::string, std::string>> FailureOf(TBackgroundLoad::TResult& result)
+{
+    if (!result.Problem.empty())
+        return std::pair(result.Problem, result.Reason);
+    if (result.Error) {
+        try {
+            std::rethrow_exception(result.Error);
+        } catch (const std::exception& error) {
+            return std::pair(std::string(error.what()), ReasonOf(error));
+        } catch (...) {
+            return std::pair(std::string("An unknown error occurred."), std::string());
+        }
+    }
+    if (result.Product)
+        return Unshowable(*result.Product);
+    return std::nullopt;
+}
+
+TBackgroundLoad::TBackgroundLoad(std::string fileName, TReadOptions options, TEvents events, TModelAdjust adjust)
+    : FFileName(std::move(fileName)), FOptions(std::move(options)), FEvents(std::move(events)), FAdjust(std::move(adjust))
 {
     FThread = std::thread([this] { Run(); });
 }
@@ -66,7 +106,7 @@ void TBackgroundLoad::Run()
             rowsPainted = [this](const std::shared_ptr<TBitmap>& raster, std::int32_t rows) {
                 FEvents.RowsReady(raster, rows);
             };
-        FResult.Product = OpenAndPaint(FFileName, feedback, FOptions, rowsPainted, FEvents.PartialModel);
+        FResult.Product = OpenAndPaint(FFileName, feedback, FOptions, rowsPainted, FEvents.PartialModel, FAdjust);
     } catch (const ELoadCancelled&) {
         FResult.Cancelled = true;
     } catch (const EDecompressionFailed& failure) {

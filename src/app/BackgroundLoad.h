@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -48,7 +49,8 @@ public:
         std::vector<std::pair<std::string, std::string>> Notices;
     };
 
-    TBackgroundLoad(std::string fileName, TReadOptions options, TEvents events);
+    // `adjust`: see OpenAndPaint.
+    TBackgroundLoad(std::string fileName, TReadOptions options, TEvents events, TModelAdjust adjust = {});
     // Cancels the load and waits for its thread.
     ~TBackgroundLoad();
     TBackgroundLoad(const TBackgroundLoad&) = delete;
@@ -67,9 +69,20 @@ private:
     std::string FFileName;
     TReadOptions FOptions;
     TEvents FEvents;
+    TModelAdjust FAdjust;
     std::atomic<bool> FCancel{false};
     TResult FResult;
     std::thread FThread;
 };
+
+// Why a product read to its end has nothing to show (a wrong marker, a
+// file cut short or too small for a grid), as message and reason; nothing
+// when it has cells. Drops cells that read as zeros since the file shrank.
+std::optional<std::pair<std::string, std::string>> Unshowable(TLoadedProduct& loaded);
+
+// Why a finished load gave nothing to show, as message and reason: the
+// .bz2 stage's failure, what the read raised, or Unshowable. Nothing for a
+// product to show or a cancelled load.
+std::optional<std::pair<std::string, std::string>> FailureOf(TBackgroundLoad::TResult& result);
 
 } // namespace quorin

@@ -36,7 +36,7 @@ void TFormQuorin::CreateCompareActions()
         if (!other.isEmpty())
             CompareWith(other);
     });
-    MenuFileEndComparison = new QAction("&End Comparison", this);
+    MenuFileEndComparison = new QAction("En&d Comparison", this);
     connect(MenuFileEndComparison, &QAction::triggered, this, [this] { EndComparison(); });
     MenuViewSwipe = new QAction("S&wipe or Change", this);
     MenuViewSwipe->setShortcut(QKeySequence(Qt::Key_S));

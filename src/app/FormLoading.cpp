@@ -4,11 +4,13 @@
 #include "QuorinForm.h"
 
 #include "BackgroundLoad.h"
+#include "BackgroundSequence.h"
 #include "CellsCutShort.h"
 #include "EscapeWatch.h"
 #include "ExceptionReport.h"
 #include "ProductError.h"
 #include "ProductSummary.h"
+#include "ProductTime.h"
 #include "RasterView.h"
 
 #include <QAction>
@@ -35,24 +37,14 @@ constexpr int PartialRedrawMs = 250;
 constexpr int ProgressWidth = 160;
 constexpr int LoadingTextWidth = 240;
 
-// Why a product read to its end has nothing to show, as message and
-// reason; nothing when it has cells.
-std::optional<std::pair<std::string, std::string>> Unshowable(TLoadedProduct& loaded)
+// A single file opened alone: a sequence of one, dated when its file or
+// its name says when it was taken.
+TProductSequence SequenceOfOne(const std::string& path, const TProductModel& model)
 {
-    TReadResult& read = loaded.Read;
-    // Cells in a file that shrank since the read would show zeros.
-    DropCellsCutShort(read);
-    if (read.Model && read.Model->HasCells())
-        return std::nullopt;
-    if (!read.Notice.empty())
-        return std::pair(read.Notice, read.NoticeReason);
-    // Too small for any grid, with the right marker: the reader has nothing
-    // to say, but the window has nothing to show.
-    std::error_code error;
-    const auto size = std::filesystem::file_size(loaded.Name, error);
-    return std::pair(std::string("Unexpected data format"),
-                     error ? error.message()
-                           : "The file holds only " + std::to_string(size) + " bytes, too few for a grid.");
+    TSequenceEntry entry{path, {}, model.Variable};
+    if (const auto time = TimeCoverageOf(model, path))
+        entry.Time = *time;
+    return TProductSequence{{entry}, {}, {}};
 }
 
 } // namespace
@@ -103,6 +95,22 @@ void TFormQuorin::CreateCancelKey()
 
 bool TFormQuorin::LoadProduct(const QString& fileName)
 {
+    // A file opened alone ends a sequence being found.
+    if (FSequenceBuild) {
+        FSequenceBuild->Cancel();
+        FRetiredBuilds.emplace_back(FSequenceBuildId, std::move(FSequenceBuild));
+    }
+    SetPlaying(false);
+    // A product of the sequence still coming is no longer waited for: the
+    // time bar stays at the one shown, should this open fail.
+    if (WaitingForPlace())
+        ReturnToShownPlace();
+    StartLoad(fileName, -1);
+    return true;
+}
+
+void TFormQuorin::StartLoad(const QString& fileName, int place)
+{
     if (FLoad) {
         // A second open replaces the first: its result is dropped when its
         // thread ends.
@@ -120,6 +128,7 @@ bool TFormQuorin::LoadProduct(const QString& fileName)
     // for the new product; a failed or cancelled load gives it back.
     setWindowTitle(QString::fromUtf8(TProductDocument::BaseCaption) + " - " + name + " (loading)");
     const unsigned id = ++FLoadId;
+    FLoadPlace = place;
     TBackgroundLoad::TEvents events;
     // Each event is passed on to the GUI thread; the window, as the context,
     // drops those still queued when it goes.
@@ -150,15 +159,30 @@ bool TFormQuorin::LoadProduct(const QString& fileName)
     events.Finished = [this, id] {
         QMetaObject::invokeMethod(this, [this, id] { LoadFinished(id); }, Qt::QueuedConnection);
     };
-    FLoad = std::make_unique<TBackgroundLoad>(fileName.toStdString(), TReadOptions{}, std::move(events));
+    if (place < 0)
+        FLoad = std::make_unique<TBackgroundLoad>(fileName.toStdString(), TReadOptions{}, std::move(events));
+    else
+        FLoad = std::make_unique<TBackgroundLoad>(fileName.toStdString(),
+                                                  TReadOptions(FSequence.Entries[std::size_t(place)].Variable),
+                                                  std::move(events), SharedScaleAdjust());
     ShowBusy(true);
-    return true;
+}
+
+bool TFormQuorin::Loading() const
+{
+    return FLoad != nullptr || FSequenceBuild != nullptr || WaitingForPlace();
 }
 
 void TFormQuorin::CancelLoad()
 {
     if (FLoad)
         FLoad->Cancel();
+    if (FSequenceBuild)
+        FSequenceBuild->Cancel();
+    // The product waited for is being read ahead.
+    for (THeldProduct& held : FHeld)
+        if (held.Place == FSequenceIndex && held.Load && WaitingForPlace())
+            held.Load->Cancel();
 }
 
 void TFormQuorin::LoadFinished(unsigned id)
@@ -178,6 +202,12 @@ void TFormQuorin::LoadFinished(unsigned id)
     // After a cancel or a failure the view keeps the product it showed, and
     // the title names it again.
     setWindowTitle(QString::fromStdString(FDocument.Caption()));
+    if (FLoadPlace >= 0) {
+        SequenceLoadFinished(*load, FLoadPlace);
+        if (maximise && FShownIndex >= 0)
+            showMaximized();
+        return;
+    }
     if (result.Cancelled)
         return;
     if (result.Error) {
@@ -198,6 +228,10 @@ void TFormQuorin::LoadFinished(unsigned id)
     // Another product ends a comparison with the one before it.
     EndComparison();
     FDocument.Install(*result.Product, *this);
+    EndSequence();
+    FSequence = SequenceOfOne(load->FileName(), *FDocument.Model());
+    FSequenceIndex = 0;
+    FShownIndex = 0;
     ApplySavedColourScale();
     for (const auto& [text, reason] : result.Notices)
         ShowProblem(text, reason);

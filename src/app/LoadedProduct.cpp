@@ -49,7 +49,7 @@ private:
 
 std::unique_ptr<TLoadedProduct> OpenAndPaint(const std::string& path, TLoadFeedback& feedback,
                                              const TReadOptions& read, const TRowsPainted& rowsPainted,
-                                             const TPartialModel& partial)
+                                             const TPartialModel& partial, const TModelAdjust& adjust)
 {
     auto loaded = std::make_unique<TLoadedProduct>();
     TOpenOptions options;
@@ -69,12 +69,15 @@ std::unique_ptr<TLoadedProduct> OpenAndPaint(const std::string& path, TLoadFeedb
     TOpenedProduct opened = OpenProduct(path, options, feedback);
     loaded->Name = opened.FileRead;
     loaded->Read = std::move(opened.Read);
+    // Early rows were coloured by the model's own scale: they are painted
+    // again when the adjustment changed it.
+    const bool recoloured = adjust && loaded->Read.Model && adjust(*loaded->Read.Model);
     const TProductModel& model = *loaded->Read.Model;
     loaded->Colours->Prepare(model);
 
     // The same bytes, coloured the same way; unpainted when only the
     // partial model was asked for.
-    std::int32_t first = rowsPainted ? opened.EarlyRowsKept : 0;
+    std::int32_t first = rowsPainted && !recoloured ? opened.EarlyRowsKept : 0;
     if (first == 0) {
         // A view may still show the early rows of another layout; rows not
         // painted yet hold anything.

@@ -35,14 +35,19 @@ using TRowsPainted = std::function<void(const std::shared_ptr<TBitmap>& raster, 
 // own copy, so that it stays readable (on any thread) after the load.
 using TPartialModel = std::function<void(TProductModelPtr partial)>;
 
+// Changes a model read whole before its cells are painted (a colour scale
+// shared by a sequence); true when it changed how the cells are coloured.
+using TModelAdjust = std::function<bool(TProductModel& model)>;
+
 // Opens `path` through the one opening call and paints its native view band
 // by band, asking the feedback between bands whether to stop
 // (ELoadCancelled). With `rowsPainted`, a .bz2's rows are painted and told
 // while it is still being decompressed, and every band after. Raises what
 // OpenProduct raises. With `partial`, those early rows are told as a model
 // too, for views that draw from the model rather than from the picture.
+// With `adjust`, the model read whole is changed before it is painted.
 std::unique_ptr<TLoadedProduct> OpenAndPaint(const std::string& path, TLoadFeedback& feedback,
                                              const TReadOptions& read = {}, const TRowsPainted& rowsPainted = {},
-                                             const TPartialModel& partial = {});
+                                             const TPartialModel& partial = {}, const TModelAdjust& adjust = {});
 
 } // namespace quorin

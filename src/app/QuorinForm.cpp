@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QuorinForm.h"
 
+#include "BackgroundAnimation.h"
 #include "BackgroundLoad.h"
 #include "ComparisonJob.h"
+#include "BackgroundSequence.h"
 #include "ExceptionReport.h"
 #include "ProductError.h"
 #include "QuorinVersion.h"
@@ -68,6 +70,7 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
     CreateMenus();
     CreateDisplay();
     CreateStatusBar();
+    CreateTimeBar();
     CreateHelp();
     setAcceptDrops(true);
     ReadSettings();
@@ -88,6 +91,11 @@ TFormQuorin::~TFormQuorin()
     FCompareJob.reset();
     FLoad.reset();
     FRetired.clear();
+    FHeld.clear();
+    FRetiredAhead.clear();
+    FSequenceBuild.reset();
+    FRetiredBuilds.clear();
+    FExport.reset();
 }
 
 void TFormQuorin::CreateActions()
@@ -107,6 +115,7 @@ void TFormQuorin::CreateActions()
     CreateOverlayActions();
     CreateColourScaleAction();
     CreateCompareActions();
+    CreateSequenceActions();
 
     MenuViewFit = new QAction("&Fit to Window", this);
     MenuViewFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
@@ -154,8 +163,10 @@ void TFormQuorin::CreateMenus()
 {
     File1 = menuBar()->addMenu("&File");
     File1->addAction(MenuFileOpen);
+    File1->addAction(MenuFileOpenFolder);
     MenuRecent = File1->addMenu("Open &Recent");
     File1->addAction(MenuFileSaveView);
+    File1->addAction(MenuFileExportAnimation);
     File1->addSeparator();
     File1->addAction(MenuFileCompare);
     File1->addAction(MenuFileEndComparison);
@@ -245,6 +256,7 @@ void TFormQuorin::UpdateActions()
     UpdateRecentMenu();
     UpdateOverlayMenu();
     UpdateCompareActions();
+    UpdateSequenceActions();
 }
 
 void TFormQuorin::UpdateRecentMenu()
@@ -321,11 +333,11 @@ void TFormQuorin::TimerStartupTimer()
     TimerStartup.stop();
     if (FArguments.isEmpty())
         return;
-    // Maximised once the product is shown. A path that is missing or a
-    // folder fails as any open does, with its message and reason, and the
-    // window keeps its size.
+    // Maximised once the product is shown. A path that is missing fails as
+    // any open does, with its message and reason, and the window keeps its
+    // size. A folder, or several files, open as a sequence.
     FMaximiseAfterLoad = true;
-    LoadProduct(FArguments.first());
+    OpenPaths(FArguments);
 }
 
 void TFormQuorin::dragEnterEvent(QDragEnterEvent* event)
@@ -345,8 +357,10 @@ void TFormQuorin::dropEvent(QDropEvent* event)
 
 void TFormQuorin::DropFiles(const QStringList& files)
 {
+    // Several files dropped at once are more likely a slip of the hand
+    // than a sequence; a folder is one.
     if (files.size() == 1)
-        LoadProduct(files.first());
+        OpenPaths(files);
 }
 
 } // namespace quorin

@@ -2,6 +2,8 @@
 #pragma once
 #include "LoadFeedback.h"
 #include "ProductDocument.h"
+#include "ProductSequence.h"
+#include "SharedScale.h"
 #include "ViewPresets.h"
 #include "ZelMapping.h"
 #include "ZoomLevels.h"
@@ -11,6 +13,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,7 +27,9 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QProgressDialog;
 class QScrollArea;
+class QToolBar;
 
 namespace quorin {
 
@@ -34,8 +39,12 @@ class NativeGraticuleOverlay;
 class RasterView;
 class ScrollBox;
 class SeriesPanel;
+class TBackgroundAnimation;
 class TBackgroundLoad;
+class TBackgroundSequence;
 class TComparisonJob;
+class TimeBar;
+struct TLoadedProduct;
 struct TWindowComparison;
 
 // The main window: it wires the menus, the scrolling view, the status bar,
@@ -44,15 +53,43 @@ struct TWindowComparison;
 class TFormQuorin : public QMainWindow, private TLoadFeedback {
 public:
     // `arguments` are the program's command-line arguments without the
-    // program name; the first names a product to open at start-up.
+    // program name: a product to open at start-up, or a folder or several
+    // products to open as a sequence.
     explicit TFormQuorin(const QStringList& arguments, const std::string& boundaryFile = {});
     ~TFormQuorin() override;
 
     // Starts loading a product on its own thread, cancelling a load that is
     // still running; the view changes when it has been read.
     bool LoadProduct(const QString& fileName);
-    bool Loading() const { return FLoad != nullptr; }
+    // What an open, a drop or the command line names: one file loads as
+    // above; a folder, or several files, open as a sequence, found on a
+    // thread of its own.
+    void OpenPaths(const QStringList& paths);
+    bool Loading() const;
     void CancelLoad();
+
+    // Stepping through a sequence: the view keeps its projection, zoom,
+    // centre and lines, and every product the first one's colour scale.
+    void ShowSequenceAt(int index);
+    void StepSequence(int delta);
+    void SetPlaying(bool playing);
+    bool Playing() const { return FPlayTimer.isActive(); }
+    // The places whose products are read or being read ahead, the one the
+    // window is at among them: at most it and its two neighbours.
+    std::vector<int> HeldPlaces() const;
+    bool ReadingAhead() const;
+    // The places whose products could not be read.
+    std::vector<int> FailedPlaces() const;
+    // What finding the sequence passed over or could not read, one line
+    // each, and what failed while stepping.
+    QStringList SequenceDetails() const { return FSequenceDetails; }
+
+    // Writes one frame a product of the sequence as --animate does, with
+    // the view's projection, centre, graticule and lines, on a thread of
+    // its own; false when nothing is open or an export runs.
+    bool ExportAnimation(const QString& fileName);
+    bool Exporting() const { return FExport != nullptr; }
+    void CancelExport();
 
     // Message boxes go through here, so that tests can read them: the
     // message, and the reason behind it (may be empty).
@@ -64,8 +101,15 @@ public:
     std::function<QString(const QString& suggestion)> AskSaveFile;
     std::function<QString(const QString& folder)> AskOverlayFile;
     std::function<QString(const QString& folder)> AskCompareFile;
+    std::function<QString(const QString& folder)> AskOpenFolder;
+    std::function<QString(const QString& suggestion)> AskExportFile;
 
     TProductDocument& Document() { return FDocument; }
+    // The products the window steps through: a sequence of one while a
+    // single file is open, empty before the first product; the place the
+    // window is at (-1 before the first product).
+    const TProductSequence& CurrentSequence() const { return FSequence; }
+    int CurrentSequenceIndex() const { return FSequenceIndex; }
     QScrollArea* ScrollBoxDisplay = nullptr;
     RasterView* ImageDisplay = nullptr;
     LegendOverlay* LegendDisplay = nullptr;
@@ -83,6 +127,12 @@ public:
     QLabel* StatusPanel1 = nullptr;
     QLabel* StatusPanel2 = nullptr;
     QLabel* LabelProduct = nullptr;
+    // The sequence's count, and the last problem met in it; its tooltip
+    // lists them all.
+    QLabel* LabelSequence = nullptr;
+    TimeBar* TimeBarDisplay = nullptr;
+    QToolBar* TimeBarHolder = nullptr;
+    QProgressDialog* ProgressExport = nullptr;
     QMenu* File1 = nullptr;
     QMenu* MenuRecent = nullptr;
     QMenu* MenuOverlays = nullptr;
@@ -90,7 +140,9 @@ public:
     QMenu* MenuProjection = nullptr;
     QMenu* Help1 = nullptr;
     QAction* MenuFileOpen = nullptr;
+    QAction* MenuFileOpenFolder = nullptr;
     QAction* MenuFileSaveView = nullptr;
+    QAction* MenuFileExportAnimation = nullptr;
     QAction* MenuFileAddOverlay = nullptr;
     QAction* MenuFileCompare = nullptr;
     QAction* MenuFileEndComparison = nullptr;
@@ -106,6 +158,13 @@ public:
     QAction* MenuHelpAbout = nullptr;
     QAction* ActionCancelLoad = nullptr; // Esc, without a menu entry
     QAction* MenuHelpKeys = nullptr;     // F1, without a menu entry
+    // The time bar's keys, without menu entries; enabled only while a
+    // sequence is open, so that otherwise the view scrolls with them.
+    QAction* ActionStepBack = nullptr;
+    QAction* ActionStepForward = nullptr;
+    QAction* ActionFirst = nullptr;
+    QAction* ActionLast = nullptr;
+    QAction* ActionPlay = nullptr;
     QLabel* HintEmptyView = nullptr;
     QActionGroup* ProjectionGroup = nullptr;
     // The value at one cell over the sequence; made on first use.
@@ -206,6 +265,8 @@ private:
     // FormLoading.cpp: loads on their own thread and what they tell.
     void CreateLoadIndicator();
     void CreateCancelKey();
+    // `place`: the place of the sequence read, -1 for a file opened alone.
+    void StartLoad(const QString& fileName, int place);
     void LoadFinished(unsigned id);
     // Reprojected views fill in from the rows read so far, redrawn at a
     // modest rate rather than for every band.
@@ -222,6 +283,34 @@ private:
     void ShowDecompressing(bool visible) override;
     void ShowMessage(const std::string& text) override;
     void ShowProblem(const std::string& text, const std::string& reason) override;
+
+    // FormSequence.cpp: a folder's products as a sequence, the time bar,
+    // play and the read-ahead.
+    void CreateSequenceActions();
+    void CreateTimeBar();
+    void OpenFolder();
+    void StartSequenceBuild(const QStringList& paths);
+    void SequenceBuilt(unsigned id);
+    void BeginSequence(TProductSequence sequence, QStringList details);
+    void EndSequence();
+    void SequenceLoadFinished(TBackgroundLoad& load, int index);
+    void InstallSequenceProduct(int index, const TLoadedProduct& held);
+    void MarkFailed(int index, const std::string& text, const std::string& reason);
+    void ReturnToShownPlace();
+    // The window is at a place whose product is still being read.
+    bool WaitingForPlace() const;
+    void DropFarProducts();
+    void StartReadAhead();
+    void ReadAheadFinished(unsigned id);
+    void PlayTick();
+    void UpdateTimeBar();
+    void UpdateSequenceActions();
+    bool PlaceFailed(int index) const { return FFailures.contains(index); }
+    std::function<bool(TProductModel&)> SharedScaleAdjust() const;
+
+    // FormExport.cpp: the sequence written as an animation.
+    void ExportAnimationAs();
+    void ExportFinished();
 
     // FormHelp.cpp: the empty view's hint and the keys on F1.
     void CreateHelp();
@@ -257,11 +346,35 @@ private:
     void WriteSettings() const;
 
     TProductDocument FDocument;
+    TProductSequence FSequence;
+    int FSequenceIndex = -1;
+    int FShownIndex = -1; // whose product the view shows
+    bool FSequenceOpen = false; // opened as a sequence, not as one file
+    std::unique_ptr<TBackgroundSequence> FSequenceBuild;
+    unsigned FSequenceBuildId = 0;
+    std::vector<std::pair<unsigned, std::unique_ptr<TBackgroundSequence>>> FRetiredBuilds;
+    TSharedScale FSharedScale;
+    // Products read, or being read, for places near the window's.
+    struct THeldProduct {
+        int Place = 0;
+        std::shared_ptr<TLoadedProduct> Product;
+        std::unique_ptr<TBackgroundLoad> Load;
+        unsigned Id = 0;
+    };
+    std::vector<THeldProduct> FHeld;
+    unsigned FReadAheadId = 0;
+    std::vector<std::pair<unsigned, std::unique_ptr<TBackgroundLoad>>> FRetiredAhead;
+    std::map<int, std::pair<std::string, std::string>> FFailures;
+    QStringList FSequenceDetails;
+    QTimer FPlayTimer;
+    std::unique_ptr<TBackgroundAnimation> FExport;
     QStringList FArguments;
     bool FShownOnce = false;
 
     std::unique_ptr<TBackgroundLoad> FLoad;
     unsigned FLoadId = 0;
+    // The place of the sequence FLoad reads; -1 for a file opened alone.
+    int FLoadPlace = -1;
     // Cancelled loads whose threads have not ended yet.
     std::vector<std::pair<unsigned, std::unique_ptr<TBackgroundLoad>>> FRetired;
     bool FMaximiseAfterLoad = false;

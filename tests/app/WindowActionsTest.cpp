@@ -53,8 +53,9 @@ TEST(WindowActions, MenusHoldTheActionsInOrder)
 {
     Window w;
     EXPECT_EQ(Titles(w.form.menuBar()->actions()), (QStringList{"&File", "&View", "&Help"}));
-    EXPECT_EQ(Titles(w.form.File1->actions()), (QStringList{"&Open...", "Open &Recent", "&Save View As...", "-", "&Compare With...",
-                           "&End Comparison", "-", "Add O&verlay...", "Remove O&verlay", "-", "E&xit"}));
+    EXPECT_EQ(Titles(w.form.File1->actions()),
+              (QStringList{"&Open...", "Open &Folder...", "Open &Recent", "&Save View As...", "&Export Animation...", "-",
+                           "&Compare With...", "En&d Comparison", "-", "Add O&verlay...", "Remove O&verlay", "-", "E&xit"}));
     EXPECT_EQ(Titles(w.form.View1->actions()),
               (QStringList{"&Fit to Window", "&Actual Pixels", "Zoom &In", "Zoom &Out", "-", "&Graticule", "Colour &Scale...",
                            "S&wipe or Change", "&Projection", "-", "&Series at Pointer"}));
@@ -89,6 +90,7 @@ TEST(WindowActions, EveryShortcutDoesItsWork)
          [&] { return w.form.ImageDisplay->width() <= w.form.ScrollBoxDisplay->maximumViewportSize().width(); }},
         {"G graticule", QKeyCombination(Qt::Key_G), [] {}, [&] { return w.form.Document().Graticule(); }},
         {"Ctrl+O open", Qt::CTRL | Qt::Key_O, [] {}, [&] { return w.openFolders.size() == 1; }},
+        {"Ctrl+Shift+O open folder", Qt::CTRL | Qt::SHIFT | Qt::Key_O, [] {}, [&] { return w.openFolders.size() == 2; }},
         {"Ctrl+S save view", Qt::CTRL | Qt::Key_S, [] {}, [&] { return w.saveSuggestions.size() == 1; }},
         {"Ctrl+Q exit", Qt::CTRL | Qt::Key_Q, [] {}, [&] { return !w.form.isVisible(); }},
     };

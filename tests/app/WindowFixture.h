@@ -38,6 +38,14 @@ struct Window {
             saveSuggestions << suggestion;
             return saveAnswer;
         };
+        form.AskOpenFolder = [this](const QString& folder) {
+            openFolders << folder;
+            return openFolderAnswer;
+        };
+        form.AskExportFile = [this](const QString& suggestion) {
+            saveSuggestions << suggestion;
+            return saveAnswer;
+        };
         form.ShowAboutBox = [this](const QString& title, const QString& text) { abouts << title + "\n" + text; };
         // The tests' scroll positions are worked out for a small window,
         // whatever size a first run takes on the screen at hand.
@@ -119,7 +127,7 @@ struct Window {
     QStringList messages;
     QStringList reasons;
     QStringList openFolders, saveSuggestions, abouts;
-    QString openAnswer, saveAnswer;
+    QString openAnswer, saveAnswer, openFolderAnswer;
 };
 
 // A window showing the 9 km pattern product, whose every cell is known.

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include "ProductReader.h"
+#include "ProductSequence.h"
+#include "RenderView.h"
+#include "ViewPresets.h"
+
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorin {
+
+// What the window asks of an animation: what --animate is given on the
+// command line, the view's options among them.
+struct TAnimationRequest {
+    std::string Output;
+    std::vector<TSequenceEntry> Entries;
+    std::string Variable;
+    TViewSpec Spec;
+    bool Graticule = false;
+    std::vector<std::string> Overlays; // line files, in order
+    TPictureSize Size{1280, 720};
+    int FramesPerSecond = 10;
+};
+
+// An animation written on a thread of its own, frame by frame as --animate
+// writes it. Events arrive on the worker thread; Cancel() stops it before
+// the next product (or within one, at its next question), and a cancelled
+// or failed job leaves nothing under the output's name.
+class TBackgroundAnimation {
+public:
+    struct TEvents {
+        std::function<void(std::size_t done, std::size_t count)> Progress;
+        std::function<void()> Finished; // the last event; Result() is ready
+    };
+    struct TResult {
+        std::size_t Frames = 0;
+        // The products that gave no frame, each as its message and reason.
+        std::vector<std::string> Failures;
+        std::exception_ptr Error; // what stopped the animation
+        bool Cancelled = false;
+    };
+
+    TBackgroundAnimation(TAnimationRequest request, TEvents events);
+    // Cancels the job and waits for its thread.
+    ~TBackgroundAnimation();
+    TBackgroundAnimation(const TBackgroundAnimation&) = delete;
+    TBackgroundAnimation& operator=(const TBackgroundAnimation&) = delete;
+
+    void Cancel() { FCancel = true; }
+    const TAnimationRequest& Request() const { return FRequest; }
+    // After Finished: waits for the thread to end and hands the result over.
+    TResult& Result();
+
+private:
+    void Run();
+
+    TAnimationRequest FRequest;
+    TEvents FEvents;
+    std::atomic<bool> FCancel{false};
+    TResult FResult;
+    std::thread FThread;
+};
+
+} // namespace quorin

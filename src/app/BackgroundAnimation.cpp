@@ -70,6 +70,7 @@ void TBackgroundAnimation::Run()
         TAnimationLook look{TReadOptions(FRequest.Variable), FRequest.Spec, lines.Drawn(CommandView(FRequest)),
                             FRequest.Size, FRequest.FramesPerSecond};
         look.Drawn.Legend = true;
+        look.Chosen = FRequest.Chosen;
         TSequenceAnimation animation(FRequest.Output, look);
         const std::size_t count = FRequest.Entries.size();
         for (std::size_t i = 0; i < count; ++i) {

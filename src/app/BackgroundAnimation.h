@@ -3,6 +3,7 @@
 #include "ProductReader.h"
 #include "ProductSequence.h"
 #include "RenderView.h"
+#include "ScaleChoice.h"
 #include "ViewPresets.h"
 
 #include <atomic>
@@ -26,6 +27,7 @@ struct TAnimationRequest {
     std::vector<std::string> Overlays; // line files, in order
     TPictureSize Size{1280, 720};
     int FramesPerSecond = 10;
+    TScaleChoice Chosen; // the person's colour scale, its table read
 };
 
 // An animation written on a thread of its own, frame by frame as --animate

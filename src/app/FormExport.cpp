@@ -42,6 +42,7 @@ bool TFormQuorin::ExportAnimation(const QString& fileName)
     request.Graticule = FDocument.Graticule();
     request.Overlays = FDocument.OverlayNames();
     request.FramesPerSecond = TimeBarDisplay->Rate();
+    request.Chosen = FDocument.ScaleChoice();
     const int count = int(request.Entries.size());
 
     ProgressExport = new QProgressDialog("Writing " + QFileInfo(fileName).fileName(), "Cancel", 0, count, this);

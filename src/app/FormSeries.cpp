@@ -16,9 +16,8 @@ namespace quorin {
 
 namespace {
 
-// The sequence the window steps through. Until the window keeps sequences
-// of its own this is the one product shown, its time known from the file or
-// its name without opening it again; a product without a time gives an empty
+// The one product shown as a sequence, its time known from the file or its
+// name without opening it again; a product without a time gives an empty
 // sequence and a note, as it would in a folder.
 TProductSequence ShownSequence(const TProductModel& model, const QStringList& recent)
 {
@@ -111,7 +110,9 @@ void TFormQuorin::ShowSeries(double latitude, double longitude)
     if (!model)
         return;
     TSeriesRequest request;
-    request.Sequence = ShownSequence(*model, FRecent);
+    // A sequence of two or more the window steps through; a product opened
+    // alone, with its time found as a folder's products find theirs.
+    request.Sequence = CurrentSequence().Entries.size() > 1 ? CurrentSequence() : ShownSequence(*model, FRecent);
     request.Latitude = latitude;
     request.Longitude = longitude;
     request.Variable = model->Variable;

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PointSeries.h"
 
-#include "CellsCutShort.h"
 #include "LoadFeedback.h"
-#include "OpenProduct.h"
+#include "NetCdfPointSession.h"
+#include "OpenPoint.h"
 #include "ProductError.h"
 #include "ProductLayout.h"
 #include "ProductModel.h"
-#include "PointCell.h"
 
 #include <cmath>
 #include <cstdio>
@@ -38,40 +37,41 @@ private:
 };
 
 std::optional<TSeriesFailure> ReadValue(const TSequenceEntry& entry, double latitude, double longitude,
-                                        TLoadFeedback& feedback, TSeriesValue& value)
+                                        TLoadFeedback& feedback, TNetCdfPointSession& netCdf, TSeriesValue& value)
 {
     TOpenOptions options;
     options.Read.Variable = entry.Variable;
     options.Twin = TTwinPolicy::Memory;
-    std::optional<TOpenedProduct> opened;
+    std::optional<TProductPoint> point;
     try {
-        opened = OpenProduct(entry.Path, options, feedback);
+        // Read already at this point when the sequence was built for it.
+        const TSequencePointRead* done = entry.PointRead.get();
+        if (done && done->At.Latitude == latitude && done->At.Longitude == longitude)
+            point = done->Read;
+        else
+            point = OpenProductPoint(entry.Path, options, latitude, longitude, feedback, netCdf);
     } catch (const ELoadCancelled&) {
         throw;
     } catch (const std::exception& error) {
         return TSeriesFailure{entry.Path, error.what(), ReasonOf(error)};
     }
-    TReadResult& read = opened->Read;
+    const TReadResult& read = point->Read;
     if (!read.Notice.empty())
         return TSeriesFailure{entry.Path, read.Notice, read.NoticeReason};
-    if (!read.Model->HasCells())
+    const TProductModel& model = *read.Model;
+    if (model.Rows <= 0 || model.Columns <= 0)
         return TSeriesFailure{entry.Path, entry.Path + ": no raster to read: the file is too small to hold a product grid.",
                               ProductLayout::NoGridReason()};
-    const TProductModel& model = *read.Model;
+    const TPointCell& cell = point->Cell;
     value.Entry = entry;
-    std::int32_t row = 0, column = 0;
-    value.Inside = PointCell(model.Extent, model.Rows, model.Columns, latitude, longitude, row, column);
-    if (value.Inside) {
-        model.CellCentre(row, column, value.CellLatitude, value.CellLongitude);
-        const float cell = model.ValueAt(row, column);
-        if (!model.IsMissing(cell))
-            value.Value = cell;
+    value.Inside = cell.Inside;
+    if (cell.Inside) {
+        model.CellCentre(cell.Row, cell.Column, value.CellLatitude, value.CellLongitude);
+        if (!model.IsMissing(cell.Value))
+            value.Value = cell.Value;
     } else {
         value.CellLatitude = value.CellLongitude = std::numeric_limits<double>::quiet_NaN();
     }
-    // A mapped file cut short while it was read gives zeros, not its value.
-    if (DropCellsCutShort(read))
-        return TSeriesFailure{entry.Path, read.Notice, read.NoticeReason};
     return std::nullopt;
 }
 
@@ -87,6 +87,8 @@ std::string Number(double value)
 TPointSeries ReadPointSeries(const TProductSequence& sequence, double latitude, double longitude, TLoadFeedback& feedback)
 {
     TPointSeries series;
+    // One netCDF-4 helper serves every product of the series.
+    TNetCdfPointSession netCdf;
     const std::size_t count = sequence.Entries.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (feedback.Cancelled())
@@ -94,7 +96,7 @@ TPointSeries ReadPointSeries(const TProductSequence& sequence, double latitude, 
         feedback.Progress(double(i) / double(count));
         TProductShare share(feedback, i, count);
         TSeriesValue value;
-        if (std::optional<TSeriesFailure> failure = ReadValue(sequence.Entries[i], latitude, longitude, share, value))
+        if (std::optional<TSeriesFailure> failure = ReadValue(sequence.Entries[i], latitude, longitude, share, netCdf, value))
             series.Failures.push_back(std::move(*failure));
         else
             series.Values.push_back(std::move(value));

@@ -4,7 +4,8 @@
 #include "CompressedTwin.h"
 #include "FileNames.h"
 #include "LoadFeedback.h"
-#include "OpenProduct.h"
+#include "NetCdfPointSession.h"
+#include "OpenPoint.h"
 #include "ProductError.h"
 #include "ProductKind.h"
 
@@ -71,12 +72,29 @@ void DropTwins(std::vector<TCandidate>& candidates, std::vector<std::string>& no
     });
 }
 
-TOpenedProduct OpenInMemory(const std::string& path, const std::string& variable, TLoadFeedback& feedback)
+// What a sequence needs of a product, its variable and time, without its
+// cells: a netCDF-4 product described by the helper that serves every
+// product of the folder, a .bz2 decompressed in memory no further than its
+// header says it must.
+TReadResult Describe(const std::string& path, const std::string& variable, TLoadFeedback& feedback,
+                     TNetCdfPointSession& netCdf)
 {
     TOpenOptions options;
     options.Read.Variable = variable;
     options.Twin = TTwinPolicy::Memory;
-    return OpenProduct(path, options, feedback);
+    return DescribeProduct(path, options, feedback, netCdf);
+}
+
+// The same, reading the product at the point as it goes.
+std::shared_ptr<TSequencePointRead> DescribeAt(const std::string& path, const std::string& variable,
+                                               const TSequencePoint& point, TLoadFeedback& feedback,
+                                               TNetCdfPointSession& netCdf)
+{
+    TOpenOptions options;
+    options.Read.Variable = variable;
+    options.Twin = TTwinPolicy::Memory;
+    return std::make_shared<TSequencePointRead>(TSequencePointRead{
+        point, OpenProductPoint(path, options, point.Latitude, point.Longitude, feedback, netCdf)});
 }
 
 // What a candidate turned out to be: an entry, or nothing (with a note or a
@@ -101,6 +119,7 @@ private:
 
     const TSequenceOptions& FOptions;
     TLoadFeedback& FFeedback;
+    TNetCdfPointSession FNetCdf;
     TProductSequence FSequence;
 };
 
@@ -122,8 +141,10 @@ std::optional<TSequenceEntry> TSequenceBuilder::Entry(const TCandidate& candidat
         return std::nullopt;
     }
     try {
-        const TOpenedProduct opened = OpenInMemory(path, FOptions.Variable, FFeedback);
-        const TReadResult& read = opened.Read;
+        std::shared_ptr<TSequencePointRead> pointRead;
+        if (FOptions.Point)
+            pointRead = DescribeAt(path, FOptions.Variable, *FOptions.Point, FFeedback, FNetCdf);
+        const TReadResult read = pointRead ? pointRead->Read.Read : Describe(path, FOptions.Variable, FFeedback, FNetCdf);
         if (!read.Notice.empty()) {
             Problem(path, read.Notice, read.NoticeReason);
             return std::nullopt;
@@ -133,7 +154,7 @@ std::optional<TSequenceEntry> TSequenceBuilder::Entry(const TCandidate& candidat
             Note(path, "no time in its name or its file, passed over");
             return std::nullopt;
         }
-        return TSequenceEntry{path, *time, read.Model->Variable};
+        return TSequenceEntry{path, *time, read.Model->Variable, std::move(pointRead)};
     } catch (const ELoadCancelled&) {
         throw;
     } catch (const EProductFile& error) {
@@ -141,8 +162,8 @@ std::optional<TSequenceEntry> TSequenceBuilder::Entry(const TCandidate& candidat
         // asked again for its own choice, it says which it shows.
         if (!FOptions.Variable.empty() && kind == TProductKind::NetCdf) {
             try {
-                const TOpenedProduct other = OpenInMemory(path, {}, FFeedback);
-                Note(path, "variable " + other.Read.Model->Variable + ", not " + FOptions.Variable);
+                const TReadResult other = Describe(path, {}, FFeedback, FNetCdf);
+                Note(path, "variable " + other.Model->Variable + ", not " + FOptions.Variable);
                 return std::nullopt;
             } catch (const ELoadCancelled&) {
                 throw;

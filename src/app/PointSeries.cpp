@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PointSeries.h"
 
+#include "CompressedTwin.h"
 #include "LoadFeedback.h"
 #include "NetCdfPointSession.h"
 #include "OpenPoint.h"
 #include "ProductError.h"
+#include "ProductKind.h"
 #include "ProductLayout.h"
 #include "ProductModel.h"
 
@@ -36,6 +38,24 @@ private:
     std::size_t FCount;
 };
 
+// The point of this entry as the sequence read it, if it did.
+const TProductPoint* ReadAlready(const TSequenceEntry& entry, double latitude, double longitude)
+{
+    const TSequencePointRead* done = entry.PointRead.get();
+    return done && done->At.Latitude == latitude && done->At.Longitude == longitude ? &done->Read : nullptr;
+}
+
+// The reads the netCDF-4 helpers are asked for ahead.
+std::vector<TPointRequest> NetCdfReads(const TProductSequence& sequence, double latitude, double longitude)
+{
+    std::vector<TPointRequest> reads;
+    for (const TSequenceEntry& entry : sequence.Entries)
+        if (!ReadAlready(entry, latitude, longitude) && !IsCompressedName(entry.Path) &&
+            KindOfFile(entry.Path) == TProductKind::NetCdf)
+            reads.push_back({entry.Path, entry.Path, entry.Variable, latitude, longitude});
+    return reads;
+}
+
 std::optional<TSeriesFailure> ReadValue(const TSequenceEntry& entry, double latitude, double longitude,
                                         TLoadFeedback& feedback, TNetCdfPointSession& netCdf, TSeriesValue& value)
 {
@@ -45,9 +65,8 @@ std::optional<TSeriesFailure> ReadValue(const TSequenceEntry& entry, double lati
     std::optional<TProductPoint> point;
     try {
         // Read already at this point when the sequence was built for it.
-        const TSequencePointRead* done = entry.PointRead.get();
-        if (done && done->At.Latitude == latitude && done->At.Longitude == longitude)
-            point = done->Read;
+        if (const TProductPoint* done = ReadAlready(entry, latitude, longitude))
+            point = *done;
         else
             point = OpenProductPoint(entry.Path, options, latitude, longitude, feedback, netCdf);
     } catch (const ELoadCancelled&) {
@@ -89,6 +108,7 @@ TPointSeries ReadPointSeries(const TProductSequence& sequence, double latitude, 
     TPointSeries series;
     // One netCDF-4 helper serves every product of the series.
     TNetCdfPointSession netCdf;
+    netCdf.Plan(NetCdfReads(sequence, latitude, longitude));
     const std::size_t count = sequence.Entries.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (feedback.Cancelled())

@@ -52,7 +52,9 @@ int AboveSlots(int descriptor)
                        std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status) + ")");
 }
 
-[[noreturn]] void ThrowFailure(const THelperFailure& failure)
+} // namespace
+
+void ThrowHelperFailure(const THelperFailure& failure)
 {
     if (failure.ProductFile && failure.Reason.empty())
         throw EProductFile(failure.Message);
@@ -62,8 +64,6 @@ int AboveSlots(int descriptor)
         throw std::runtime_error(failure.Message);
     ThrowWithReason(std::runtime_error(failure.Message), failure.Reason);
 }
-
-} // namespace
 
 void TDescriptor::Close()
 {
@@ -146,15 +146,16 @@ pid_t StartHelper(const std::string& program, std::vector<std::string> arguments
 }
 
 THelperMessage WaitForAnswer(THelperChild& child, int report, THelperMessages& messages, THelperMessageKind answer,
-                             const std::function<bool()>& cancelled, std::chrono::milliseconds stallLimit)
+                             const std::function<bool()>& cancelled, std::chrono::milliseconds stallLimit,
+                             bool failureAnswers)
 {
     // The answer among the whole messages that arrived; failures raise.
     const auto answered = [&]() -> std::optional<THelperMessage> {
         while (std::optional<THelperMessage> message = DecodeHelperAnswer([&] { return messages.Next(); })) {
-            if (message->Kind == answer)
+            if (message->Kind == answer || (failureAnswers && message->Kind == THelperMessageKind::Failure))
                 return message;
             if (message->Kind == THelperMessageKind::Failure)
-                ThrowFailure(DecodeHelperAnswer([&] { return DecodeFailure(message->Body); }));
+                ThrowHelperFailure(DecodeHelperAnswer([&] { return DecodeFailure(message->Body); }));
         }
         return std::nullopt;
     };

@@ -67,9 +67,14 @@ pid_t StartHelper(const std::string& program, std::vector<std::string> arguments
 // says to stop; all but the answer raise: the helper's failure as it raised
 // it, EProductFile "The file is damaged: the netCDF library crashed ..." or
 // "... stopped responding", ELoadCancelled. `messages` keeps what arrived
-// past the answer.
+// past the answer. With `failureAnswers` a Failure is an answer too: the
+// helper that sent it lives on.
 THelperMessage WaitForAnswer(THelperChild& child, int report, THelperMessages& messages, THelperMessageKind answer,
-                             const std::function<bool()>& cancelled, std::chrono::milliseconds stallLimit);
+                             const std::function<bool()>& cancelled, std::chrono::milliseconds stallLimit,
+                             bool failureAnswers = false);
+
+// Raises a helper's failure as it raised it.
+[[noreturn]] void ThrowHelperFailure(const THelperFailure& failure);
 
 [[noreturn]] void ThrowHelperGarbled(const std::string& reason);
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -104,6 +105,7 @@ public:
     TSequenceBuilder(const TSequenceOptions& options, TLoadFeedback& feedback) : FOptions(options), FFeedback(feedback) {}
 
     std::vector<std::string>& Notes() { return FSequence.Notes; }
+    TNetCdfPointSession& NetCdf() { return FNetCdf; }
 
     void Take(const TCandidate& candidate);
     TProductSequence Finish();
@@ -212,6 +214,16 @@ TProductSequence BuildSequence(const std::vector<std::string>& pathsOrOneFolder,
     std::vector<TCandidate> candidates = Candidates(pathsOrOneFolder);
     TSequenceBuilder builder(options, feedback);
     DropTwins(candidates, builder.Notes());
+    // The netCDF-4 products are described by helpers that are asked for
+    // them all ahead.
+    const double nowhere = std::numeric_limits<double>::quiet_NaN();
+    const double lat = options.Point ? options.Point->Latitude : nowhere;
+    const double lon = options.Point ? options.Point->Longitude : nowhere;
+    std::vector<TPointRequest> plan;
+    for (const TCandidate& candidate : candidates)
+        if (!IsCompressedName(candidate.Path) && KindOfFile(candidate.Path) == TProductKind::NetCdf)
+            plan.push_back({candidate.Path, candidate.Path, options.Variable, lat, lon});
+    builder.NetCdf().Plan(std::move(plan));
     for (const TCandidate& candidate : candidates)
         builder.Take(candidate);
     return builder.Finish();

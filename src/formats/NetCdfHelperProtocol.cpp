@@ -90,11 +90,14 @@ void PutResult(TBodyWriter& body, const TReadResult& result)
 
 std::vector<std::uint8_t> Message(THelperMessageKind kind, const std::vector<std::uint8_t>& body)
 {
-    std::vector<std::uint8_t> message(HeaderSize);
+    // Sized once and copied into: GCC 12 takes inserts into a vector
+    // grown from a header for overflows.
+    std::vector<std::uint8_t> message(HeaderSize + body.size());
     message[0] = std::uint8_t(kind);
     const std::uint32_t length = std::uint32_t(body.size());
     std::memcpy(message.data() + 1, &length, 4);
-    message.insert(message.end(), body.begin(), body.end());
+    if (!body.empty())
+        std::memcpy(message.data() + HeaderSize, body.data(), body.size());
     return message;
 }
 

@@ -4,7 +4,8 @@
 # cell encodings, and prints one table of side-by-side timings against the
 # reference tools (bzip2, lbzip2, a memory floor, gdaldem, a python3-netCDF4
 # read of the 4 km product as netCDF-4), with medians of
-# five runs. Usage: bash tools/bench.sh [--runs N] [--grids 4km,9km] [--cells float,index]
+# five runs; then --series over 240 4 km products, netCDF-4 and raw, against
+# a python3-netCDF4 loop reading the same cell from each file. Usage: bash tools/bench.sh [--runs N] [--grids 4km,9km] [--cells float,index]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -17,3 +18,4 @@ uname -srm
 grep -m1 'model name' /proc/cpuinfo || true
 echo "processors: $(nproc)"
 python3 tools/bench/bench.py build "$work" "$@"
+python3 tools/bench/bench_series.py build "$work" "$@"

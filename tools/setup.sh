@@ -25,6 +25,9 @@ packages=(
   proj-bin gpsbabel
   xvfb xauth x11-apps imagemagick
   python3
+  # the benchmarks' reference reads of netCDF-4 products, and the tests'
+  # independent reading of their cells
+  python3-netcdf4 time
   desktop-file-utils libxml2-utils man-db shared-mime-info libglib2.0-bin file
   clang libclang-rt-14-dev
 )

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PointSeries.h"
 
-#include "CellsCutShort.h"
+#include "CompressedTwin.h"
 #include "LoadFeedback.h"
-#include "OpenProduct.h"
+#include "NetCdfPointSession.h"
+#include "OpenPoint.h"
 #include "ProductError.h"
+#include "ProductKind.h"
 #include "ProductLayout.h"
 #include "ProductModel.h"
-#include "PointCell.h"
 
 #include <cmath>
 #include <cstdio>
@@ -37,41 +38,59 @@ private:
     std::size_t FCount;
 };
 
+// The point of this entry as the sequence read it, if it did.
+const TProductPoint* ReadAlready(const TSequenceEntry& entry, double latitude, double longitude)
+{
+    const TSequencePointRead* done = entry.PointRead.get();
+    return done && done->At.Latitude == latitude && done->At.Longitude == longitude ? &done->Read : nullptr;
+}
+
+// The reads the netCDF-4 helpers are asked for ahead.
+std::vector<TPointRequest> NetCdfReads(const TProductSequence& sequence, double latitude, double longitude)
+{
+    std::vector<TPointRequest> reads;
+    for (const TSequenceEntry& entry : sequence.Entries)
+        if (!ReadAlready(entry, latitude, longitude) && !IsCompressedName(entry.Path) &&
+            KindOfFile(entry.Path) == TProductKind::NetCdf)
+            reads.push_back({entry.Path, entry.Path, entry.Variable, latitude, longitude});
+    return reads;
+}
+
 std::optional<TSeriesFailure> ReadValue(const TSequenceEntry& entry, double latitude, double longitude,
-                                        TLoadFeedback& feedback, TSeriesValue& value)
+                                        TLoadFeedback& feedback, TNetCdfPointSession& netCdf, TSeriesValue& value)
 {
     TOpenOptions options;
     options.Read.Variable = entry.Variable;
     options.Twin = TTwinPolicy::Memory;
-    std::optional<TOpenedProduct> opened;
+    std::optional<TProductPoint> point;
     try {
-        opened = OpenProduct(entry.Path, options, feedback);
+        // Read already at this point when the sequence was built for it.
+        if (const TProductPoint* done = ReadAlready(entry, latitude, longitude))
+            point = *done;
+        else
+            point = OpenProductPoint(entry.Path, options, latitude, longitude, feedback, netCdf);
     } catch (const ELoadCancelled&) {
         throw;
     } catch (const std::exception& error) {
         return TSeriesFailure{entry.Path, error.what(), ReasonOf(error)};
     }
-    TReadResult& read = opened->Read;
+    const TReadResult& read = point->Read;
     if (!read.Notice.empty())
         return TSeriesFailure{entry.Path, read.Notice, read.NoticeReason};
-    if (!read.Model->HasCells())
+    const TProductModel& model = *read.Model;
+    if (model.Rows <= 0 || model.Columns <= 0)
         return TSeriesFailure{entry.Path, entry.Path + ": no raster to read: the file is too small to hold a product grid.",
                               ProductLayout::NoGridReason()};
-    const TProductModel& model = *read.Model;
+    const TPointCell& cell = point->Cell;
     value.Entry = entry;
-    std::int32_t row = 0, column = 0;
-    value.Inside = PointCell(model.Extent, model.Rows, model.Columns, latitude, longitude, row, column);
-    if (value.Inside) {
-        model.CellCentre(row, column, value.CellLatitude, value.CellLongitude);
-        const float cell = model.ValueAt(row, column);
-        if (!model.IsMissing(cell))
-            value.Value = cell;
+    value.Inside = cell.Inside;
+    if (cell.Inside) {
+        model.CellCentre(cell.Row, cell.Column, value.CellLatitude, value.CellLongitude);
+        if (!model.IsMissing(cell.Value))
+            value.Value = cell.Value;
     } else {
         value.CellLatitude = value.CellLongitude = std::numeric_limits<double>::quiet_NaN();
     }
-    // A mapped file cut short while it was read gives zeros, not its value.
-    if (DropCellsCutShort(read))
-        return TSeriesFailure{entry.Path, read.Notice, read.NoticeReason};
     return std::nullopt;
 }
 
@@ -87,6 +106,9 @@ std::string Number(double value)
 TPointSeries ReadPointSeries(const TProductSequence& sequence, double latitude, double longitude, TLoadFeedback& feedback)
 {
     TPointSeries series;
+    // One netCDF-4 helper serves every product of the series.
+    TNetCdfPointSession netCdf;
+    netCdf.Plan(NetCdfReads(sequence, latitude, longitude));
     const std::size_t count = sequence.Entries.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (feedback.Cancelled())
@@ -94,7 +116,7 @@ TPointSeries ReadPointSeries(const TProductSequence& sequence, double latitude, 
         feedback.Progress(double(i) / double(count));
         TProductShare share(feedback, i, count);
         TSeriesValue value;
-        if (std::optional<TSeriesFailure> failure = ReadValue(sequence.Entries[i], latitude, longitude, share, value))
+        if (std::optional<TSeriesFailure> failure = ReadValue(sequence.Entries[i], latitude, longitude, share, netCdf, value))
             series.Failures.push_back(std::move(*failure));
         else
             series.Values.push_back(std::move(value));

@@ -43,7 +43,9 @@ struct TPointSeries {
 // the fraction of the products done (a decompression's share within its
 // product), the problems that do not stop a product (trailing bytes after
 // a .bz2's data), and is asked between products and within them whether to
-// stop (ELoadCancelled). .bz2 products leave no twin behind.
+// stop (ELoadCancelled). .bz2 products leave no twin behind. Products
+// that the sequence read at this very point while it was built (see
+// TSequenceOptions::Point) are not read again.
 TPointSeries ReadPointSeries(const TProductSequence& sequence, double latitude, double longitude, TLoadFeedback& feedback);
 
 // The CSV of a series: the header "time_start,time_end,file,latitude,

@@ -8,8 +8,9 @@
 
 namespace quorin {
 
-TRasterNotice CheckDeclaredRaster(const std::uint8_t* bytes, std::uint64_t size, const ProductLayout::TGrid& grid,
-                                  ProductLayout::TCellEncoding encoding, const std::string& path)
+TRasterNotice CheckDeclaredRaster(const std::uint8_t* bytes, std::uint64_t size, std::uint64_t fileSize,
+                                  const ProductLayout::TGrid& grid, ProductLayout::TCellEncoding encoding,
+                                  const std::string& path)
 {
     using namespace ProductLayout;
     const auto declared = Hdf4ElementLength(bytes, size, RasterOffset);
@@ -18,9 +19,9 @@ TRasterNotice CheckDeclaredRaster(const std::uint8_t* bytes, std::uint64_t size,
     const std::uint64_t end = std::uint64_t(RasterOffset) + *declared;
     const std::uint64_t needed = RequiredSize(grid, encoding) - RasterOffset;
     char text[360];
-    if (end > size) {
+    if (end > fileSize) {
         std::snprintf(text, sizeof text, " holds %llu bytes, but its raster of %llu bytes from byte %u needs %llu.",
-                      static_cast<unsigned long long>(size), static_cast<unsigned long long>(*declared), unsigned(RasterOffset),
+                      static_cast<unsigned long long>(fileSize), static_cast<unsigned long long>(*declared), unsigned(RasterOffset),
                       static_cast<unsigned long long>(end));
         return {"File cut short: " + FileNamePart(path) + text,
                 CutShortReason() + " The raster's length is the one the file's HDF4 header gives."};

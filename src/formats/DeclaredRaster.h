@@ -17,8 +17,10 @@ struct TRasterNotice {
 // the length of the raster at byte 2502, that length settles it: a raster
 // running past the end of the file is cut short, one of another length than
 // the grid needs is not a product of this layout. Where the header cannot be
-// read the size alone decides, and nothing is noticed.
-TRasterNotice CheckDeclaredRaster(const std::uint8_t* bytes, std::uint64_t size, const ProductLayout::TGrid& grid,
-                                  ProductLayout::TCellEncoding encoding, const std::string& path);
+// read the size alone decides, and nothing is noticed. `bytes` holds the
+// file's first `size` bytes of `fileSize`.
+TRasterNotice CheckDeclaredRaster(const std::uint8_t* bytes, std::uint64_t size, std::uint64_t fileSize,
+                                  const ProductLayout::TGrid& grid, ProductLayout::TCellEncoding encoding,
+                                  const std::string& path);
 
 } // namespace quorin

@@ -476,6 +476,38 @@ void ReadAnyType(const TNetCdfFile& file, const TGridVariable& grid, const TCell
     }
 }
 
+template <class T>
+float ReadOneCell(const TNetCdfFile& file, const TGridVariable& grid, std::size_t fileRow, std::size_t fileColumn,
+                  const std::string& fileName)
+{
+    const std::size_t start[2] = {fileRow, fileColumn};
+    const std::size_t count[2] = {1, 1};
+    T stored{};
+    if (const int status = GetCells(file.Id(), grid.Id, start, count, &stored); status != NC_NOERR)
+        CannotRead(grid, fileName, status);
+    float value = Missing;
+    ConvertRow(&stored, &value, 1, TMissingRule<T>(file, grid.Id), PackingOf(file, grid.Id));
+    return value;
+}
+
+float ReadAnyCell(const TNetCdfFile& file, const TGridVariable& grid, std::size_t fileRow, std::size_t fileColumn,
+                  const std::string& fileName)
+{
+    switch (file.VariableType(grid.Id)) {
+    case NC_BYTE: return ReadOneCell<signed char>(file, grid, fileRow, fileColumn, fileName);
+    case NC_UBYTE: return ReadOneCell<unsigned char>(file, grid, fileRow, fileColumn, fileName);
+    case NC_SHORT: return ReadOneCell<short>(file, grid, fileRow, fileColumn, fileName);
+    case NC_USHORT: return ReadOneCell<unsigned short>(file, grid, fileRow, fileColumn, fileName);
+    case NC_INT: return ReadOneCell<int>(file, grid, fileRow, fileColumn, fileName);
+    case NC_UINT: return ReadOneCell<unsigned>(file, grid, fileRow, fileColumn, fileName);
+    case NC_INT64: return ReadOneCell<long long>(file, grid, fileRow, fileColumn, fileName);
+    case NC_UINT64: return ReadOneCell<unsigned long long>(file, grid, fileRow, fileColumn, fileName);
+    case NC_FLOAT: return ReadOneCell<float>(file, grid, fileRow, fileColumn, fileName);
+    case NC_DOUBLE: return ReadOneCell<double>(file, grid, fileRow, fileColumn, fileName);
+    default: CannotRead(grid, fileName, NC_EBADTYPE);
+    }
+}
+
 } // namespace
 
 void CheckCellMemory(const TGridVariable& grid, const std::string& fileName)
@@ -501,6 +533,14 @@ TCellSummary ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const
     TCellSummary summary;
     ReadAnyType(file, grid, TCellPlacement(grid, placement), cells, fileName, bandDone, summary);
     return summary;
+}
+
+float ReadCell(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, std::size_t row,
+               std::size_t column, const std::string& fileName)
+{
+    const TCellPlacement place(grid, placement);
+    // The model's column c is the file's column Roll + c, around the circle.
+    return ReadAnyCell(file, grid, place.Row(row), (column + place.Roll()) % grid.Columns, fileName);
 }
 
 } // namespace quorin

@@ -30,6 +30,13 @@ using TBandDone = std::function<void(std::size_t rowsDone, std::size_t rows)>;
 TCellSummary ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, float* cells,
                        const std::string& fileName, const TBandDone& bandDone);
 
+// One cell at the model's `row` and `column` (north row first, column 0 at
+// the western edge), as ReadCells gives it: unpacked, NaN when missing.
+// The library reads only the chunk that holds it. Raises EProductFile when
+// it cannot be read.
+float ReadCell(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, std::size_t row,
+               std::size_t column, const std::string& fileName);
+
 // Refuses, before anything is allocated for them, cells that would need
 // more than half the memory the system has available: EProductFile with
 // the figures in its reason.

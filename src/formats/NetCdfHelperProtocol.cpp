@@ -76,15 +76,36 @@ private:
     std::size_t FAt = 0;
 };
 
+void PutResult(TBodyWriter& body, const TReadResult& result)
+{
+    const TProductModel& m = *result.Model;
+    body.Put(m.Format).Put(m.Rows).Put(m.Columns).Put(m.ProductGrid);
+    body.Put(m.Extent.North).Put(m.Extent.South).Put(m.Extent.West).Put(m.Extent.East);
+    body.Put(m.Variable).Put(m.LongName).Put(m.Units).Put(m.TimeStart).Put(m.TimeEnd);
+    body.Put(std::uint8_t(m.Scale)).Put(m.DisplayMin).Put(m.DisplayMax).Put(m.FillValue);
+    body.Put(result.Notice).Put(result.NoticeReason);
+    const TCellSummary& summary = m.Summary;
+    body.Put(std::uint8_t(summary.Known)).Put(summary.Valid).Put(summary.Missing).Put(summary.Sum).Put(summary.Min).Put(summary.Max);
+}
+
+std::vector<std::uint8_t> Message(THelperMessageKind kind, const std::vector<std::uint8_t>& body)
+{
+    // Sized once and copied into: GCC 12 takes inserts into a vector
+    // grown from a header for overflows.
+    std::vector<std::uint8_t> message(HeaderSize + body.size());
+    message[0] = std::uint8_t(kind);
+    const std::uint32_t length = std::uint32_t(body.size());
+    std::memcpy(message.data() + 1, &length, 4);
+    if (!body.empty())
+        std::memcpy(message.data() + HeaderSize, body.data(), body.size());
+    return message;
+}
+
 } // namespace
 
 void THelperReport::Send(THelperMessageKind kind, const std::vector<std::uint8_t>& body)
 {
-    std::vector<std::uint8_t> message(HeaderSize);
-    message[0] = std::uint8_t(kind);
-    const std::uint32_t length = std::uint32_t(body.size());
-    std::memcpy(message.data() + 1, &length, 4);
-    message.insert(message.end(), body.begin(), body.end());
+    const std::vector<std::uint8_t> message = Message(kind, body);
     std::size_t done = 0;
     while (done < message.size()) {
         const ssize_t n = ::write(FDescriptor, message.data() + done, message.size() - done);
@@ -103,16 +124,17 @@ void THelperReport::Progress(std::uint64_t rowsDone, std::uint64_t rows)
 
 void THelperReport::Result(const TReadResult& result)
 {
-    const TProductModel& m = *result.Model;
     TBodyWriter body;
-    body.Put(m.Format).Put(m.Rows).Put(m.Columns).Put(m.ProductGrid);
-    body.Put(m.Extent.North).Put(m.Extent.South).Put(m.Extent.West).Put(m.Extent.East);
-    body.Put(m.Variable).Put(m.LongName).Put(m.Units).Put(m.TimeStart).Put(m.TimeEnd);
-    body.Put(std::uint8_t(m.Scale)).Put(m.DisplayMin).Put(m.DisplayMax).Put(m.FillValue);
-    body.Put(result.Notice).Put(result.NoticeReason);
-    const TCellSummary& summary = m.Summary;
-    body.Put(std::uint8_t(summary.Known)).Put(summary.Valid).Put(summary.Missing).Put(summary.Sum).Put(summary.Min).Put(summary.Max);
+    PutResult(body, result);
     Send(THelperMessageKind::Result, body.Body());
+}
+
+void THelperReport::Point(const TNetCdfPoint& point)
+{
+    TBodyWriter body;
+    PutResult(body, point.Read);
+    body.Put(std::uint8_t(point.Cell.Inside)).Put(point.Cell.Row).Put(point.Cell.Column).Put(point.Cell.Value);
+    Send(THelperMessageKind::Point, body.Body());
 }
 
 void THelperReport::Failure(bool productFile, const std::string& message, const std::string& reason)
@@ -130,7 +152,8 @@ std::optional<THelperMessage> THelperMessages::Next()
     if (FPending.size() < HeaderSize)
         return std::nullopt;
     const auto kind = THelperMessageKind(FPending[0]);
-    if (kind != THelperMessageKind::Progress && kind != THelperMessageKind::Result && kind != THelperMessageKind::Failure)
+    if (kind != THelperMessageKind::Progress && kind != THelperMessageKind::Result && kind != THelperMessageKind::Failure &&
+        kind != THelperMessageKind::Request && kind != THelperMessageKind::Point)
         throw std::runtime_error("The netCDF reader sent a message of an unknown kind");
     std::uint32_t length = 0;
     std::memcpy(&length, FPending.data() + 1, 4);
@@ -143,9 +166,10 @@ std::optional<THelperMessage> THelperMessages::Next()
     return message;
 }
 
-TReadResult DecodeResult(const std::vector<std::uint8_t>& body)
+namespace {
+
+TReadResult GetResult(TBodyReader& in)
 {
-    TBodyReader in(body);
     auto model = std::make_shared<TProductModel>();
     model->Format = in.Text();
     model->Rows = in.Get<std::int32_t>();
@@ -178,11 +202,57 @@ TReadResult DecodeResult(const std::vector<std::uint8_t>& body)
     summary.Sum = in.Get<long double>();
     summary.Min = in.Get<float>();
     summary.Max = in.Get<float>();
-    in.End();
     if (model->Rows <= 0 || model->Columns <= 0 || (summary.Known && summary.Valid + summary.Missing != model->CellCount()))
         throw std::runtime_error("The netCDF reader's message is damaged");
     result.Model = std::move(model);
     return result;
+}
+
+} // namespace
+
+TReadResult DecodeResult(const std::vector<std::uint8_t>& body)
+{
+    TBodyReader in(body);
+    TReadResult result = GetResult(in);
+    in.End();
+    return result;
+}
+
+TNetCdfPoint DecodePoint(const std::vector<std::uint8_t>& body)
+{
+    TBodyReader in(body);
+    TNetCdfPoint point;
+    point.Read = GetResult(in);
+    TPointCell& cell = point.Cell;
+    cell.Inside = in.Get<std::uint8_t>() != 0;
+    cell.Row = in.Get<std::int32_t>();
+    cell.Column = in.Get<std::int32_t>();
+    cell.Value = in.Get<float>();
+    in.End();
+    const TProductModel& model = *point.Read.Model;
+    if (cell.Inside && (cell.Row < 0 || cell.Row >= model.Rows || cell.Column < 0 || cell.Column >= model.Columns))
+        throw std::runtime_error("The netCDF reader's message is damaged");
+    return point;
+}
+
+std::vector<std::uint8_t> EncodePointRequest(const TPointRequest& request)
+{
+    TBodyWriter body;
+    body.Put(request.Path).Put(request.Name).Put(request.Variable).Put(request.Latitude).Put(request.Longitude);
+    return Message(THelperMessageKind::Request, body.Body());
+}
+
+TPointRequest DecodePointRequest(const std::vector<std::uint8_t>& body)
+{
+    TBodyReader in(body);
+    TPointRequest request;
+    request.Path = in.Text();
+    request.Name = in.Text();
+    request.Variable = in.Text();
+    request.Latitude = in.Get<double>();
+    request.Longitude = in.Get<double>();
+    in.End();
+    return request;
 }
 
 THelperFailure DecodeFailure(const std::vector<std::uint8_t>& body)

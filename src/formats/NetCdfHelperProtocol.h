@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "NetCdfProduct.h"
 #include "ProductReader.h"
 
 #include <cstddef>
@@ -14,7 +15,9 @@ namespace quorin {
 // messages of a kind byte, a 4-byte length and that many bytes. The cells
 // themselves travel in shared memory; these carry the signs of progress,
 // the model's description and the failure that stopped the read.
-enum class THelperMessageKind : std::uint8_t { Progress = 'P', Result = 'R', Failure = 'F' };
+// A helper serving points hears requests in the same form, and answers
+// each with a Point or a Failure.
+enum class THelperMessageKind : std::uint8_t { Progress = 'P', Result = 'R', Failure = 'F', Request = 'Q', Point = 'V' };
 
 struct THelperMessage {
     THelperMessageKind Kind = THelperMessageKind::Progress;
@@ -33,6 +36,8 @@ public:
     // `productFile`: an EProductFile (a refusal of the file), otherwise an
     // error of the program itself.
     void Failure(bool productFile, const std::string& message, const std::string& reason);
+    // The model without cells and the one cell read at the point.
+    void Point(const TNetCdfPoint& point);
 
 private:
     void Send(THelperMessageKind kind, const std::vector<std::uint8_t>& body);
@@ -54,6 +59,21 @@ private:
 // The model of a Result message (no cells, no file name). Raises
 // std::runtime_error when the body is not one.
 TReadResult DecodeResult(const std::vector<std::uint8_t>& body);
+
+// One point of one file asked of a helper serving points.
+struct TPointRequest {
+    std::string Path;
+    std::string Name; // the file as messages name it
+    std::string Variable;
+    double Latitude = 0;
+    double Longitude = 0;
+};
+// The whole Request message, ready to be written.
+std::vector<std::uint8_t> EncodePointRequest(const TPointRequest& request);
+TPointRequest DecodePointRequest(const std::vector<std::uint8_t>& body);
+// The model and the cell of a Point message. Raises std::runtime_error
+// when the body is not one.
+TNetCdfPoint DecodePoint(const std::vector<std::uint8_t>& body);
 
 struct THelperFailure {
     bool ProductFile = true;

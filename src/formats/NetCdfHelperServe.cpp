@@ -6,6 +6,7 @@
 #include "NetCdfProduct.h"
 #include "ProductError.h"
 
+#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -90,6 +91,39 @@ int ServeNetCdfRead(const THelperRequest& request, int cellsDescriptor, int repo
         report.Failure(false, error.what(), ReasonOf(error));
     }
     return 0;
+}
+
+int ServeNetCdfPoints(int requestDescriptor, int reportDescriptor)
+{
+    THelperReport report(reportDescriptor);
+    THelperMessages requests;
+    std::uint8_t buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(requestDescriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return 0; // the reading process is done
+        requests.Append(buffer, std::size_t(got));
+        try {
+            while (const std::optional<THelperMessage> message = requests.Next()) {
+                if (message->Kind != THelperMessageKind::Request)
+                    return 2;
+                const TPointRequest request = DecodePointRequest(message->Body);
+                try {
+                    const TNetCdfFile file = TNetCdfFile::Open(request.Path, request.Name);
+                    report.Progress(0, 0); // opened: the metadata did not hang
+                    report.Point(ReadNetCdfPoint(file, request.Name, request.Variable, request.Latitude, request.Longitude));
+                } catch (const EProductFile& error) {
+                    report.Failure(true, error.what(), ReasonOf(error));
+                } catch (const std::exception& error) {
+                    report.Failure(false, error.what(), ReasonOf(error));
+                }
+            }
+        } catch (const std::runtime_error&) {
+            return 2; // requests that cannot be read: the reading process is not ours
+        }
+    }
 }
 
 } // namespace quorin

@@ -19,4 +19,11 @@ struct THelperRequest {
 // the report was sent, whatever it says.
 int ServeNetCdfRead(const THelperRequest& request, int cellsDescriptor, int reportDescriptor);
 
+// A helper serving points: reads Request messages (NetCdfHelperProtocol.h)
+// from `requestDescriptor` until it closes and answers each on
+// `reportDescriptor`: a sign of progress once the file is open, then the
+// Point or the Failure. One process reads many files, one at a time.
+// Returns the helper's exit status.
+int ServeNetCdfPoints(int requestDescriptor, int reportDescriptor);
+
 } // namespace quorin

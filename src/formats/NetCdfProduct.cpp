@@ -69,4 +69,23 @@ TReadResult ReadNetCdfProduct(const TNetCdfFile& file, const std::string& name, 
     return result;
 }
 
+TNetCdfPoint ReadNetCdfPoint(const TNetCdfFile& file, const std::string& name, const std::string& variable, double lat,
+                             double lon)
+{
+    const TGridVariable grid = ChooseVariable(file, variable, name);
+    const TGridPlacement placement = PlaceGrid(file, grid);
+    auto model = std::make_shared<TProductModel>();
+    model->FileName = name;
+    model->Extent = placement.Extent;
+    Describe(file, grid, *model);
+    model->CellType = TCellType::Float32;
+    TNetCdfPoint point;
+    TPointCell& cell = point.Cell;
+    cell.Inside = PointCell(model->Extent, model->Rows, model->Columns, lat, lon, cell.Row, cell.Column);
+    if (cell.Inside)
+        cell.Value = ReadCell(file, grid, placement, std::size_t(cell.Row), std::size_t(cell.Column), name);
+    point.Read.Model = std::move(model);
+    return point;
+}
+
 } // namespace quorin

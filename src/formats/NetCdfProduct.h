@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "NetCdfCells.h"
+#include "PointCell.h"
 #include "ProductReader.h"
 
 #include <cstddef>
@@ -22,5 +23,12 @@ using TCellMemory = std::function<std::shared_ptr<float[]>(std::size_t count)>;
 // file read in the process and a netCDF-4 file read by the helper.
 TReadResult ReadNetCdfProduct(const TNetCdfFile& file, const std::string& name, const TReadOptions& options,
                               const TCellMemory& memory, const TBandDone& bandDone);
+
+// The product of an open netCDF file described as ReadNetCdfProduct does,
+// without its cells or their display range, and the one cell that holds
+// the point (PointCell.h), read alone.
+using TNetCdfPoint = TProductPoint;
+TNetCdfPoint ReadNetCdfPoint(const TNetCdfFile& file, const std::string& name, const std::string& variable, double lat,
+                             double lon);
 
 } // namespace quorin

@@ -6,6 +6,7 @@
 #include "NetCdfClassicLayout.h"
 #include "NetCdfFile.h"
 #include "NetCdfIsolatedRead.h"
+#include "NetCdfPointSession.h"
 #include "NetCdfProduct.h"
 #include "ProductError.h"
 
@@ -133,6 +134,14 @@ TReadResult TNetCdfReader::Read(const std::string& path, const TReadOptions& opt
     CheckClassicLayout(TFileBytes(path), path);
     const TNetCdfFile file = TNetCdfFile::Open(path);
     return ReadInProcess(file, path, options);
+}
+
+TProductPoint TNetCdfReader::ReadPoint(const std::string& path, const TReadOptions& options, double lat, double lon,
+                                       TNetCdfPointSession& netCdf) const
+{
+    if (IsHdf5File(path))
+        return netCdf.Read(path, options, lat, lon);
+    return TProductReader::ReadPoint(path, options, lat, lon, netCdf);
 }
 
 TReadResult ReadNetCdfMemory(const void* data, std::size_t size, const std::string& name, const TReadOptions& options)

@@ -17,6 +17,10 @@ public:
     const char* Name() const override { return "netCDF"; }
     bool Accepts(const std::uint8_t* head, std::size_t size) const override;
     TReadResult Read(const std::string& path, const TReadOptions& options) const override;
+    // A netCDF-4 file through the session's helper, which reads the one
+    // chunk that holds the point; a classic file whole, in this process.
+    TProductPoint ReadPoint(const std::string& path, const TReadOptions& options, double lat, double lon,
+                            TNetCdfPointSession& netCdf) const override;
 };
 
 // The same reading from a file's bytes held in memory (`name` stands for the

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "PointCell.h"
 #include "ProductModel.h"
 
 #include <chrono>
@@ -38,6 +39,17 @@ struct TReadResult {
     std::string NoticeReason; // what lies behind the notice, when known
 };
 
+// A product read for one point: the product as a read describes it, but
+// without its cells (Rows 0 when the file holds no grid; the notice of one
+// that cannot be shown whole), and the cell that holds the point with its
+// value (PointCell.h; nothing inside when there is a notice).
+struct TProductPoint {
+    TReadResult Read;
+    TPointCell Cell;
+};
+
+class TNetCdfPointSession;
+
 // One file format. Readers are asked in turn by the file's first bytes; the
 // raw layout takes whatever no other reader claims.
 class TProductReader {
@@ -48,6 +60,11 @@ public:
     // file).
     virtual bool Accepts(const std::uint8_t* head, std::size_t size) const = 0;
     virtual TReadResult Read(const std::string& path, const TReadOptions& options) const = 0;
+    // The product and its one cell at the point, reading as little of the
+    // file as the format allows; netCDF-4 files through `netCdf`. By
+    // default the whole product is read and the cell taken from it.
+    virtual TProductPoint ReadPoint(const std::string& path, const TReadOptions& options, double lat, double lon,
+                                    TNetCdfPointSession& netCdf) const;
 
     static constexpr std::size_t HeadSize = 8;
 };
@@ -56,6 +73,15 @@ public:
 // folder or a file that is not a regular file raises EProductFile at once,
 // without opening it for reading (a FIFO would block).
 TReadResult ReadProduct(const std::string& path, const TReadOptions& options = {});
+
+// ReadProduct for one point (see TProductReader::ReadPoint).
+TProductPoint ReadProductPoint(const std::string& path, const TReadOptions& options, double lat, double lon,
+                               TNetCdfPointSession& netCdf);
+
+// The point of a product read whole: its cell at the point and the value
+// the model gives it; the cells are then let go. A mapped file found cut
+// short meanwhile gives the notice of one, and no cell.
+TProductPoint PointOfProduct(TReadResult read, double lat, double lon);
 
 // The same from a file's bytes held in memory; `name` stands for the file
 // (it chooses the raw layout's cell encoding and names it in messages).

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CellsCutShort.h"
 #include "NetCdfReader.h"
 #include "ProductError.h"
 #include "ProductReader.h"
@@ -55,17 +56,53 @@ std::size_t ReadHead(const std::string& path, std::array<std::uint8_t, TProductR
     return got;
 }
 
-} // namespace
-
-TReadResult ReadProduct(const std::string& path, const TReadOptions& options)
+const TProductReader& ReaderFor(const std::string& path)
 {
     RefuseNonRegular(path);
     std::array<std::uint8_t, TProductReader::HeadSize> head{};
     const std::size_t size = ReadHead(path, head);
     for (const TProductReader* reader : Readers)
         if (reader->Accepts(head.data(), size))
-            return reader->Read(path, options);
-    return TRawProductReader::Instance().Read(path, options);
+            return *reader;
+    return TRawProductReader::Instance();
+}
+
+} // namespace
+
+TProductPoint TProductReader::ReadPoint(const std::string& path, const TReadOptions& options, double lat, double lon,
+                                        TNetCdfPointSession&) const
+{
+    return PointOfProduct(Read(path, options), lat, lon);
+}
+
+TReadResult ReadProduct(const std::string& path, const TReadOptions& options)
+{
+    return ReaderFor(path).Read(path, options);
+}
+
+TProductPoint ReadProductPoint(const std::string& path, const TReadOptions& options, double lat, double lon,
+                               TNetCdfPointSession& netCdf)
+{
+    return ReaderFor(path).ReadPoint(path, options, lat, lon, netCdf);
+}
+
+TProductPoint PointOfProduct(TReadResult read, double lat, double lon)
+{
+    TProductPoint point;
+    if (read.Notice.empty() && read.Model->HasCells()) {
+        const TProductModel& model = *read.Model;
+        TPointCell& cell = point.Cell;
+        cell.Inside = PointCell(model.Extent, model.Rows, model.Columns, lat, lon, cell.Row, cell.Column);
+        if (cell.Inside)
+            cell.Value = model.ValueAt(cell.Row, cell.Column);
+        // A mapped file cut short while it was read gives zeros, not its value.
+        if (DropCellsCutShort(read))
+            point.Cell = TPointCell();
+    }
+    read.Model->Cells = nullptr;
+    read.Model->CellOwner.reset();
+    point.Read = std::move(read);
+    return point;
 }
 
 TReadResult ReadProductBytes(const std::uint8_t* bytes, std::size_t size, const std::string& name,

@@ -4,12 +4,14 @@
 #include "CompressedTwin.h"
 #include "FileNames.h"
 #include "LoadFeedback.h"
-#include "OpenProduct.h"
+#include "NetCdfPointSession.h"
+#include "OpenPoint.h"
 #include "ProductError.h"
 #include "ProductKind.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -71,12 +73,29 @@ void DropTwins(std::vector<TCandidate>& candidates, std::vector<std::string>& no
     });
 }
 
-TOpenedProduct OpenInMemory(const std::string& path, const std::string& variable, TLoadFeedback& feedback)
+// What a sequence needs of a product, its variable and time, without its
+// cells: a netCDF-4 product described by the helper that serves every
+// product of the folder, a .bz2 decompressed in memory no further than its
+// header says it must.
+TReadResult Describe(const std::string& path, const std::string& variable, TLoadFeedback& feedback,
+                     TNetCdfPointSession& netCdf)
 {
     TOpenOptions options;
     options.Read.Variable = variable;
     options.Twin = TTwinPolicy::Memory;
-    return OpenProduct(path, options, feedback);
+    return DescribeProduct(path, options, feedback, netCdf);
+}
+
+// The same, reading the product at the point as it goes.
+std::shared_ptr<TSequencePointRead> DescribeAt(const std::string& path, const std::string& variable,
+                                               const TSequencePoint& point, TLoadFeedback& feedback,
+                                               TNetCdfPointSession& netCdf)
+{
+    TOpenOptions options;
+    options.Read.Variable = variable;
+    options.Twin = TTwinPolicy::Memory;
+    return std::make_shared<TSequencePointRead>(TSequencePointRead{
+        point, OpenProductPoint(path, options, point.Latitude, point.Longitude, feedback, netCdf)});
 }
 
 // What a candidate turned out to be: an entry, or nothing (with a note or a
@@ -86,6 +105,7 @@ public:
     TSequenceBuilder(const TSequenceOptions& options, TLoadFeedback& feedback) : FOptions(options), FFeedback(feedback) {}
 
     std::vector<std::string>& Notes() { return FSequence.Notes; }
+    TNetCdfPointSession& NetCdf() { return FNetCdf; }
 
     void Take(const TCandidate& candidate);
     TProductSequence Finish();
@@ -101,6 +121,7 @@ private:
 
     const TSequenceOptions& FOptions;
     TLoadFeedback& FFeedback;
+    TNetCdfPointSession FNetCdf;
     TProductSequence FSequence;
 };
 
@@ -122,8 +143,10 @@ std::optional<TSequenceEntry> TSequenceBuilder::Entry(const TCandidate& candidat
         return std::nullopt;
     }
     try {
-        const TOpenedProduct opened = OpenInMemory(path, FOptions.Variable, FFeedback);
-        const TReadResult& read = opened.Read;
+        std::shared_ptr<TSequencePointRead> pointRead;
+        if (FOptions.Point)
+            pointRead = DescribeAt(path, FOptions.Variable, *FOptions.Point, FFeedback, FNetCdf);
+        const TReadResult read = pointRead ? pointRead->Read.Read : Describe(path, FOptions.Variable, FFeedback, FNetCdf);
         if (!read.Notice.empty()) {
             Problem(path, read.Notice, read.NoticeReason);
             return std::nullopt;
@@ -133,7 +156,7 @@ std::optional<TSequenceEntry> TSequenceBuilder::Entry(const TCandidate& candidat
             Note(path, "no time in its name or its file, passed over");
             return std::nullopt;
         }
-        return TSequenceEntry{path, *time, read.Model->Variable};
+        return TSequenceEntry{path, *time, read.Model->Variable, std::move(pointRead)};
     } catch (const ELoadCancelled&) {
         throw;
     } catch (const EProductFile& error) {
@@ -141,8 +164,8 @@ std::optional<TSequenceEntry> TSequenceBuilder::Entry(const TCandidate& candidat
         // asked again for its own choice, it says which it shows.
         if (!FOptions.Variable.empty() && kind == TProductKind::NetCdf) {
             try {
-                const TOpenedProduct other = OpenInMemory(path, {}, FFeedback);
-                Note(path, "variable " + other.Read.Model->Variable + ", not " + FOptions.Variable);
+                const TReadResult other = Describe(path, {}, FFeedback, FNetCdf);
+                Note(path, "variable " + other.Model->Variable + ", not " + FOptions.Variable);
                 return std::nullopt;
             } catch (const ELoadCancelled&) {
                 throw;
@@ -191,6 +214,16 @@ TProductSequence BuildSequence(const std::vector<std::string>& pathsOrOneFolder,
     std::vector<TCandidate> candidates = Candidates(pathsOrOneFolder);
     TSequenceBuilder builder(options, feedback);
     DropTwins(candidates, builder.Notes());
+    // The netCDF-4 products are described by helpers that are asked for
+    // them all ahead.
+    const double nowhere = std::numeric_limits<double>::quiet_NaN();
+    const double lat = options.Point ? options.Point->Latitude : nowhere;
+    const double lon = options.Point ? options.Point->Longitude : nowhere;
+    std::vector<TPointRequest> plan;
+    for (const TCandidate& candidate : candidates)
+        if (!IsCompressedName(candidate.Path) && KindOfFile(candidate.Path) == TProductKind::NetCdf)
+            plan.push_back({candidate.Path, candidate.Path, options.Variable, lat, lon});
+    builder.NetCdf().Plan(std::move(plan));
     for (const TCandidate& candidate : candidates)
         builder.Take(candidate);
     return builder.Finish();

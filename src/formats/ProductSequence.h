@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "ProductReader.h"
 #include "ProductTime.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,15 +12,32 @@ namespace quorin {
 
 class TLoadFeedback;
 
+struct TSequencePoint {
+    double Latitude = 0;
+    double Longitude = 0;
+};
+
 struct TSequenceOptions {
     // The variable every product must show; empty: the first product's.
     std::string Variable;
+    // A point that will be read in every product (a series): the products
+    // that are read to be described are read at it too, so that they need
+    // not be read again.
+    std::optional<TSequencePoint> Point = std::nullopt;
+};
+
+// A product read at a point while it was described.
+struct TSequencePointRead {
+    TSequencePoint At;
+    TProductPoint Read;
 };
 
 struct TSequenceEntry {
     std::string Path; // as given, or the folder joined with the file's name
     TTimeCoverage Time;
     std::string Variable;
+    // With the options' point, when the product was read to be described.
+    std::shared_ptr<const TSequencePointRead> PointRead = nullptr;
 };
 
 // A product that was asked for or looked like one but could not be read.
@@ -41,8 +61,8 @@ struct TProductSequence {
 // skipped, files that are no product are passed over with a note, and a
 // .bz2 and its twin beside it count once, as the .bz2 (an out-of-date twin
 // with a note). The time
-// comes from the name when it carries one, else from the opened product (in
-// memory, never leaving a twin). A product without a time is passed over
+// comes from the name when it carries one, else from the product described
+// without reading its cells (DescribeProduct, never leaving a twin). A product without a time is passed over
 // with a note; one that fails is a problem. Nothing but a cancel through the
 // feedback (ELoadCancelled) stops the whole sequence.
 TProductSequence BuildSequence(const std::vector<std::string>& pathsOrOneFolder, const TSequenceOptions& options,

@@ -68,7 +68,7 @@ TReadResult ReadRawProductBytes(const std::uint8_t* bytes, std::size_t size, std
         result.NoticeReason = ProductLayout::WrongMarkerReason(claimedSize, hasMarker ? &marker : nullptr);
         return result;
     }
-    if (const TRasterNotice declared = CheckDeclaredRaster(bytes, size, grid, encoding, name); !declared.Notice.empty()) {
+    if (const TRasterNotice declared = CheckDeclaredRaster(bytes, size, claimedSize, grid, encoding, name); !declared.Notice.empty()) {
         result.Notice = declared.Notice;
         result.NoticeReason = declared.Reason;
         return result;

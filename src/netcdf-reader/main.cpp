@@ -4,7 +4,10 @@
 // takes only this process with it. Not meant to be run by hand:
 //   quorin-netcdf-reader (--file PATH | --descriptor N) --name NAME --parent PID [--variable NAME]
 // with the memory file for the cells open as descriptor 3 and the pipe for
-// the report as descriptor 4 (see NetCdfHelperServe.h).
+// the report as descriptor 4 (see NetCdfHelperServe.h); or, serving the
+// points of many files one after another,
+//   quorin-netcdf-reader --serve points --parent PID
+// with the requests on standard input and the report as descriptor 4.
 #include "NetCdfHelperServe.h"
 
 #include <csignal>
@@ -28,6 +31,7 @@ namespace {
 
 constexpr int CellsDescriptor = 3;
 constexpr int ReportDescriptor = 4;
+constexpr int RequestDescriptor = 0;
 
 int Usage()
 {
@@ -41,6 +45,7 @@ int main(int argc, char** argv)
 {
     quorin::THelperRequest request;
     long parent = -1;
+    std::string serve;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--file")
@@ -51,12 +56,22 @@ int main(int argc, char** argv)
             request.Name = argv[i + 1];
         else if (option == "--variable")
             request.Variable = argv[i + 1];
+        else if (option == "--serve")
+            serve = argv[i + 1];
         else if (option == "--parent")
             parent = std::strtol(argv[i + 1], nullptr, 10);
         else
             return Usage();
     }
-    if ((request.Path.empty() && request.Descriptor < 0) || parent <= 0 || (argc - 1) % 2 != 0 || ::fcntl(CellsDescriptor, F_GETFD) < 0 ||
+    if (serve == "points") {
+        if (parent <= 0 || (argc - 1) % 2 != 0 || ::fcntl(ReportDescriptor, F_GETFD) < 0)
+            return Usage();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            return 1;
+        return quorin::ServeNetCdfPoints(RequestDescriptor, ReportDescriptor);
+    }
+    if (!serve.empty() || (request.Path.empty() && request.Descriptor < 0) || parent <= 0 || (argc - 1) % 2 != 0 || ::fcntl(CellsDescriptor, F_GETFD) < 0 ||
         ::fcntl(ReportDescriptor, F_GETFD) < 0)
         return Usage();
     if (request.Name.empty())

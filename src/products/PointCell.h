@@ -3,6 +3,7 @@
 #include "ProductModel.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace quorin {
 
@@ -13,5 +14,13 @@ namespace quorin {
 // or row. Longitudes are taken modulo 360. False outside the grid.
 bool PointCell(const TGeoExtent& extent, std::int32_t rows, std::int32_t columns, double lat, double lon,
                std::int32_t& row, std::int32_t& column);
+
+// What a read of one point found in a product.
+struct TPointCell {
+    bool Inside = false; // the grid holds the point
+    std::int32_t Row = 0;
+    std::int32_t Column = 0;
+    float Value = std::numeric_limits<float>::quiet_NaN(); // NaN when missing
+};
 
 } // namespace quorin

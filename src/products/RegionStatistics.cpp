@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RegionStatistics.h"
+
+#include "ColourScale.h"
+#include "LoadFeedback.h"
+#include "ProductComparison.h"
+#include "ProductError.h"
+#include "ShareWork.h"
+#include "Utils.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+namespace quorin {
+
+bool TGeoRegion::ContainsLongitude(double lon) const
+{
+    if (!std::isfinite(lon))
+        return false;
+    const double east = CrossesAntimeridian() ? East + 360 : East;
+    // The turns that bring the longitude to West or just past it, give or
+    // take one for the rounding of the division; the box spans at most a
+    // turn and a half, so no other shift can land in it.
+    const double turns = std::ceil((West - lon) / 360);
+    for (double k = turns - 1; k <= turns + 1; ++k) {
+        const double shifted = lon + 360 * k;
+        if (West <= shifted && shifted <= east)
+            return true;
+    }
+    return false;
+}
+
+void QuantilesOf(std::span<float> values, std::span<const double> fractions, std::span<double> quantiles)
+{
+    const std::size_t n = values.size();
+    auto start = values.begin();
+    for (std::size_t k = 0; k < fractions.size() && k < quantiles.size(); ++k) {
+        if (n == 0) {
+            quantiles[k] = TRegionStatistics::None;
+            continue;
+        }
+        const double h = std::clamp(fractions[k], 0.0, 1.0) * double(n - 1);
+        const std::size_t lower = std::min(std::size_t(std::floor(h)), n - 1);
+        const double t = h - double(lower);
+        // Everything before `start` is at most the last rank taken, which
+        // is at most this one: the selection needs only the rest.
+        const auto at = values.begin() + std::ptrdiff_t(lower);
+        if (at >= start) {
+            std::nth_element(start, at, values.end());
+            start = at;
+        }
+        const double a = *at;
+        if (t > 0 && lower + 1 < n) {
+            // The next rank is the least of those after this one.
+            const double b = *std::min_element(at + 1, values.end());
+            quantiles[k] = a + (b - a) * t;
+        } else {
+            quantiles[k] = a;
+        }
+    }
+}
+
+namespace {
+
+// Rows handed out together: enough work to be worth a hand-out, few enough
+// to keep both processors busy to the end and to stop soon when cancelled.
+constexpr std::int32_t RowsPerUnit = 16;
+// Fewer cells than this are summed on the calling thread alone.
+constexpr std::int64_t SharedFromCells = std::int64_t(1) << 18;
+// Factors multiplied before the product is brought back near 1: six floats
+// of any size, down to the smallest subnormal one, stay within a double's
+// normal range.
+constexpr int FactorsBetweenScalings = 6;
+
+// Columns [First, End) of the grid whose centres lie in the region.
+struct TColumnSpan {
+    std::int32_t First = 0;
+    std::int32_t End = 0;
+};
+
+std::vector<TColumnSpan> ColumnSpans(const TProductModel& model, const TGeoRegion& region)
+{
+    std::vector<TColumnSpan> spans;
+    for (std::int32_t c = 0; c < model.Columns; ++c) {
+        double lat = 0, lon = 0;
+        model.CellCentre(0, c, lat, lon);
+        if (!region.ContainsLongitude(lon))
+            continue;
+        if (!spans.empty() && spans.back().End == c)
+            spans.back().End = c + 1;
+        else
+            spans.push_back({c, c + 1});
+    }
+    return spans;
+}
+
+// The sums of a block of rows.
+struct TRegionSums {
+    std::uint64_t Valid = 0;
+    std::uint64_t Missing = 0;
+    std::uint64_t Positive = 0;
+    long double Sum = 0;
+    long double WeightedSum = 0;
+    long double Weights = 0;
+    long double LogSum = 0; // natural logarithms of the values above zero
+    float Min = 0;
+    float Max = 0;
+
+    void Merge(const TRegionSums& other)
+    {
+        if (other.Valid > 0) {
+            Min = Valid == 0 ? other.Min : std::min(Min, other.Min);
+            Max = Valid == 0 ? other.Max : std::max(Max, other.Max);
+        }
+        Valid += other.Valid;
+        Missing += other.Missing;
+        Positive += other.Positive;
+        Sum += other.Sum;
+        WeightedSum += other.WeightedSum;
+        Weights += other.Weights;
+        LogSum += other.LogSum;
+    }
+};
+
+// Reads cells [first, end) of a row as values, NaN where missing.
+class TRowReader {
+public:
+    explicit TRowReader(const TProductModel& model) : FModel(model)
+    {
+        // An index cell's value is looked up, not worked out millions of times.
+        if (model.CellType != TCellType::Index16BE)
+            return;
+        FIndexValues.resize(65536);
+        for (std::uint32_t k = 0; k < 65536; ++k)
+            FIndexValues[k] = IsMissingIndex(std::uint16_t(k)) ? TRegionStatistics::None : ChlorophyllIndexValue(k);
+    }
+
+    void Read(std::int32_t row, std::int32_t first, std::int32_t end, float* out) const
+    {
+        const std::size_t cell = std::size_t(row) * std::size_t(FModel.Columns) + std::size_t(first);
+        const std::size_t count = std::size_t(end - first);
+        switch (FModel.CellType) {
+        case TCellType::Float32:
+            std::memcpy(out, FModel.Cells + cell * 4, count * 4);
+            return;
+        case TCellType::Float32BE: {
+            const std::uint8_t* p = FModel.Cells + cell * 4;
+            for (std::size_t i = 0; i < count; ++i, p += 4) {
+                std::uint32_t word = 0;
+                std::memcpy(&word, p, 4);
+                const float value = std::bit_cast<float>(Swap32(word));
+                out[i] = FModel.IsFillValue(value) ? float(TRegionStatistics::None) : value;
+            }
+            return;
+        }
+        case TCellType::Index16BE: {
+            const std::uint8_t* p = FModel.Cells + cell * 2;
+            for (std::size_t i = 0; i < count; ++i, p += 2)
+                out[i] = FIndexValues[(unsigned(p[0]) << 8) | p[1]];
+            return;
+        }
+        }
+    }
+
+private:
+    const TProductModel& FModel;
+    std::vector<float> FIndexValues;
+};
+
+// Adds a row's values to the sums and keeps its valid ones at the front of
+// `values`; returns how many it kept. The row's own sums are in double (a
+// row of floats loses nothing a figure shows) and go into the block's long
+// double ones.
+std::size_t AddRow(float* values, std::size_t count, double weight, bool logarithmic, TRegionSums& sums)
+{
+    std::size_t kept = 0;
+    double sum = 0;
+    double product = 1;
+    int exponent = 0, unscaled = 0;
+    std::uint64_t positive = 0;
+    float lo = sums.Min, hi = sums.Max;
+    bool any = sums.Valid > 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float value = values[i];
+        if (std::isnan(value))
+            continue;
+        values[kept++] = value;
+        sum += value;
+        if (!any) {
+            lo = hi = value;
+            any = true;
+        }
+        lo = std::min(lo, value);
+        hi = std::max(hi, value);
+        if (logarithmic && value > 0) {
+            product *= value;
+            ++positive;
+            if (++unscaled == FactorsBetweenScalings) {
+                int e = 0;
+                product = std::frexp(product, &e);
+                exponent += e;
+                unscaled = 0;
+            }
+        }
+    }
+    sums.Min = lo;
+    sums.Max = hi;
+    sums.Valid += kept;
+    sums.Missing += count - kept;
+    sums.Sum += sum;
+    sums.WeightedSum += static_cast<long double>(weight) * sum;
+    sums.Weights += static_cast<long double>(weight) * double(kept);
+    if (positive > 0) {
+        sums.Positive += positive;
+        sums.LogSum += std::log(product) + exponent * std::numbers::ln2;
+    }
+    return kept;
+}
+
+// The rows [First, End) of the grid whose centres lie in the region; a
+// grid's rows run from north to south, so they are one band.
+std::pair<std::int32_t, std::int32_t> RowBand(const TProductModel& model, const TGeoRegion& region)
+{
+    std::int32_t first = model.Rows, end = 0;
+    for (std::int32_t r = 0; r < model.Rows; ++r) {
+        double lat = 0, lon = 0;
+        model.CellCentre(r, 0, lat, lon);
+        if (region.ContainsLatitude(lat)) {
+            first = std::min(first, r);
+            end = r + 1;
+        }
+    }
+    return {first, std::max(first, end)};
+}
+
+TRegionStatistics Finish(const TRegionSums& sums, std::uint64_t cells, bool logarithmic, std::span<float> values)
+{
+    TRegionStatistics s;
+    s.Cells = cells;
+    s.Valid = sums.Valid;
+    s.Missing = sums.Missing;
+    s.Positive = sums.Positive;
+    s.Logarithmic = logarithmic;
+    if (sums.Valid > 0) {
+        s.Min = sums.Min;
+        s.Max = sums.Max;
+        s.Mean = double(sums.Sum / sums.Valid);
+        if (sums.Weights > 0)
+            s.AreaWeightedMean = double(sums.WeightedSum / sums.Weights);
+    }
+    if (logarithmic && sums.Positive > 0)
+        s.GeometricMean = double(std::exp(sums.LogSum / sums.Positive));
+    // The median and the percentiles in increasing order, each selection
+    // on what the one before left above it.
+    constexpr std::array<double, 5> Levels = {RegionPercentileLevels[0], RegionPercentileLevels[1], 0.5,
+                                              RegionPercentileLevels[2], RegionPercentileLevels[3]};
+    std::array<double, 5> quantiles{};
+    QuantilesOf(values, Levels, quantiles);
+    s.Percentiles = {quantiles[0], quantiles[1], quantiles[3], quantiles[4]};
+    s.Median = quantiles[2];
+    return s;
+}
+
+} // namespace
+
+TRegionStatistics ComputeRegionStatistics(const TProductModel& model, const TGeoRegion& region, TLoadFeedback* feedback)
+{
+    const bool logarithmic = IsLogarithmicVariable(model);
+    if (!model.HasCells())
+        return Finish({}, 0, logarithmic, {});
+    const std::vector<TColumnSpan> spans = ColumnSpans(model, region);
+    const auto [firstRow, endRow] = RowBand(model, region);
+    std::size_t width = 0;
+    for (const TColumnSpan& span : spans)
+        width += std::size_t(span.End - span.First);
+    const std::int32_t rows = endRow - firstRow;
+    const std::size_t cells = width * std::size_t(rows);
+    if (cells == 0)
+        return Finish({}, 0, logarithmic, {});
+
+    // Each block writes its valid values from where its cells begin in
+    // the region, so no block waits for another; the blocks' values are
+    // then moved together in order. Left uninitialised: the workers touch
+    // their own pages first.
+    std::unique_ptr<float[]> values(new float[cells]);
+    const std::int64_t units = (rows + RowsPerUnit - 1) / RowsPerUnit;
+    std::vector<TRegionSums> unitSums(static_cast<std::size_t>(units));
+    const TRowReader reader(model);
+    TSharing sharing;
+    sharing.SharedFrom = std::int64_t(cells) < SharedFromCells ? units + 1 : 2;
+    std::atomic<std::int64_t> done{0};
+    ShareUnits(units, sharing, [&](unsigned worker, std::int64_t unit) {
+        // Only the calling thread speaks to the feedback: it may not be
+        // made for calls from elsewhere.
+        if (worker == 0 && feedback) {
+            if (feedback->Cancelled())
+                throw ELoadCancelled();
+            feedback->Progress(double(done.load()) / double(units));
+        }
+        const std::int32_t first = firstRow + std::int32_t(unit) * RowsPerUnit;
+        const std::int32_t end = std::min(endRow, first + RowsPerUnit);
+        TRegionSums& sums = unitSums[std::size_t(unit)];
+        float* out = values.get() + std::size_t(first - firstRow) * width;
+        for (std::int32_t r = first; r < end; ++r) {
+            double lat = 0, lon = 0;
+            model.CellCentre(r, 0, lat, lon);
+            const double weight = std::cos(lat * std::numbers::pi / 180);
+            for (const TColumnSpan& span : spans) {
+                reader.Read(r, span.First, span.End, out);
+                out += AddRow(out, std::size_t(span.End - span.First), weight, logarithmic, sums);
+            }
+        }
+        ++done;
+    });
+    if (feedback)
+        feedback->Progress(1.0);
+
+    // Merged in the order of the rows, whichever worker did them.
+    TRegionSums sums;
+    std::size_t kept = 0;
+    for (std::int64_t unit = 0; unit < units; ++unit) {
+        const TRegionSums& part = unitSums[std::size_t(unit)];
+        const float* from = values.get() + std::size_t(unit) * RowsPerUnit * width;
+        std::memmove(values.get() + kept, from, part.Valid * sizeof(float));
+        kept += part.Valid;
+        sums.Merge(part);
+    }
+    return Finish(sums, cells, logarithmic, std::span<float>(values.get(), kept));
+}
+
+} // namespace quorin

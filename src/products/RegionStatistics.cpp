@@ -174,13 +174,27 @@ private:
     std::vector<float> FIndexValues;
 };
 
-// Adds a row's values to the sums and keeps its valid ones at the front of
-// `values`; returns how many it kept. The row's own sums are in double (a
-// row of floats loses nothing a figure shows) and go into the block's long
-// double ones.
-std::size_t AddRow(float* values, std::size_t count, double weight, bool logarithmic, TRegionSums& sums)
+// The order of floats as unsigned words: negative values reversed below
+// the positive ones. Its upper half is a value's bin: bins in increasing
+// order hold increasing values, each about 1/128 of an octave wide.
+constexpr int BinShift = 16;
+constexpr std::size_t Bins = std::size_t(1) << (32 - BinShift);
+
+inline std::uint32_t BinOf(float value)
 {
-    std::size_t kept = 0;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    return ((bits & 0x80000000u) ? ~bits : bits | 0x80000000u) >> BinShift;
+}
+
+using THistogram = std::vector<std::uint32_t>;
+
+// Adds a row's values to the sums and the histogram of bins. The row's own
+// sums are in double (a row of floats loses nothing a figure shows) and go
+// into the block's long double ones.
+void AddRow(const float* values, std::size_t count, double weight, bool logarithmic, TRegionSums& sums,
+            THistogram& histogram)
+{
+    std::size_t valid = 0;
     double sum = 0;
     double product = 1;
     int exponent = 0, unscaled = 0;
@@ -191,7 +205,8 @@ std::size_t AddRow(float* values, std::size_t count, double weight, bool logarit
         const float value = values[i];
         if (std::isnan(value))
             continue;
-        values[kept++] = value;
+        ++valid;
+        ++histogram[BinOf(value)];
         sum += value;
         if (!any) {
             lo = hi = value;
@@ -212,16 +227,15 @@ std::size_t AddRow(float* values, std::size_t count, double weight, bool logarit
     }
     sums.Min = lo;
     sums.Max = hi;
-    sums.Valid += kept;
-    sums.Missing += count - kept;
+    sums.Valid += valid;
+    sums.Missing += count - valid;
     sums.Sum += sum;
     sums.WeightedSum += static_cast<long double>(weight) * sum;
-    sums.Weights += static_cast<long double>(weight) * double(kept);
+    sums.Weights += static_cast<long double>(weight) * double(valid);
     if (positive > 0) {
         sums.Positive += positive;
         sums.LogSum += std::log(product) + exponent * std::numbers::ln2;
     }
-    return kept;
 }
 
 // The rows [First, End) of the grid whose centres lie in the region; a
@@ -240,7 +254,92 @@ std::pair<std::int32_t, std::int32_t> RowBand(const TProductModel& model, const 
     return {first, std::max(first, end)};
 }
 
-TRegionStatistics Finish(const TRegionSums& sums, std::uint64_t cells, bool logarithmic, std::span<float> values)
+// The levels the figures need: the median among the percentiles, in
+// increasing order.
+constexpr std::array<double, 5> OrderLevels = {RegionPercentileLevels[0], RegionPercentileLevels[1], 0.5,
+                                               RegionPercentileLevels[2], RegionPercentileLevels[3]};
+
+// The ranks (0-based, in the order of the values) the levels interpolate
+// between, as QuantilesOf reads them.
+struct TRankPair {
+    std::uint64_t Lower = 0;
+    double Step = 0; // the share of the way to the next rank
+};
+
+TRankPair RanksOf(double fraction, std::uint64_t n)
+{
+    const double h = fraction * double(n - 1);
+    const std::uint64_t lower = std::min<std::uint64_t>(std::uint64_t(std::floor(h)), n - 1);
+    return {lower, lower + 1 < n ? h - double(lower) : 0.0};
+}
+
+// The values at chosen ranks, found from the histogram: the bin holding
+// each rank is known from the counts, so only the values of those few bins
+// are gathered (a second read of the region) and selected among.
+class TRankSelection {
+public:
+    TRankSelection(const THistogram& histogram, const std::vector<std::uint64_t>& ranks) : FSlotOf(Bins, NoSlot)
+    {
+        std::uint64_t below = 0;
+        std::size_t next = 0; // ranks are in increasing order
+        for (std::size_t bin = 0; bin < Bins && next < ranks.size(); ++bin) {
+            const std::uint64_t count = histogram[bin];
+            if (ranks[next] >= below + count) {
+                below += count;
+                continue;
+            }
+            FSlotOf[bin] = std::uint8_t(FSlots.size());
+            FSlots.push_back({below, count, {}});
+            for (; next < ranks.size() && ranks[next] < below + count; ++next)
+                FRankSlot.push_back(std::uint8_t(FSlots.size() - 1));
+            below += count;
+        }
+        FRanks = ranks;
+    }
+
+    std::size_t Slots() const { return FSlots.size(); }
+    // The slot of a value's bin, or NoSlot when no chosen rank lies in it.
+    std::uint8_t SlotOf(float value) const { return FSlotOf[BinOf(value)]; }
+    std::uint64_t SlotSize(std::size_t slot) const { return FSlots[slot].Count; }
+
+    // The gathered values of a slot, in any order.
+    void Take(std::size_t slot, std::vector<float>&& values) { FSlots[slot].Values = std::move(values); }
+
+    // The value at each chosen rank, selecting within its bin's values in
+    // increasing order on shrinking ranges.
+    std::vector<double> Values()
+    {
+        std::vector<double> found(FRanks.size());
+        std::vector<std::size_t> from(FSlots.size(), 0);
+        for (std::size_t k = 0; k < FRanks.size(); ++k) {
+            TSlot& slot = FSlots[FRankSlot[k]];
+            std::size_t& start = from[FRankSlot[k]];
+            const std::size_t at = std::size_t(FRanks[k] - slot.Below);
+            if (at >= start) {
+                std::nth_element(slot.Values.begin() + std::ptrdiff_t(start), slot.Values.begin() + std::ptrdiff_t(at),
+                                 slot.Values.end());
+                start = at;
+            }
+            found[k] = slot.Values[at];
+        }
+        return found;
+    }
+
+    static constexpr std::uint8_t NoSlot = 0xFF;
+
+private:
+    struct TSlot {
+        std::uint64_t Below; // values in the bins before this one
+        std::uint64_t Count;
+        std::vector<float> Values;
+    };
+    std::vector<std::uint8_t> FSlotOf;
+    std::vector<TSlot> FSlots;
+    std::vector<std::uint64_t> FRanks;
+    std::vector<std::uint8_t> FRankSlot; // the slot of each rank
+};
+
+TRegionStatistics Finish(const TRegionSums& sums, std::uint64_t cells, bool logarithmic)
 {
     TRegionStatistics s;
     s.Cells = cells;
@@ -257,14 +356,6 @@ TRegionStatistics Finish(const TRegionSums& sums, std::uint64_t cells, bool loga
     }
     if (logarithmic && sums.Positive > 0)
         s.GeometricMean = double(std::exp(sums.LogSum / sums.Positive));
-    // The median and the percentiles in increasing order, each selection
-    // on what the one before left above it.
-    constexpr std::array<double, 5> Levels = {RegionPercentileLevels[0], RegionPercentileLevels[1], 0.5,
-                                              RegionPercentileLevels[2], RegionPercentileLevels[3]};
-    std::array<double, 5> quantiles{};
-    QuantilesOf(values, Levels, quantiles);
-    s.Percentiles = {quantiles[0], quantiles[1], quantiles[3], quantiles[4]};
-    s.Median = quantiles[2];
     return s;
 }
 
@@ -274,7 +365,7 @@ TRegionStatistics ComputeRegionStatistics(const TProductModel& model, const TGeo
 {
     const bool logarithmic = IsLogarithmicVariable(model);
     if (!model.HasCells())
-        return Finish({}, 0, logarithmic, {});
+        return Finish({}, 0, logarithmic);
     const std::vector<TColumnSpan> spans = ColumnSpans(model, region);
     const auto [firstRow, endRow] = RowBand(model, region);
     std::size_t width = 0;
@@ -283,56 +374,114 @@ TRegionStatistics ComputeRegionStatistics(const TProductModel& model, const TGeo
     const std::int32_t rows = endRow - firstRow;
     const std::size_t cells = width * std::size_t(rows);
     if (cells == 0)
-        return Finish({}, 0, logarithmic, {});
+        return Finish({}, 0, logarithmic);
 
-    // Each block writes its valid values from where its cells begin in
-    // the region, so no block waits for another; the blocks' values are
-    // then moved together in order. Left uninitialised: the workers touch
-    // their own pages first.
-    std::unique_ptr<float[]> values(new float[cells]);
     const std::int64_t units = (rows + RowsPerUnit - 1) / RowsPerUnit;
-    std::vector<TRegionSums> unitSums(static_cast<std::size_t>(units));
     const TRowReader reader(model);
     TSharing sharing;
     sharing.SharedFrom = std::int64_t(cells) < SharedFromCells ? units + 1 : 2;
+    const TWorkShare share(units, sharing);
+    std::vector<std::vector<float>> rowValues(share.Workers(), std::vector<float>(std::size_t(model.Columns)));
+    // Both reads of the region count towards one progress.
     std::atomic<std::int64_t> done{0};
-    ShareUnits(units, sharing, [&](unsigned worker, std::int64_t unit) {
-        // Only the calling thread speaks to the feedback: it may not be
-        // made for calls from elsewhere.
-        if (worker == 0 && feedback) {
-            if (feedback->Cancelled())
-                throw ELoadCancelled();
-            feedback->Progress(double(done.load()) / double(units));
-        }
-        const std::int32_t first = firstRow + std::int32_t(unit) * RowsPerUnit;
-        const std::int32_t end = std::min(endRow, first + RowsPerUnit);
-        TRegionSums& sums = unitSums[std::size_t(unit)];
-        float* out = values.get() + std::size_t(first - firstRow) * width;
-        for (std::int32_t r = first; r < end; ++r) {
-            double lat = 0, lon = 0;
-            model.CellCentre(r, 0, lat, lon);
-            const double weight = std::cos(lat * std::numbers::pi / 180);
-            for (const TColumnSpan& span : spans) {
-                reader.Read(r, span.First, span.End, out);
-                out += AddRow(out, std::size_t(span.End - span.First), weight, logarithmic, sums);
+    const auto eachRow = [&](const auto& work) {
+        share.Units([&](unsigned worker, std::int64_t unit) {
+            // Only the calling thread speaks to the feedback: it may not be
+            // made for calls from elsewhere.
+            if (worker == 0 && feedback) {
+                if (feedback->Cancelled())
+                    throw ELoadCancelled();
+                feedback->Progress(double(done.load()) / double(2 * units));
             }
-        }
-        ++done;
+            const std::int32_t first = firstRow + std::int32_t(unit) * RowsPerUnit;
+            const std::int32_t end = std::min(endRow, first + RowsPerUnit);
+            float* values = rowValues[worker].data();
+            for (std::int32_t r = first; r < end; ++r)
+                for (const TColumnSpan& span : spans) {
+                    reader.Read(r, span.First, span.End, values);
+                    work(worker, unit, r, values, std::size_t(span.End - span.First));
+                }
+            ++done;
+        });
+    };
+
+    // The sums by blocks of rows, merged in the order of the rows whichever
+    // worker did them; the histograms by worker (counts add up the same in
+    // any order).
+    std::vector<TRegionSums> unitSums(static_cast<std::size_t>(units));
+    std::vector<THistogram> histograms(share.Workers(), THistogram(Bins, 0));
+    eachRow([&](unsigned worker, std::int64_t unit, std::int32_t row, const float* values, std::size_t count) {
+        double lat = 0, lon = 0;
+        model.CellCentre(row, 0, lat, lon);
+        AddRow(values, count, std::cos(lat * std::numbers::pi / 180), logarithmic, unitSums[std::size_t(unit)],
+               histograms[worker]);
     });
+    TRegionSums sums;
+    for (const TRegionSums& part : unitSums)
+        sums.Merge(part);
+    TRegionStatistics s = Finish(sums, cells, logarithmic);
+    if (sums.Valid == 0) {
+        if (feedback)
+            feedback->Progress(1.0);
+        return s;
+    }
+
+    for (std::size_t w = 1; w < histograms.size(); ++w)
+        for (std::size_t bin = 0; bin < Bins; ++bin)
+            histograms[0][bin] += histograms[w][bin];
+    std::vector<std::uint64_t> ranks;
+    for (double level : OrderLevels) {
+        const TRankPair pair = RanksOf(level, sums.Valid);
+        ranks.push_back(pair.Lower);
+        if (pair.Step > 0)
+            ranks.push_back(pair.Lower + 1);
+    }
+    // A level's upper rank may pass the next level's lower one when there
+    // are few values.
+    std::sort(ranks.begin(), ranks.end());
+    ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+    TRankSelection selection(histograms[0], ranks);
+    std::vector<THistogram>().swap(histograms);
+
+    // The values of the chosen bins, gathered by worker, then together.
+    std::vector<std::vector<std::vector<float>>> gathered(share.Workers(),
+                                                          std::vector<std::vector<float>>(selection.Slots()));
+    done = units;
+    eachRow([&](unsigned worker, std::int64_t, std::int32_t, const float* values, std::size_t count) {
+        std::vector<std::vector<float>>& mine = gathered[worker];
+        for (std::size_t i = 0; i < count; ++i) {
+            const float value = values[i];
+            if (std::isnan(value))
+                continue;
+            const std::uint8_t slot = selection.SlotOf(value);
+            if (slot != TRankSelection::NoSlot)
+                mine[slot].push_back(value);
+        }
+    });
+    for (std::size_t slot = 0; slot < selection.Slots(); ++slot) {
+        std::vector<float> values;
+        values.reserve(selection.SlotSize(slot));
+        for (auto& mine : gathered) {
+            values.insert(values.end(), mine[slot].begin(), mine[slot].end());
+            std::vector<float>().swap(mine[slot]);
+        }
+        selection.Take(slot, std::move(values));
+    }
+    const std::vector<double> found = selection.Values();
+    const auto valueAt = [&](std::uint64_t rank) {
+        return found[std::size_t(std::lower_bound(ranks.begin(), ranks.end(), rank) - ranks.begin())];
+    };
+    std::array<double, OrderLevels.size()> quantiles{};
+    for (std::size_t k = 0; k < OrderLevels.size(); ++k) {
+        const TRankPair pair = RanksOf(OrderLevels[k], sums.Valid);
+        const double a = valueAt(pair.Lower);
+        quantiles[k] = pair.Step > 0 ? a + (valueAt(pair.Lower + 1) - a) * pair.Step : a;
+    }
+    s.Percentiles = {quantiles[0], quantiles[1], quantiles[3], quantiles[4]};
+    s.Median = quantiles[2];
     if (feedback)
         feedback->Progress(1.0);
-
-    // Merged in the order of the rows, whichever worker did them.
-    TRegionSums sums;
-    std::size_t kept = 0;
-    for (std::int64_t unit = 0; unit < units; ++unit) {
-        const TRegionSums& part = unitSums[std::size_t(unit)];
-        const float* from = values.get() + std::size_t(unit) * RowsPerUnit * width;
-        std::memmove(values.get() + kept, from, part.Valid * sizeof(float));
-        kept += part.Valid;
-        sums.Merge(part);
-    }
-    return Finish(sums, cells, logarithmic, std::span<float>(values.get(), kept));
+    return s;
 }
 
 } // namespace quorin

@@ -20,20 +20,35 @@
 
 namespace quorin {
 
+namespace {
+
+// The sign of lon + 360 turns - edge. The turns are added to whichever of
+// the two is nearer zero: the sum then lies among the larger numbers and
+// rounds as that degree written out would, so that 359.7 meets the edge
+// -0.3 (as -0.3 + 360) although 359.7 - 360 is not the double nearest -0.3.
+int CompareShifted(double lon, double turns, double edge)
+{
+    const bool shiftLon = std::fabs(lon) <= std::fabs(edge);
+    const double a = shiftLon ? lon + 360 * turns : lon;
+    const double b = shiftLon ? edge : edge - 360 * turns;
+    return (a > b) - (a < b);
+}
+
+} // namespace
+
 bool TGeoRegion::ContainsLongitude(double lon) const
 {
     if (!std::isfinite(lon))
         return false;
-    const double east = CrossesAntimeridian() ? East + 360 : East;
+    // Across the antimeridian East lies a turn further on.
+    const double eastTurns = CrossesAntimeridian() ? 1 : 0;
     // The turns that bring the longitude to West or just past it, give or
     // take one for the rounding of the division; the box spans at most a
     // turn and a half, so no other shift can land in it.
     const double turns = std::ceil((West - lon) / 360);
-    for (double k = turns - 1; k <= turns + 1; ++k) {
-        const double shifted = lon + 360 * k;
-        if (West <= shifted && shifted <= east)
+    for (double k = turns - 1; k <= turns + 1; ++k)
+        if (CompareShifted(lon, k, West) >= 0 && CompareShifted(lon, k - eastTurns, East) <= 0)
             return true;
-    }
     return false;
 }
 

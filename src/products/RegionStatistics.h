@@ -24,10 +24,12 @@ struct TGeoRegion {
     bool CrossesAntimeridian() const { return West > East; }
     bool ContainsLatitude(double lat) const { return South <= lat && lat <= North; }
     // True when lon + 360 k lies within West..East for some whole k, East
-    // read as East + 360 when the box crosses the antimeridian. The shifts
-    // are added to the longitude, never taken from the difference of two
-    // longitudes, so that a longitude that is an edge plus whole turns
-    // lands on that edge exactly and is inside.
+    // read as East + 360 when the box crosses the antimeridian. Each turn
+    // is added to whichever of the longitude and the edge is nearer zero,
+    // never taken from a difference of the two: the sum then rounds as the
+    // same degree written out does, so a longitude that is an edge plus
+    // whole turns lands on that edge exactly and is inside (359.7 on the
+    // edge -0.3, 190.1 on -169.9).
     bool ContainsLongitude(double lon) const;
     bool Contains(double lat, double lon) const { return ContainsLatitude(lat) && ContainsLongitude(lon); }
 };

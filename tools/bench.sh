@@ -3,7 +3,8 @@
 # Builds Quorin and its benchmarks, makes 4 km and 9 km demo products of both
 # cell encodings, and prints one table of side-by-side timings against the
 # reference tools (bzip2, lbzip2, a memory floor, gdaldem, a python3-netCDF4
-# read of the 4 km product as netCDF-4), with medians of
+# read of the 4 km product as netCDF-4, numpy working out the figures of a
+# region), with medians of
 # five runs. Usage: bash tools/bench.sh [--runs N] [--grids 4km,9km] [--cells float,index]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -2,7 +2,9 @@
 // The figures of a region of a raw 4 km float product (4320 x 8640 cells)
 // held in memory: the whole grid, a box across the antimeridian, a box of
 // one ocean; and the order statistics alone over the whole grid's valid
-// values, the larger part of the work.
+// values, the larger part of the work, the way the figures would take them
+// from one copy of every valid value. CPU times are of the whole process,
+// every thread, so they hold on a busy machine where wall times do not.
 #include "ProductModel.h"
 #include "RegionStatistics.h"
 
@@ -102,10 +104,10 @@ void OrderStatistics(benchmark::State& state)
     state.counters["values"] = double(valid.size());
 }
 
-BENCHMARK_CAPTURE(Region, whole, TGeoRegion{-180, -90, 180, 90})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Region, antimeridian, TGeoRegion{150, -60, -120, 60})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Region, north_atlantic, TGeoRegion{-80, 0, 0, 60})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(OrderStatistics)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Region, whole, TGeoRegion{-180, -90, 180, 90})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(Region, antimeridian, TGeoRegion{150, -60, -120, 60})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(Region, north_atlantic, TGeoRegion{-80, 0, 0, 60})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(OrderStatistics)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 

@@ -52,6 +52,24 @@ bool TGeoRegion::ContainsLongitude(double lon) const
     return false;
 }
 
+namespace {
+
+// The rank (0-based, in the order of the values) a fraction falls on or
+// after, and the share of the way to the next rank: numpy's linear method.
+struct TRankPair {
+    std::uint64_t Lower = 0;
+    double Step = 0; // the share of the way to the next rank
+};
+
+TRankPair RanksOf(double fraction, std::uint64_t n)
+{
+    const double h = fraction * double(n - 1);
+    const std::uint64_t lower = std::min<std::uint64_t>(std::uint64_t(std::floor(h)), n - 1);
+    return {lower, lower + 1 < n ? h - double(lower) : 0.0};
+}
+
+} // namespace
+
 void QuantilesOf(std::span<float> values, std::span<const double> fractions, std::span<double> quantiles)
 {
     const std::size_t n = values.size();
@@ -61,24 +79,17 @@ void QuantilesOf(std::span<float> values, std::span<const double> fractions, std
             quantiles[k] = TRegionStatistics::None;
             continue;
         }
-        const double h = std::clamp(fractions[k], 0.0, 1.0) * double(n - 1);
-        const std::size_t lower = std::min(std::size_t(std::floor(h)), n - 1);
-        const double t = h - double(lower);
+        const TRankPair pair = RanksOf(std::clamp(fractions[k], 0.0, 1.0), n);
         // Everything before `start` is at most the last rank taken, which
         // is at most this one: the selection needs only the rest.
-        const auto at = values.begin() + std::ptrdiff_t(lower);
+        const auto at = values.begin() + std::ptrdiff_t(pair.Lower);
         if (at >= start) {
             std::nth_element(start, at, values.end());
             start = at;
         }
         const double a = *at;
-        if (t > 0 && lower + 1 < n) {
-            // The next rank is the least of those after this one.
-            const double b = *std::min_element(at + 1, values.end());
-            quantiles[k] = a + (b - a) * t;
-        } else {
-            quantiles[k] = a;
-        }
+        // The next rank is the least of those after this one.
+        quantiles[k] = pair.Step > 0 ? a + (double(*std::min_element(at + 1, values.end())) - a) * pair.Step : a;
     }
 }
 
@@ -273,20 +284,6 @@ std::pair<std::int32_t, std::int32_t> RowBand(const TProductModel& model, const 
 // increasing order.
 constexpr std::array<double, 5> OrderLevels = {RegionPercentileLevels[0], RegionPercentileLevels[1], 0.5,
                                                RegionPercentileLevels[2], RegionPercentileLevels[3]};
-
-// The ranks (0-based, in the order of the values) the levels interpolate
-// between, as QuantilesOf reads them.
-struct TRankPair {
-    std::uint64_t Lower = 0;
-    double Step = 0; // the share of the way to the next rank
-};
-
-TRankPair RanksOf(double fraction, std::uint64_t n)
-{
-    const double h = fraction * double(n - 1);
-    const std::uint64_t lower = std::min<std::uint64_t>(std::uint64_t(std::floor(h)), n - 1);
-    return {lower, lower + 1 < n ? h - double(lower) : 0.0};
-}
 
 // The values at chosen ranks, found from the histogram: the bin holding
 // each rank is known from the counts, so only the values of those few bins

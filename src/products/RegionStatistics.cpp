@@ -1,19 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RegionStatistics.h"
 
-#include "ColourScale.h"
 #include "LoadFeedback.h"
 #include "ProductComparison.h"
-#include "ProductError.h"
-#include "ShareWork.h"
-#include "Utils.h"
+#include "RegionCells.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
-#include <cstring>
-#include <memory>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -95,37 +89,10 @@ void QuantilesOf(std::span<float> values, std::span<const double> fractions, std
 
 namespace {
 
-// Rows handed out together: enough work to be worth a hand-out, few enough
-// to keep both processors busy to the end and to stop soon when cancelled.
-constexpr std::int32_t RowsPerUnit = 16;
-// Fewer cells than this are summed on the calling thread alone.
-constexpr std::int64_t SharedFromCells = std::int64_t(1) << 18;
 // Factors multiplied before the product is brought back near 1: six floats
 // of any size, down to the smallest subnormal one, stay within a double's
 // normal range.
 constexpr int FactorsBetweenScalings = 6;
-
-// Columns [First, End) of the grid whose centres lie in the region.
-struct TColumnSpan {
-    std::int32_t First = 0;
-    std::int32_t End = 0;
-};
-
-std::vector<TColumnSpan> ColumnSpans(const TProductModel& model, const TGeoRegion& region)
-{
-    std::vector<TColumnSpan> spans;
-    for (std::int32_t c = 0; c < model.Columns; ++c) {
-        double lat = 0, lon = 0;
-        model.CellCentre(0, c, lat, lon);
-        if (!region.ContainsLongitude(lon))
-            continue;
-        if (!spans.empty() && spans.back().End == c)
-            spans.back().End = c + 1;
-        else
-            spans.push_back({c, c + 1});
-    }
-    return spans;
-}
 
 // The sums of a block of rows.
 struct TRegionSums {
@@ -153,51 +120,6 @@ struct TRegionSums {
         Weights += other.Weights;
         LogSum += other.LogSum;
     }
-};
-
-// Reads cells [first, end) of a row as values, NaN where missing.
-class TRowReader {
-public:
-    explicit TRowReader(const TProductModel& model) : FModel(model)
-    {
-        // An index cell's value is looked up, not worked out millions of times.
-        if (model.CellType != TCellType::Index16BE)
-            return;
-        FIndexValues.resize(65536);
-        for (std::uint32_t k = 0; k < 65536; ++k)
-            FIndexValues[k] = IsMissingIndex(std::uint16_t(k)) ? TRegionStatistics::None : ChlorophyllIndexValue(k);
-    }
-
-    void Read(std::int32_t row, std::int32_t first, std::int32_t end, float* out) const
-    {
-        const std::size_t cell = std::size_t(row) * std::size_t(FModel.Columns) + std::size_t(first);
-        const std::size_t count = std::size_t(end - first);
-        switch (FModel.CellType) {
-        case TCellType::Float32:
-            std::memcpy(out, FModel.Cells + cell * 4, count * 4);
-            return;
-        case TCellType::Float32BE: {
-            const std::uint8_t* p = FModel.Cells + cell * 4;
-            for (std::size_t i = 0; i < count; ++i, p += 4) {
-                std::uint32_t word = 0;
-                std::memcpy(&word, p, 4);
-                const float value = std::bit_cast<float>(Swap32(word));
-                out[i] = FModel.IsFillValue(value) ? float(TRegionStatistics::None) : value;
-            }
-            return;
-        }
-        case TCellType::Index16BE: {
-            const std::uint8_t* p = FModel.Cells + cell * 2;
-            for (std::size_t i = 0; i < count; ++i, p += 2)
-                out[i] = FIndexValues[(unsigned(p[0]) << 8) | p[1]];
-            return;
-        }
-        }
-    }
-
-private:
-    const TProductModel& FModel;
-    std::vector<float> FIndexValues;
 };
 
 // The order of floats as unsigned words: negative values reversed below
@@ -262,22 +184,6 @@ void AddRow(const float* values, std::size_t count, double weight, bool logarith
         sums.Positive += positive;
         sums.LogSum += std::log(product) + exponent * std::numbers::ln2;
     }
-}
-
-// The rows [First, End) of the grid whose centres lie in the region; a
-// grid's rows run from north to south, so they are one band.
-std::pair<std::int32_t, std::int32_t> RowBand(const TProductModel& model, const TGeoRegion& region)
-{
-    std::int32_t first = model.Rows, end = 0;
-    for (std::int32_t r = 0; r < model.Rows; ++r) {
-        double lat = 0, lon = 0;
-        model.CellCentre(r, 0, lat, lon);
-        if (region.ContainsLatitude(lat)) {
-            first = std::min(first, r);
-            end = r + 1;
-        }
-    }
-    return {first, std::max(first, end)};
 }
 
 // The levels the figures need: the median among the percentiles, in
@@ -373,56 +279,23 @@ TRegionStatistics Finish(const TRegionSums& sums, std::uint64_t cells, bool loga
 
 } // namespace
 
-TRegionStatistics ComputeRegionStatistics(const TProductModel& model, const TGeoRegion& region, TLoadFeedback* feedback)
+TRegionStatistics ComputeRegionStatistics(const TProductModel& model, const TGeoRegion& box, TLoadFeedback* feedback)
 {
     const bool logarithmic = IsLogarithmicVariable(model);
     if (!model.HasCells())
         return Finish({}, 0, logarithmic);
-    const std::vector<TColumnSpan> spans = ColumnSpans(model, region);
-    const auto [firstRow, endRow] = RowBand(model, region);
-    std::size_t width = 0;
-    for (const TColumnSpan& span : spans)
-        width += std::size_t(span.End - span.First);
-    const std::int32_t rows = endRow - firstRow;
-    const std::size_t cells = width * std::size_t(rows);
+    const TRegionCells region(model, box);
+    const std::uint64_t cells = region.Cells();
     if (cells == 0)
         return Finish({}, 0, logarithmic);
 
-    const std::int64_t units = (rows + RowsPerUnit - 1) / RowsPerUnit;
-    const TRowReader reader(model);
-    TSharing sharing;
-    sharing.SharedFrom = std::int64_t(cells) < SharedFromCells ? units + 1 : 2;
-    const TWorkShare share(units, sharing);
-    std::vector<std::vector<float>> rowValues(share.Workers(), std::vector<float>(std::size_t(model.Columns)));
-    // Both reads of the region count towards one progress.
-    std::atomic<std::int64_t> done{0};
-    const auto eachRow = [&](const auto& work) {
-        share.Units([&](unsigned worker, std::int64_t unit) {
-            // Only the calling thread speaks to the feedback: it may not be
-            // made for calls from elsewhere.
-            if (worker == 0 && feedback) {
-                if (feedback->Cancelled())
-                    throw ELoadCancelled();
-                feedback->Progress(double(done.load()) / double(2 * units));
-            }
-            const std::int32_t first = firstRow + std::int32_t(unit) * RowsPerUnit;
-            const std::int32_t end = std::min(endRow, first + RowsPerUnit);
-            float* values = rowValues[worker].data();
-            for (std::int32_t r = first; r < end; ++r)
-                for (const TColumnSpan& span : spans) {
-                    reader.Read(r, span.First, span.End, values);
-                    work(worker, unit, r, values, std::size_t(span.End - span.First));
-                }
-            ++done;
-        });
-    };
-
     // The sums by blocks of rows, merged in the order of the rows whichever
     // worker did them; the histograms by worker (counts add up the same in
-    // any order).
-    std::vector<TRegionSums> unitSums(static_cast<std::size_t>(units));
-    std::vector<THistogram> histograms(share.Workers(), THistogram(Bins, 0));
-    eachRow([&](unsigned worker, std::int64_t unit, std::int32_t row, const float* values, std::size_t count) {
+    // any order). Both reads of the region make one progress, half each.
+    std::vector<TRegionSums> unitSums(static_cast<std::size_t>(region.Units()));
+    std::vector<THistogram> histograms(region.Workers(), THistogram(Bins, 0));
+    region.ForEachRow(feedback, 0, 0.5, [&](unsigned worker, std::int64_t unit, std::int32_t row, const float* values,
+                                            std::size_t count) {
         double lat = 0, lon = 0;
         model.CellCentre(row, 0, lat, lon);
         AddRow(values, count, std::cos(lat * std::numbers::pi / 180), logarithmic, unitSums[std::size_t(unit)],
@@ -456,10 +329,10 @@ TRegionStatistics ComputeRegionStatistics(const TProductModel& model, const TGeo
     std::vector<THistogram>().swap(histograms);
 
     // The values of the chosen bins, gathered by worker, then together.
-    std::vector<std::vector<std::vector<float>>> gathered(share.Workers(),
+    std::vector<std::vector<std::vector<float>>> gathered(region.Workers(),
                                                           std::vector<std::vector<float>>(selection.Slots()));
-    done = units;
-    eachRow([&](unsigned worker, std::int64_t, std::int32_t, const float* values, std::size_t count) {
+    region.ForEachRow(feedback, 0.5, 1, [&](unsigned worker, std::int64_t, std::int32_t, const float* values,
+                                            std::size_t count) {
         std::vector<std::vector<float>>& mine = gathered[worker];
         for (std::size_t i = 0; i < count; ++i) {
             const float value = values[i];
@@ -491,8 +364,6 @@ TRegionStatistics ComputeRegionStatistics(const TProductModel& model, const TGeo
     }
     s.Percentiles = {quantiles[0], quantiles[1], quantiles[3], quantiles[4]};
     s.Median = quantiles[2];
-    if (feedback)
-        feedback->Progress(1.0);
     return s;
 }
 

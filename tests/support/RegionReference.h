@@ -96,6 +96,20 @@ inline Figures Compute(const Grid& grid, const Box& box, bool logarithmic)
     return f;
 }
 
+// The values (NaN too) of the cells whose centres lie in the box.
+inline std::vector<float> ValuesIn(const Grid& grid, const Box& box)
+{
+    std::vector<float> values;
+    const double height = (grid.North - grid.South) / grid.Rows, width = (grid.East - grid.West) / grid.Columns;
+    for (int r = 0; r < grid.Rows; ++r) {
+        const double lat = grid.North - (r + 0.5) * height;
+        for (int c = 0; lat >= box.South && lat <= box.North && c < grid.Columns; ++c)
+            if (InLongitudes(grid.West + (c + 0.5) * width, box))
+                values.push_back(grid.Values[std::size_t(r) * grid.Columns + c]);
+    }
+    return values;
+}
+
 // Values spread over four decades, a few of them missing and a few at or
 // below zero, none equal to a neighbour.
 inline std::vector<float> Scattered(int rows, int columns, std::uint32_t seed)

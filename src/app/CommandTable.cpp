@@ -119,7 +119,9 @@ std::string UsageText()
             "  --operation OP                   difference (PRODUCT - OTHER), ratio,\n"
             "                                   log-ratio or percent (default: log-ratio\n"
             "                                   for a logarithmic variable, else difference)\n";
-    text += "\nOptions of " + WordsTaking(ogRegion) + ":\n";
+    // One block while the same commands take both groups.
+    if (WordsTaking(ogRegion) != WordsTaking(ogCompare))
+        text += "\nOptions of " + WordsTaking(ogRegion) + ":\n";
     text += "  --region WEST,SOUTH,EAST,NORTH   also describe the cells whose centres lie in\n"
             "                                   this box (degrees, edges included; WEST\n"
             "                                   above EAST crosses the antimeridian;\n"

@@ -51,6 +51,8 @@ TEST(RegionHistogram, CountsAsNumpyWithTheValuesOutsideBeside)
         {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 5, 0, 10, false, {2, 2, 2, 2, 3}, 0, 0},
         {{0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f}, 3, 1, 3, false, {2, 1, 2}, 1, 0},
         {{-1, 3.5f, NaN, 2}, 2, 0, 3, false, {0, 1}, 1, 1},
+        // On an inner edge that the division places a hair below it.
+        {{0.25f}, 6, 0.1, 0.4, false, {0, 0, 0, 1, 0, 0}, 0, 0},
         {{0.015f, 0.05f, 0.2f, 3, 50, 100}, 4, 0.01, 100, true, {2, 1, 1, 2}, 0, 0},
         {{0, -2, 0.005f, 0.02f, 150, NaN}, 4, 0.01, 100, true, {1, 0, 0, 0}, 3, 1},
     };

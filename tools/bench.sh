@@ -3,9 +3,11 @@
 # Builds Quorin and its benchmarks, makes 4 km and 9 km demo products of both
 # cell encodings, and prints one table of side-by-side timings against the
 # reference tools (bzip2, lbzip2, a memory floor, gdaldem, a python3-netCDF4
-# read of the 4 km product as netCDF-4), with medians of
-# five runs; then --series over 240 4 km products, netCDF-4 and raw, against
-# a python3-netCDF4 loop reading the same cell from each file. Usage: bash tools/bench.sh [--runs N] [--grids 4km,9km] [--cells float,index]
+# read of the 4 km product as netCDF-4, numpy working out the figures of a
+# region), with medians of five runs; then --series over 240 4 km products,
+# netCDF-4 and raw, against a python3-netCDF4 loop reading the same cell from
+# each file, and --animate over 240 monthly 9 km products.
+# Usage: bash tools/bench.sh [--runs N] [--grids 4km,9km] [--cells float,index]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh

@@ -15,6 +15,7 @@ enum TOptionGroup : unsigned {
     ogOverlay = 1u << 2,  // --overlay FILE, repeatable
     ogCompare = 1u << 3,  // --compare OTHER, --operation OP
     ogAnimate = 1u << 4,  // --fps N
+    ogRegion = 1u << 5,   // --region WEST,SOUTH,EAST,NORTH
 };
 
 // A headless command of the program: its word, what it takes, and what runs

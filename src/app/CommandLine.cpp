@@ -22,6 +22,25 @@ bool ParseNumber(const std::string& text, double& value)
     return end && *end == '\0' && std::isfinite(value);
 }
 
+bool ParseRegion(const std::string& text, TGeoRegion& region)
+{
+    double bounds[4] = {};
+    std::size_t from = 0;
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t comma = k < 3 ? text.find(',', from) : text.size();
+        if (comma == std::string::npos || !ParseNumber(text.substr(from, comma - from), bounds[k]))
+            return false;
+        from = comma + 1;
+    }
+    const auto longitude = [](double lon) { return lon >= -180 && lon <= 360; };
+    const auto latitude = [](double lat) { return lat >= -90 && lat <= 90; };
+    if (!longitude(bounds[0]) || !longitude(bounds[2]) || !latitude(bounds[1]) || !latitude(bounds[3]) ||
+        bounds[1] > bounds[3])
+        return false;
+    region = {bounds[0], bounds[1], bounds[2], bounds[3]};
+    return true;
+}
+
 namespace {
 
 
@@ -127,6 +146,8 @@ unsigned GroupOf(const std::string& word)
         return ogCompare;
     if (word == "--fps")
         return ogAnimate;
+    if (word == "--region")
+        return ogRegion;
     return 0;
 }
 
@@ -185,6 +206,16 @@ bool TakeOptions(std::vector<std::string>& rest, TCommandLine& line, const TComm
                 return false;
             }
             line.FramesPerSecond = int(fps);
+        } else if (word == "--region") {
+            if (!TakeValue(rest, i, value, line.Error, "--region needs WEST,SOUTH,EAST,NORTH"))
+                return false;
+            TGeoRegion region;
+            if (!ParseRegion(value, region)) {
+                line.Error = "--region takes WEST,SOUTH,EAST,NORTH in degrees, longitudes within -180..360, "
+                             "latitudes within -90..90, SOUTH not above NORTH";
+                return false;
+            }
+            line.Region = region;
         } else if (word == "--graticule") {
             line.View.Graticule = true;
         } else if (IsViewOption(word)) {

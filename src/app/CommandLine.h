@@ -2,6 +2,7 @@
 #pragma once
 #include "ProductComparison.h"
 #include "ProductReader.h"
+#include "RegionStatistics.h"
 #include "ScaleChoice.h"
 #include "ViewPresets.h"
 
@@ -46,6 +47,8 @@ struct TCommandLine {
     // --operation OP; without it the variable's own (DefaultComparison).
     std::optional<TComparison> Operation;
     int FramesPerSecond = 10; // --fps N, 1 to 30
+    // --region WEST,SOUTH,EAST,NORTH: the box --info also describes.
+    std::optional<TGeoRegion> Region;
     std::string Error;   // why the arguments make no sense; "" when they do
     // Options that make sense but will have no effect, one line each
     // ("--span has no effect in the Mercator view"); the command writes
@@ -62,5 +65,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // A finite decimal number, nothing before or after it (no blanks, no
 // hexadecimal), as every number on the command line is read.
 bool ParseNumber(const std::string& text, double& value);
+
+// WEST,SOUTH,EAST,NORTH in degrees: four numbers, longitudes within
+// -180..360, latitudes within -90..90, SOUTH not above NORTH. WEST above
+// EAST is a box across the antimeridian.
+bool ParseRegion(const std::string& text, TGeoRegion& region);
 
 } // namespace quorin

@@ -125,7 +125,18 @@ std::string UsageText()
             "                                   the coarser one\n"
             "  --operation OP                   difference (PRODUCT - OTHER), ratio,\n"
             "                                   log-ratio or percent (default: log-ratio\n"
-            "                                   for a logarithmic variable, else difference)\n"
+            "                                   for a logarithmic variable, else difference)\n";
+    // One block while the same commands take both groups.
+    if (WordsTaking(ogRegion) != WordsTaking(ogCompare))
+        text += "\nOptions of " + WordsTaking(ogRegion) + ":\n";
+    text += "  --region WEST,SOUTH,EAST,NORTH   also describe the cells whose centres lie in\n"
+            "                                   this box (degrees, edges included; WEST\n"
+            "                                   above EAST crosses the antimeridian;\n"
+            "                                   longitudes -180..360 are taken modulo 360):\n"
+            "                                   counts, minimum, maximum, mean, mean\n"
+            "                                   weighted by cell area, geometric mean (for\n"
+            "                                   a logarithmic variable), median and the\n"
+            "                                   5th, 25th, 75th and 95th percentiles\n"
             "\n"
             "PRODUCT is a Level-3 mapped product: a netCDF file (.nc), a raw L3m file, or\n"
             "either compressed as .bz2, which is decompressed once into a \".hdf4\" twin\n"

@@ -8,16 +8,12 @@
 
 namespace quorin {
 
-namespace {
-
-std::string Figure(double value)
+std::string FigureText(double value)
 {
     char text[40];
     std::snprintf(text, sizeof text, "%.9g", value);
     return text;
 }
-
-} // namespace
 
 // The ratio-based figures other than the median mean something only for a
 // variable that varies by factors.
@@ -27,12 +23,12 @@ void WriteComparison(const TProductComparison& comparison, const std::string& ot
     out << "Compared with: " << FileNamePart(other) << "\n"
         << "Operation: " << ComparisonName(comparison.Operation) << "\n"
         << "Compared cells: " << s.Compared << "\n"
-        << "Mean difference: " << Figure(s.MeanDifference) << "\n"
-        << "Median ratio: " << Figure(s.MedianRatio) << "\n";
+        << "Mean difference: " << FigureText(s.MeanDifference) << "\n"
+        << "Median ratio: " << FigureText(s.MedianRatio) << "\n";
     if (comparison.Logarithmic)
-        out << "Bias: " << Figure(s.Bias) << "\n"
-            << "Mean absolute error: " << Figure(s.MeanAbsoluteError) << "\n"
-            << "Correlation of log10 values: " << Figure(s.LogCorrelation) << "\n";
+        out << "Bias: " << FigureText(s.Bias) << "\n"
+            << "Mean absolute error: " << FigureText(s.MeanAbsoluteError) << "\n"
+            << "Correlation of log10 values: " << FigureText(s.LogCorrelation) << "\n";
 }
 
 } // namespace quorin

@@ -7,6 +7,10 @@
 
 namespace quorin {
 
+// A figure as --info prints it: every digit a float holds and a little
+// more (%.9g), since scripts take these figures further.
+std::string FigureText(double value);
+
 // The figures of a comparison as `--info --compare` prints them and the
 // window's panel shows them, one "Name: value" line each, values with
 // %.9g: the file compared with, the operation, the compared cells, the mean

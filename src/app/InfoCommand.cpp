@@ -81,11 +81,33 @@ void WriteInfo(const TProductModel& model, const TProductStatistics& stats, cons
             << "Maximum: " << Number(stats.Max) << "\n";
 }
 
-// Every digit a float holds and a little more: scripts take these figures
-// further.
+// "Region: W, S, E, N" as given. Figures of a region without a valid cell
+// print as nan, as a comparison's do; the geometric mean means something
+// only for a variable that varies by factors.
+void WriteRegion(const TGeoRegion& region, const TRegionStatistics& s, std::ostream& out)
+{
+    out << "Region: " << FigureText(region.West) << ", " << FigureText(region.South) << ", " << FigureText(region.East) << ", "
+        << FigureText(region.North) << "\n"
+        << "Cells: " << s.Cells << "\n"
+        << "Valid cells: " << s.Valid << "\n"
+        << "Fill cells: " << s.Missing << "\n"
+        << "Minimum: " << FigureText(s.Min) << "\n"
+        << "Maximum: " << FigureText(s.Max) << "\n"
+        << "Mean: " << FigureText(s.Mean) << "\n"
+        << "Area-weighted mean: " << FigureText(s.AreaWeightedMean) << "\n";
+    if (s.Logarithmic)
+        out << "Geometric mean: " << FigureText(s.GeometricMean) << "\n";
+    out << "Median: " << FigureText(s.Median) << "\n"
+        << "Percentiles 5 25 75 95:";
+    for (double p : s.Percentiles)
+        out << " " << FigureText(p);
+    out << "\n";
+}
+
 int Run(const TCommandLine& line, std::ostream& out, std::ostream& errors)
 {
-    return ProductInfo(line.Product, out, errors, line.Read, TInfoComparison{line.Compare, line.Operation});
+    return ProductInfo(line.Product, out, errors, line.Read, TInfoComparison{line.Compare, line.Operation},
+                       line.Region);
 }
 
 const char* const Positional[] = {"PRODUCT"};
@@ -94,13 +116,14 @@ const char* const Positional[] = {"PRODUCT"};
 
 const TCommand InfoCommandEntry{
     "--info",
-    "[--compare OTHER] PRODUCT",
+    "[--compare OTHER] [--region W,S,E,N] PRODUCT",
     "describe PRODUCT: format, variable and units,\n"
     "grid, extent, time coverage, valid and fill\n"
     "cells, minimum, mean and maximum; with\n"
     "--compare, the figures of PRODUCT against\n"
-    "OTHER\n",
-    ogVariable | ogCompare,
+    "OTHER; with --region, the figures of the\n"
+    "cells in a box of latitude and longitude\n",
+    ogVariable | ogCompare | ogRegion,
     Positional,
     1,
     "--info takes one PRODUCT",
@@ -109,7 +132,7 @@ const TCommand InfoCommandEntry{
 };
 
 int ProductInfo(const std::string& product, std::ostream& out, std::ostream& errors, const TReadOptions& options,
-                const TInfoComparison& comparison)
+                const TInfoComparison& comparison, const std::optional<TGeoRegion>& region)
 {
     TConsoleFeedback feedback(errors);
     return RunReportingErrors(feedback, errors, [&] {
@@ -132,6 +155,9 @@ int ProductInfo(const std::string& product, std::ostream& out, std::ostream& err
             compared = CompareProducts(*read.Model, *other->Read.Model,
                                        comparison.Operation.value_or(DefaultComparison(*read.Model)), &feedback);
         }
+        std::optional<TRegionStatistics> inRegion;
+        if (region)
+            inRegion = ComputeRegionStatistics(*read.Model, *region, &feedback);
         // A file cut short while its cells were read voids all that was
         // computed from them.
         for (TReadResult* result : {&read, other ? &other->Read : nullptr})
@@ -143,6 +169,8 @@ int ProductInfo(const std::string& product, std::ostream& out, std::ostream& err
         WriteInfo(*read.Model, stats, product, throughTwin ? opened->FileRead : std::string(), out);
         if (compared)
             WriteComparison(*compared, comparison.Other, out);
+        if (inRegion)
+            WriteRegion(*region, *inRegion, out);
         return 0;
     });
 }

@@ -131,6 +131,49 @@ TEST(Program, InfoComparesTwoProductsAndExitsAsItsArgumentsAndProductsAllow)
     }
 }
 
+// A region that is not four numbers within the globe's bounds, or whose
+// south lies north of its north, gives status 2 and the usage; a region
+// without a cell is no error.
+TEST(Program, InfoTakesARegionOfFourNumbersWithinTheGlobe)
+{
+    TempDir dir;
+    const std::string product = dir.File("nine.hdf");
+    WriteProduct(product, SmallThreshold + 1);
+    const std::string refused = "quorin: --region takes WEST,SOUTH,EAST,NORTH in degrees, longitudes within "
+                                "-180..360, latitudes within -90..90, SOUTH not above NORTH\nUsage:\n";
+    struct Case { std::vector<std::string> arguments; int status; std::string errors; std::string out; };
+    const std::vector<Case> cases = {
+        {{"--info", "--region", "170,-10,-170,10", product}, 0, "", "Region: 170, -10, -170, 10\nCells: 57600\n"},
+        {{"--info", "--region", "170,-10,190,10", product}, 0, "", "Region: 170, -10, 190, 10\nCells: 57600\n"},
+        {{"--info", "--region", "-180,-90,360,90", product}, 0, "", "Cells: 9331200\n"},
+        {{"--info", "--region", "10.01,0.01,10.02,0.02", product}, 0, "", "Cells: 0\nValid cells: 0\nFill cells: 0\n"},
+        {{"--info", "--region", "1,2,3", product}, 2, refused, ""},
+        {{"--info", "--region", "1,2,3,4,5", product}, 2, refused, ""},
+        {{"--info", "--region", "1,2,,4", product}, 2, refused, ""},
+        {{"--info", "--region", "a,b,c,d", product}, 2, refused, ""},
+        {{"--info", "--region", "1, 2,3,4", product}, 2, refused, ""},
+        {{"--info", "--region", "0x1,2,3,4", product}, 2, refused, ""},
+        {{"--info", "--region", "-180.5,0,10,10", product}, 2, refused, ""},
+        {{"--info", "--region", "0,0,360.5,10", product}, 2, refused, ""},
+        {{"--info", "--region", "0,-90.5,10,0", product}, 2, refused, ""},
+        {{"--info", "--region", "0,0,10,91", product}, 2, refused, ""},
+        {{"--info", "--region", "0,10,10,5", product}, 2, refused, ""},
+        {{"--info", "--region", "nan,0,10,10", product}, 2, refused, ""},
+        {{"--info", product, "--region"}, 2, "quorin: --region needs WEST,SOUTH,EAST,NORTH\nUsage:\n", ""},
+        {{"--render", "out.png", "--region", "0,0,10,10", product}, 2, "quorin: --region is an option of --info\nUsage:\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1] + " " + c.arguments[2]);
+        const TProgramRun run = RunProgram(c.arguments, dir.Path().string());
+        EXPECT_EQ(run.Status, c.status) << Describe(run);
+        EXPECT_TRUE(StartsWith(run.Errors, c.errors)) << Describe(run);
+        if (c.status == 0)
+            EXPECT_NE(run.Out.find(c.out), std::string::npos) << run.Out;
+        else
+            EXPECT_EQ(run.Out, "");
+    }
+}
+
 // Options that make sense but change nothing for this view or product are
 // named on standard error; the command still does its work.
 TEST(Program, OptionsWithoutEffectAreNamedAndTheCommandGoesOn)

@@ -165,6 +165,16 @@ def main():
             netcdf4 = make_netcdf4(plain)
             rows.append((grid, "float", "netCDF-4 --info", "python3-netCDF4 read")
                         + side_by_side([quorin, "--info", netcdf4], [SYSTEM_PYTHON, "tools/bench/read_netcdf4.py", netcdf4], args.runs))
+            # The figures of a region: the whole grid against numpy working
+            # out the same figures, and a box across the antimeridian against
+            # the plain --info that reads the same product.
+            whole, pacific = "-180,-90,180,90", "150,-60,-120,60"
+            rows.append((grid, "float", "--info --region whole grid", "numpy figures")
+                        + side_by_side([quorin, "--info", "--region", whole, plain],
+                                       [SYSTEM_PYTHON, "tools/bench/region_numpy.py", plain, str(columns), str(lines), whole],
+                                       args.runs))
+            rows.append((grid, "float", "--info --region " + pacific, "--info")
+                        + side_by_side([quorin, "--info", "--region", pacific, plain], [quorin, "--info", plain], args.runs))
 
     # A comparison reads both products and averages the finer one onto the
     # coarser grid: against the plain --info of the finer one, which reads it.

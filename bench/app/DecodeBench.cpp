@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding a whole 9 km raster (2160 x 4320 cells) from memory into the
-// bitmap, for index cells and for float cells; and index cells read in place
+// bitmap, for index cells and for float cells, in the product's own scale
+// and in a range of the person's own; and index cells read in place
 // from a mapped product file, through the guarded read-only map the loader
 // uses (with the check for a file cut short after the paint) and through a
 // plain map of the same file.
 #include "Bitmap.h"
 #include "ColourScale.h"
 #include "DisplayScale.h"
+#include "ModelColours.h"
 #include "ProductLayout.h"
 #include "CellsCutShort.h"
 #include "ProductPainter.h"
@@ -72,6 +74,29 @@ void Decode(benchmark::State& state, ProductLayout::TCellEncoding encoding)
     state.SetItemsProcessed(state.iterations() * Rows * Columns);
 }
 
+// The same cells in a scale of the person's own (--range 0.1,10): index
+// cells through the chosen scale's table of every index, float cells
+// through the display scale.
+void DecodeChosen(benchmark::State& state, ProductLayout::TCellEncoding encoding)
+{
+    const std::vector<std::uint8_t> cells = Cells(encoding);
+    TBitmap bitmap;
+    bitmap.SetSize(Columns, Rows);
+    TProductModel model;
+    model.Rows = Rows;
+    model.Columns = Columns;
+    model.CellType = encoding == ProductLayout::TCellEncoding::Float ? TCellType::Float32BE : TCellType::Index16BE;
+    model.Cells = cells.data();
+    TScaleChoice choice;
+    choice.Range = TScaleRange{0.1f, 10};
+    const TModelColours colours(&model, choice);
+    for (auto _ : state) {
+        PaintRows(model, colours.Cells(), bitmap, 0, Rows);
+        benchmark::DoNotOptimize(bitmap.Bits());
+    }
+    state.SetItemsProcessed(state.iterations() * Rows * Columns);
+}
+
 // A 9 km index product in the temporary folder, removed at exit.
 const std::string& ProductFile()
 {
@@ -132,6 +157,8 @@ void BM_DecodeIndexCellsMappedPlain(benchmark::State& state)
 
 void BM_DecodeIndexCells(benchmark::State& state) { Decode(state, ProductLayout::TCellEncoding::ScaledIndex); }
 void BM_DecodeFloatCells(benchmark::State& state) { Decode(state, ProductLayout::TCellEncoding::Float); }
+void BM_DecodeIndexCellsChosenRange(benchmark::State& state) { DecodeChosen(state, ProductLayout::TCellEncoding::ScaledIndex); }
+void BM_DecodeFloatCellsChosenRange(benchmark::State& state) { DecodeChosen(state, ProductLayout::TCellEncoding::Float); }
 
 void BM_BuildColourTables(benchmark::State& state)
 {
@@ -145,6 +172,8 @@ void BM_BuildColourTables(benchmark::State& state)
 
 BENCHMARK(BM_DecodeIndexCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFloatCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeIndexCellsChosenRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeFloatCellsChosenRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeIndexCellsMappedGuarded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeIndexCellsMappedPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildColourTables)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -240,23 +241,38 @@ TCptPalette ParseCptPalette(std::string_view text, const std::string& name)
     return palette;
 }
 
+namespace {
+
+[[noreturn]] void CannotRead(const std::string& path, const std::string& reason)
+{
+    try {
+        throw std::runtime_error(reason);
+    } catch (...) {
+        std::throw_with_nested(EPaletteFile("Cannot read the colour table " + path));
+    }
+}
+
+} // namespace
+
 TCptPalette ReadCptPalette(const std::string& path)
 {
+    std::error_code error;
+    // A folder opens as a stream but fails on its first read.
+    if (std::filesystem::is_directory(path, error))
+        CannotRead(path, std::strerror(EISDIR));
     std::ifstream file(path, std::ios::binary);
+    if (!file)
+        CannotRead(path, std::strerror(errno));
     std::string text;
-    if (file) {
+    try {
         text.assign(std::istreambuf_iterator<char>(file), {});
-        if (text.size() > LargestTable)
-            throw EPaletteFile(path + ": too large for a colour table");
+    } catch (const std::exception&) {
+        CannotRead(path, std::strerror(errno));
     }
-    if (!file && !file.eof()) {
-        const std::string reason = std::strerror(errno);
-        try {
-            throw std::runtime_error(reason);
-        } catch (...) {
-            std::throw_with_nested(EPaletteFile("Cannot read the colour table " + path));
-        }
-    }
+    if (file.bad())
+        CannotRead(path, std::strerror(errno));
+    if (text.size() > LargestTable)
+        throw EPaletteFile(path + ": too large for a colour table");
     return ParseCptPalette(text, path);
 }
 

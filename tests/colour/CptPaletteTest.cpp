@@ -154,6 +154,13 @@ TEST(CptPalette, AFileThatCannotBeReadGivesTheSystemsReason)
         EXPECT_EQ(std::string(error.what()), "Cannot read the colour table " + missing);
         EXPECT_EQ(ReasonOf(error), "No such file or directory");
     }
+    try {
+        ReadCptPalette(dir.Path().string());
+        ADD_FAILURE() << "read a folder";
+    } catch (const EPaletteFile& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read the colour table " + dir.Path().string());
+        EXPECT_EQ(ReasonOf(error), "Is a directory");
+    }
     const std::string damaged = dir.File("damaged.cpt");
     std::ofstream(damaged) << "# fine\n0 0 0 0 1 0 0 0\n1 0 0 0 2 0 0\n";
     try {

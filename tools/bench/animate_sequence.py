@@ -23,6 +23,10 @@ import tempfile
 
 import numpy
 
+# The one timing of a whole command, as the main table takes it.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench import run  # noqa: E402
+
 HEADER_BYTES = 2502  # where the raw layout's cells start
 YEARS = 20
 
@@ -57,16 +61,6 @@ def make_sequence(raw, work):
             if not os.path.exists(path):
                 os.link(variant, path)
     return folder
-
-
-def run(command):
-    with tempfile.NamedTemporaryFile("r") as report:
-        result = subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%e %M"] + command,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        if result.returncode != 0:
-            sys.exit("failed: %s\n%s" % (" ".join(command), result.stderr.decode(errors="replace")))
-        wall, peak = report.read().split()[-2:]
-        return float(wall), int(peak)
 
 
 def frame_split(build, product, runs):

@@ -23,6 +23,9 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <cstdio>
+#include <string>
+
 namespace quorin {
 
 void TFormQuorin::CreateCompareActions()
@@ -149,6 +152,20 @@ void TFormQuorin::SwitchComparisonView()
 bool TFormQuorin::ShowingChange() const
 {
     return FComparison && ComparisonDisplay->Mode() == ComparisonOverlay::TMode::Change;
+}
+
+std::string TFormQuorin::ChangeValueText(double lat, double lon) const
+{
+    const TProductModel& change = *FComparison->Change->Read.Model;
+    std::int32_t row = 0, column = 0;
+    if (!change.CellAt(lat, lon, row, column))
+        return {};
+    const float value = change.ValueAt(row, column);
+    if (change.IsMissing(value))
+        return "change: not compared";
+    char text[48];
+    std::snprintf(text, sizeof text, "change %.4g", double(value));
+    return std::string(text) + " (" + change.Units + ")";
 }
 
 void TFormQuorin::UpdateCompareActions()

@@ -390,7 +390,11 @@ void TFormQuorin::UpdateReadout()
             return; // no product decoded yet: the texts stay
         StatusPanel0->setText(QString::fromStdString(position));
         StatusPanel1->setText(QString::fromStdString(FDocument.ConcentrationText(x, y)));
-        StatusPanel2->setText(QString::fromStdString(FDocument.ValueText(x, y)));
+        std::string value = FDocument.ValueText(x, y);
+        float lon = 0, lat = 0;
+        if (ShowingChange() && FDocument.Mapping().PixelToGeo(x, y, lon, lat))
+            value = ChangeValueText(lat, lon);
+        StatusPanel2->setText(QString::fromStdString(value));
         return;
     }
     TMapping mapping = FViewMapping;
@@ -406,7 +410,9 @@ void TFormQuorin::UpdateReadout()
         ColourValueText(ImageDisplay->Picture(), ReadoutOf(FDocument), inPicture.x(), inPicture.y())));
     std::string value;
     std::int32_t row = 0, column = 0;
-    if (const auto& model = FDocument.Model(); model && model->CellAt(lat, lon, row, column))
+    if (ShowingChange())
+        value = ChangeValueText(lat, lon);
+    else if (const auto& model = FDocument.Model(); model && model->CellAt(lat, lon, row, column))
         value = CellValueText(*model, model->ValueAt(row, column));
     StatusPanel2->setText(QString::fromStdString(value));
 }

@@ -339,6 +339,8 @@ private:
     void CreateComparisonDisplay();
     void ComparisonFinished(unsigned id);
     void UpdateCompareActions();
+    // The change under a place of the map, for the read-out of the change view.
+    std::string ChangeValueText(double lat, double lon) const;
 
     // FormSettings.cpp: what is kept from one run to the next.
     void ReadSettings();

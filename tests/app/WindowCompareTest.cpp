@@ -79,6 +79,11 @@ TEST(WindowCompare, TheSwipeShowsTheOtherProductRightOfTheDividerAndSShowsTheCha
         const std::set<QRgb> change = ColumnColours(picture, width / 4);
         EXPECT_EQ(change == std::set<QRgb>{qRgb(255, 255, 255)}, c.changeIsWhite);
         EXPECT_TRUE(window.form.LegendDisplay->Title().contains("log10(A/B)")) << window.form.LegendDisplay->Title().toStdString();
+        // The read-out names the change under the pointer.
+        window.MoveMouseInArea(QPoint(width / 4, picture.height() / 2));
+        const QString readout = window.form.StatusPanel2->text();
+        EXPECT_TRUE(readout.startsWith("change ") && readout.contains("log10(A/B)")) << readout.toStdString();
+        EXPECT_EQ(readout.startsWith("change 0 "), c.changeIsWhite) << readout.toStdString();
         window.form.SwitchComparisonView();
         EXPECT_FALSE(window.form.ShowingChange());
     }

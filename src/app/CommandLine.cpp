@@ -148,6 +148,8 @@ unsigned GroupOf(const std::string& word)
         return ogAnimate;
     if (word == "--region")
         return ogRegion;
+    if (word == "--method")
+        return ogComposite;
     return 0;
 }
 
@@ -216,6 +218,15 @@ bool TakeOptions(std::vector<std::string>& rest, TCommandLine& line, const TComm
                 return false;
             }
             line.Region = region;
+        } else if (word == "--method") {
+            if (!TakeValue(rest, i, value, line.Error, "--method needs one of: " + std::string(CompositeMethodNames())))
+                return false;
+            TCompositeMethod method{};
+            if (!CompositeMethodByName(value, method)) {
+                line.Error = "unknown method " + value + " (one of: " + CompositeMethodNames() + ")";
+                return false;
+            }
+            line.Method = method;
         } else if (word == "--graticule") {
             line.View.Graticule = true;
         } else if (IsViewOption(word)) {

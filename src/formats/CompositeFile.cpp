@@ -111,7 +111,8 @@ void DescribeValues(const TOpenNetCdf& nc, int varid, const TCompositeAccumulato
                     const TCompositeDescription& d)
 {
     nc.Float(varid, "_FillValue", FillValue);
-    const std::string method = CompositeMethodName(composite.Method());
+    std::string method = CompositeMethodName(composite.Method());
+    std::replace(method.begin(), method.end(), '-', ' ');
     nc.Text(varid, "long_name", (d.LongName.empty() ? d.Variable : d.LongName) + ", " + method + " of " +
                                     std::to_string(composite.Products()) + " products");
     nc.Text(varid, "units", d.Units);

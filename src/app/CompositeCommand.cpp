@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -78,10 +79,20 @@ std::string GridText(const TProductModel& model)
            Figure(e.South) + ".." + Figure(e.North) + ", longitudes " + Figure(e.West) + ".." + Figure(e.East);
 }
 
+// Edges within this share of a cell are one edge: coordinates kept in
+// single precision place the 9 km grid's edges a few millionths of a
+// degree off, and no two grids of one size differ by so little.
+constexpr double EdgeTolerance = 0.01;
+
 bool SameGrid(const TProductModel& a, const TProductModel& b)
 {
-    return a.Rows == b.Rows && a.Columns == b.Columns && a.Extent.North == b.Extent.North &&
-           a.Extent.South == b.Extent.South && a.Extent.West == b.Extent.West && a.Extent.East == b.Extent.East;
+    if (a.Rows != b.Rows || a.Columns != b.Columns)
+        return false;
+    const double row = (b.Extent.North - b.Extent.South) / b.Rows * EdgeTolerance;
+    const double column = (b.Extent.East - b.Extent.West) / b.Columns * EdgeTolerance;
+    const auto near = [](double x, double y, double tolerance) { return std::fabs(x - y) <= tolerance; };
+    return near(a.Extent.North, b.Extent.North, row) && near(a.Extent.South, b.Extent.South, row) &&
+           near(a.Extent.West, b.Extent.West, column) && near(a.Extent.East, b.Extent.East, column);
 }
 
 // The composite being gathered: the first product used sets the grid, the

@@ -6,9 +6,12 @@
 #include "ProductError.h"
 
 #include <netcdf.h>
+#include <netcdf_mem.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace quorin {
@@ -22,18 +25,29 @@ constexpr int DeflateLevel = 4;
 // well, and a reader of a few rows reads little more than it needs.
 constexpr std::size_t ChunkBytes = 1u << 20;
 
-// An open netCDF file that is closed however the writing ends.
+// The file is built in memory and written out whole through the one
+// way Quorin writes files: a write to disk that fails inside the library
+// (a full disk, a file size limit) leaves the library in a state that
+// crashes the program as it ends, whereas a failed write of our own keeps
+// the system's reason. The cost is the compressed file held once in memory.
+constexpr std::size_t InitialBytes = 1u << 20;
+
+struct TFreeMemory {
+    void operator()(void* memory) const { std::free(memory); }
+};
+
+// A netCDF file open in memory, aborted however the building ends early.
 class TOpenNetCdf {
 public:
-    TOpenNetCdf(const std::string& target, const std::string& path) : FTarget(target)
+    explicit TOpenNetCdf(const std::string& target) : FTarget(target)
     {
-        Check(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &FId));
+        Check(nc_create_mem(target.c_str(), NC_NETCDF4, InitialBytes, &FId));
         FOpen = true;
     }
     ~TOpenNetCdf()
     {
         if (FOpen)
-            nc_close(FId);
+            nc_abort(FId);
     }
     TOpenNetCdf(const TOpenNetCdf&) = delete;
     TOpenNetCdf& operator=(const TOpenNetCdf&) = delete;
@@ -44,10 +58,14 @@ public:
         if (status != NC_NOERR)
             ThrowWithReason(EFileNotWritten("Cannot write " + FTarget), nc_strerror(status));
     }
-    void Close()
+    // Closes the file: its bytes, which the caller now owns.
+    std::unique_ptr<void, TFreeMemory> Close(std::size_t& size)
     {
         FOpen = false;
-        Check(nc_close(FId));
+        NC_memio memio{};
+        Check(nc_close_memio(FId, &memio));
+        size = memio.size;
+        return std::unique_ptr<void, TFreeMemory>(memio.memory);
     }
     void Text(int varid, const char* name, const std::string& text) const
     {
@@ -197,9 +215,10 @@ void WriteCompositeFile(const std::string& path, const TCompositeAccumulator& co
     const std::size_t columns = w.Columns.size();
     const std::size_t chunkRows =
         std::clamp<std::size_t>(ChunkBytes / (columns * sizeof(float)), 1, std::size_t(std::max(1, w.Rows)));
-    TAtomicFile file(path);
+    std::unique_ptr<void, TFreeMemory> bytes;
+    std::size_t size = 0;
     {
-        TOpenNetCdf nc(path, file.TemporaryPath());
+        TOpenNetCdf nc(path);
         int dimensions[2] = {-1, -1};
         nc.Check(nc_def_dim(nc.Id(), "lat", std::size_t(w.Rows), &dimensions[0]));
         nc.Check(nc_def_dim(nc.Id(), "lon", columns, &dimensions[1]));
@@ -218,8 +237,10 @@ void WriteCompositeFile(const std::string& path, const TCompositeAccumulator& co
         nc.Check(nc_put_var_double(nc.Id(), lat, w.Latitudes.data()));
         nc.Check(nc_put_var_double(nc.Id(), lon, w.Longitudes.data()));
         WriteRows(nc, values, counts, composite, chunkRows, feedback);
-        nc.Close();
+        bytes = nc.Close(size);
     }
+    TAtomicFile file(path);
+    file.Write(bytes.get(), size);
     file.Commit();
 }
 

@@ -24,8 +24,8 @@ struct TCompositeDescription {
     std::string History;   // the command that made it
 };
 
-// Writes a composite as CF-1.8 netCDF-4 through a temporary file beside
-// `path` (AtomicFile.h): lat and lon coordinates of the window's cell
+// Writes a composite as CF-1.8 netCDF-4, built in memory, then through a
+// temporary file beside `path` (AtomicFile.h): lat and lon coordinates of the window's cell
 // centres, the variable with its fill value (for the count method the
 // count alone), and `count`, each deflated at level 4 behind the shuffle
 // filter in chunks of whole rows. Raises EFileNotWritten with the

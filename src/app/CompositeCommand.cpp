@@ -22,6 +22,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 namespace quorin {
 
@@ -94,6 +95,35 @@ bool SameGrid(const TProductModel& a, const TProductModel& b)
     return near(a.Extent.North, b.Extent.North, row) && near(a.Extent.South, b.Extent.South, row) &&
            near(a.Extent.West, b.Extent.West, column) && near(a.Extent.East, b.Extent.East, column);
 }
+
+// The line that shows how much of the file is written, where a person
+// watches standard error: compressing a 4 km grid takes a while.
+class TWriteProgress : public TLoadFeedback {
+public:
+    TWriteProgress(std::ostream& errors, std::string output)
+        : FErrors(errors), FOutput(std::move(output)), FShown(TProductProgress::Watched(errors))
+    {
+    }
+    ~TWriteProgress() override
+    {
+        if (FVisible)
+            FErrors << "\r\033[K" << std::flush;
+    }
+    void Progress(double fraction) override
+    {
+        if (!FShown)
+            return;
+        FErrors << "\rquorin: writing " << FOutput << " " << int(fraction * 100) << "%" << std::flush;
+        FVisible = true;
+    }
+    void ShowMessage(const std::string& text) override { FErrors << text << "\n"; }
+
+private:
+    std::ostream& FErrors;
+    std::string FOutput;
+    bool FShown;
+    bool FVisible = false;
+};
 
 // The composite being gathered: the first product used sets the grid, the
 // variable and how the result is described.
@@ -195,6 +225,13 @@ int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
         TComposite composite(line);
         TProductProgress progress(errors, TProductProgress::Watched(errors));
         for (std::size_t i = 0; i < sequence.Entries.size(); ++i) {
+            // An earlier composite in the folder it was made from is no
+            // product of the folder's own.
+            if (SameFile(sequence.Entries[i].Path, output)) {
+                progress.Clear();
+                errors << "quorin: " << sequence.Entries[i].Path << ": passed over: it is the composite written\n";
+                continue;
+            }
             progress.Show(i, sequence.Entries.size());
             // Messages of a product wait until its progress line is gone.
             std::ostringstream messages;
@@ -212,7 +249,8 @@ int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
             errors << "quorin: no product could be used for the composite\n";
             return 1;
         }
-        composite.Write(output, feedback);
+        TWriteProgress writing(errors, output);
+        composite.Write(output, writing);
         return 0;
     });
 }

@@ -369,6 +369,28 @@ TEST_F(CompositeFolder, ExitStatusesAndNothingLeftBehind)
     EXPECT_EQ(entries, 2u);
 }
 
+// A composite written into the folder it is made from is not taken again
+// the next time: the second composite equals the first.
+TEST_F(CompositeFolder, AnEarlierCompositeInTheFolderIsPassedOver)
+{
+    const std::string folder = Out.File("days");
+    fs::create_directory(folder);
+    fs::copy_file(Folder + "/A2003001.L3m_DAY_CHL_chlor_a_9km", folder + "/A2003001.L3m_DAY_CHL_chlor_a_9km");
+    fs::copy_file(Folder + "/nine.nc", folder + "/nine.nc");
+    const std::string output = folder + "/max.nc";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const Outcome outcome = Quorin({"--composite", output, "--method", "max", folder});
+        ASSERT_EQ(outcome.status, 0) << outcome.errors;
+        EXPECT_EQ(outcome.errors.find("max.nc: passed over") != std::string::npos, run == 1) << outcome.errors;
+        const auto g = ReadBack(output, "chlor_a");
+        std::size_t threes = 0;
+        for (unsigned short count : g->counts)
+            threes += count > 2;
+        EXPECT_EQ(threes, 0u);
+    }
+}
+
 // A composite that fails leaves an older file of the name as it was.
 TEST_F(CompositeFolder, AFailedCompositeLeavesTheOlderFile)
 {

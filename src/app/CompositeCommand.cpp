@@ -59,7 +59,8 @@ std::string CommandText(const TCommandLine& line)
     if (!line.Read.Variable.empty())
         text += " --variable " + line.Read.Variable;
     if (const auto& r = line.Region)
-        text += " --region " + Figure(r->West) + "," + Figure(r->South) + "," + Figure(r->East) + "," + Figure(r->North);
+        text += " --region " + Figure(r->West) + "," + Figure(r->South) + "," + Figure(r->East) + "," +
+                Figure(r->North);
     for (std::size_t i = 1; i < line.Positional.size(); ++i)
         text += " " + line.Positional[i];
     return text;

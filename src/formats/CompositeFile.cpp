@@ -169,7 +169,8 @@ void DescribeFile(const TOpenNetCdf& nc, const TCompositeAccumulator& composite,
         nc.Text(NC_GLOBAL, "time_coverage_end", d.TimeEnd);
     // The outer edges, half a step beyond the first and last centres.
     const auto edges = [](const std::vector<double>& centres, double& low, double& high) {
-        const double half = centres.size() > 1 ? std::fabs(centres.back() - centres.front()) / double(centres.size() - 1) / 2 : 0;
+        const double span = std::fabs(centres.back() - centres.front());
+        const double half = centres.size() > 1 ? span / double(centres.size() - 1) / 2 : 0;
         low = std::min(centres.front(), centres.back()) - half;
         high = std::max(centres.front(), centres.back()) + half;
     };

@@ -57,7 +57,8 @@ Result Reduce(TCompositeMethod method, const std::vector<const TProductModel*>& 
     for (const TProductModel* m : models)
         EXPECT_TRUE(composite.Add(*m));
     const std::size_t width = composite.Window().Columns.size();
-    Result r{std::vector<float>(composite.Window().CellCount()), std::vector<std::uint16_t>(composite.Window().CellCount())};
+    const std::size_t cells = composite.Window().CellCount();
+    Result r{std::vector<float>(cells), std::vector<std::uint16_t>(cells)};
     for (std::int32_t row = 0; row < composite.Window().Rows; ++row)
         composite.ResultRow(row, r.Values.data() + row * width, r.Counts.data() + row * width);
     return r;

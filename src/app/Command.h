@@ -16,6 +16,7 @@ enum TOptionGroup : unsigned {
     ogCompare = 1u << 3,  // --compare OTHER, --operation OP
     ogAnimate = 1u << 4,  // --fps N
     ogRegion = 1u << 5,   // --region WEST,SOUTH,EAST,NORTH
+    ogComposite = 1u << 6, // --method NAME
 };
 
 // A headless command of the program: its word, what it takes, and what runs

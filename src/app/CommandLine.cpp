@@ -52,13 +52,15 @@ bool ParsePair(const std::string& text, char separator, double& first, double& s
 
 // "--render", or "--render or --info": the commands that take an option
 // group. The view and overlay options are named for the one command that
-// draws a single view (--animate takes them too, as the usage says): a list
-// of every command that draws would grow with each new one.
+// draws a single view (--animate takes them too, as the usage says), and
+// the region for the one that describes it (--composite takes it too): a
+// list of every command that draws or reads a region would grow with each
+// new one.
 std::string CommandsTaking(unsigned group)
 {
     std::string words;
     for (const TCommand* command : Commands())
-        if ((command->Options & group) && !((group & (ogView | ogOverlay)) && !words.empty()))
+        if ((command->Options & group) && !((group & (ogView | ogOverlay | ogRegion)) && !words.empty()))
             words += (words.empty() ? "" : " or ") + std::string(command->Word);
     return words;
 }
@@ -148,6 +150,8 @@ unsigned GroupOf(const std::string& word)
         return ogAnimate;
     if (word == "--region")
         return ogRegion;
+    if (word == "--method")
+        return ogComposite;
     return 0;
 }
 
@@ -216,6 +220,15 @@ bool TakeOptions(std::vector<std::string>& rest, TCommandLine& line, const TComm
                 return false;
             }
             line.Region = region;
+        } else if (word == "--method") {
+            if (!TakeValue(rest, i, value, line.Error, "--method needs one of: " + std::string(CompositeMethodNames())))
+                return false;
+            TCompositeMethod method{};
+            if (!CompositeMethodByName(value, method)) {
+                line.Error = "unknown method " + value + " (one of: " + CompositeMethodNames() + ")";
+                return false;
+            }
+            line.Method = method;
         } else if (word == "--graticule") {
             line.View.Graticule = true;
         } else if (IsViewOption(word)) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "CompositeAccumulator.h"
 #include "ProductComparison.h"
 #include "ProductReader.h"
 #include "RegionStatistics.h"
@@ -49,6 +50,8 @@ struct TCommandLine {
     int FramesPerSecond = 10; // --fps N, 1 to 30
     // --region WEST,SOUTH,EAST,NORTH: the box --info also describes.
     std::optional<TGeoRegion> Region;
+    // --method NAME: how --composite reduces the products.
+    std::optional<TCompositeMethod> Method;
     std::string Error;   // why the arguments make no sense; "" when they do
     // Options that make sense but will have no effect, one line each
     // ("--span has no effect in the Mercator view"); the command writes

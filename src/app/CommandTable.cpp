@@ -2,6 +2,7 @@
 #include "CommandTable.h"
 
 #include "AnimateCommand.h"
+#include "CompositeCommand.h"
 #include "InfoCommand.h"
 #include "RenderCommand.h"
 #include "SeriesCommand.h"
@@ -14,11 +15,12 @@ namespace quorin {
 namespace {
 
 // The registration table: one row a command.
-const std::array<const TCommand*, 4> Table = {
+const std::array<const TCommand*, 5> Table = {
     &RenderCommandEntry,
     &InfoCommandEntry,
     &SeriesCommandEntry,
     &AnimateCommandEntry,
+    &CompositeCommandEntry,
 };
 
 // Usage lines are indented to this column when the synopsis leaves room.
@@ -126,6 +128,12 @@ std::string UsageText()
             "  --operation OP                   difference (PRODUCT - OTHER), ratio,\n"
             "                                   log-ratio or percent (default: log-ratio\n"
             "                                   for a logarithmic variable, else difference)\n";
+    text += "\nOptions of " + WordsTaking(ogComposite) + ":\n";
+    text += "  --method NAME                    how each cell's valid values are reduced:\n"
+            "                                   mean, geometric-mean (of the values above\n"
+            "                                   zero only), min, max or count; the\n"
+            "                                   variable count holds how many values each\n"
+            "                                   cell's result comes from\n";
     // One block while the same commands take both groups.
     if (WordsTaking(ogRegion) != WordsTaking(ogCompare))
         text += "\nOptions of " + WordsTaking(ogRegion) + ":\n";
@@ -136,7 +144,8 @@ std::string UsageText()
             "                                   counts, minimum, maximum, mean, mean\n"
             "                                   weighted by cell area, geometric mean (for\n"
             "                                   a logarithmic variable), median and the\n"
-            "                                   5th, 25th, 75th and 95th percentiles\n"
+            "                                   5th, 25th, 75th and 95th percentiles;\n"
+            "                                   with --composite, write only those cells\n"
             "\n"
             "PRODUCT is a Level-3 mapped product: a netCDF file (.nc), a raw L3m file, or\n"
             "either compressed as .bz2, which is decompressed once into a \".hdf4\" twin\n"

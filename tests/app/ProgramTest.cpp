@@ -533,3 +533,36 @@ TEST(Program, AnimateWritesItsFramesAndRefusesWhatMakesNoSense)
     }
     EXPECT_TRUE(fs::exists(gif));
 }
+
+// A composite whose writing fails leaves an older composite whole, no
+// temporary beside it, and says why.
+TEST(Program, AFailedCompositeKeepsTheOldFileAndLeavesNoTemporary)
+{
+    TempDir dir;
+    const std::string product = dir.File("A2003001.L3m_DAY_CHL_chlor_a_9km");
+    std::vector<std::uint8_t> cells;
+    std::uint32_t state = 1;
+    for (int i = 0; i < 2160 * 4320; ++i) {
+        state = state * 1664525u + 1013904223u;
+        AppendBigEndianFloat(cells, float(state >> 8) / float(1 << 24));
+    }
+    WriteProduct(product, FloatSmallGridSize, 2502, cells);
+    const fs::path out = dir.Path() / "out";
+    fs::create_directory(out);
+    const std::string composite = (out / "mean.nc").string();
+    std::ofstream(composite) << "older";
+    TProgramOptions limited;
+    limited.FileSizeLimit = 64 << 10;
+    const TProgramRun run = RunProgram({"--composite", composite, "--method", "mean", product}, dir.Path().string(), limited);
+    EXPECT_EQ(run.Status, 1) << Describe(run);
+    EXPECT_TRUE(StartsWith(run.Errors, "Cannot write " + composite + "\n")) << Describe(run);
+    EXPECT_EQ(ReadWhole(composite), "older");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"mean.nc"}) << "no temporary is left";
+
+    const TProgramRun again = RunProgram({"--composite", composite, "--method", "mean", product}, dir.Path().string());
+    EXPECT_EQ(again.Status, 0) << Describe(again);
+    EXPECT_TRUE(StartsWith(ReadWhole(composite), "\x89HDF")) << "a netCDF-4 file in the old one's place";
+}

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ExportCommand.h"
+
+#include "AtomicFile.h"
+#include "CellsCutShort.h"
+#include "CommandLine.h"
+#include "CommandProduct.h"
+#include "ConsoleFeedback.h"
+#include "CsvExport.h"
+#include "ExportCells.h"
+#include "ExportFormat.h"
+#include "GeoTiffExport.h"
+
+#include <ostream>
+
+namespace quorin {
+
+namespace {
+
+const char* const Positional[] = {"OUT", "PRODUCT"};
+
+int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
+{
+    return ExportProduct(line.Output, line.Product, errors, line.Read, line.Region);
+}
+
+// The one line of usage that goes with a refusal: what --export takes.
+int Refuse(const std::string& message, std::ostream& errors)
+{
+    errors << "quorin: " << message << "\nUsage: quorin " << ExportCommandEntry.Word << " "
+           << ExportCommandEntry.Synopsis << "\n";
+    return 2;
+}
+
+} // namespace
+
+const TCommand ExportCommandEntry{
+    "--export",
+    "OUT.tif|OUT.csv [--region W,S,E,N] PRODUCT",
+    "write the values of PRODUCT's cells for other\n"
+    "programs: .tif a float32 GeoTIFF (EPSG:4326,\n"
+    "NaN as nodata), .csv latitude,longitude,value\n"
+    "of the valid cells (only with --region); with\n"
+    "--region, the cells whose centres lie in it\n",
+    ogVariable | ogRegion,
+    Positional,
+    2,
+    "--export takes OUT and PRODUCT",
+    Run,
+    false,
+};
+
+int ExportProduct(const std::string& output, const std::string& product, std::ostream& errors,
+                  const TReadOptions& options, const std::optional<TGeoRegion>& region)
+{
+    const std::optional<TExportFormat> format = ExportFormatOf(output);
+    if (!format)
+        return Refuse("--export writes " + std::string(ExportExtensions()) + ", not " + output, errors);
+    // Every valid cell of a 4 km grid is 37 million lines: asked for by
+    // mistake far more often than on purpose.
+    if (*format == TExportFormat::Csv && !region)
+        return Refuse("a .csv export needs --region WEST,SOUTH,EAST,NORTH", errors);
+    TConsoleFeedback feedback(errors);
+    return RunReportingErrors(feedback, errors, [&] {
+        // Before anything is read or written: the export must never take
+        // the place of what it is made from.
+        RefuseOverwriting(output, product);
+        std::optional<TOpenedProduct> opened = OpenWhole(product, options, feedback);
+        if (!opened)
+            return 1;
+        RefuseOverwriting(output, opened->FileRead);
+        TReadResult& read = opened->Read;
+        const TProductModel& model = *read.Model;
+        WarnOfUnusedReadOptions(options, model, errors);
+        TExportCells cells;
+        try {
+            cells = SelectExportCells(model, region);
+        } catch (const ERegionNotExportable& e) {
+            return Refuse(e.what(), errors);
+        }
+        TAtomicFile file(output);
+        if (*format == TExportFormat::GeoTiff)
+            WriteGeoTiff(model, cells, file, &feedback);
+        else
+            WriteCsv(model, cells, file, &feedback);
+        // Cells that read as zeros since the file was cut are no values:
+        // the temporary goes, and the output's name is left as it was.
+        if (DropCellsCutShort(read)) {
+            feedback.ShowProblem(read.Notice, read.NoticeReason);
+            return 1;
+        }
+        file.Commit();
+        return 0;
+    });
+}
+
+} // namespace quorin

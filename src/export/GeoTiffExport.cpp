@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "GeoTiffExport.h"
+
+#include "AtomicFile.h"
+#include "LoadFeedback.h"
+#include "ProductError.h"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal_frmts.h>
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+
+#include <limits>
+#include <mutex>
+#include <vector>
+
+namespace quorin {
+
+namespace {
+
+// Rows written at a time: one row of tiles, so that each tile is
+// compressed once, whole.
+constexpr int TileSize = 256;
+
+// GDAL's messages go to the exception, never to standard error, and only
+// the GeoTIFF driver is loaded: the plugins of every other format would
+// cost time for nothing. No side file of GDAL's own (.aux.xml) may appear
+// beside the temporary, where no rename would take it along.
+void PrepareGdal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
+        GDALRegister_GTiff();
+    });
+}
+
+// Collects GDAL's last error of this thread while it lives.
+class TGdalErrors {
+public:
+    TGdalErrors()
+    {
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        CPLErrorReset();
+    }
+    ~TGdalErrors() { CPLPopErrorHandler(); }
+    TGdalErrors(const TGdalErrors&) = delete;
+    TGdalErrors& operator=(const TGdalErrors&) = delete;
+
+    bool Failed() const { return CPLGetLastErrorType() >= CE_Failure; }
+    [[noreturn]] void Throw(const TAtomicFile& file, const char* what) const
+    {
+        const std::string said = CPLGetLastErrorMsg();
+        ThrowWithReason(EFileNotWritten("Cannot write " + file.Target()), said.empty() ? std::string(what) : said);
+    }
+};
+
+struct TDatasetCloser {
+    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
+};
+using TDataset = std::unique_ptr<GDALDataset, TDatasetCloser>;
+
+TDataset CreateDataset(const TExportCells& cells, const TAtomicFile& file, const TGdalErrors& errors)
+{
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    if (driver == nullptr)
+        errors.Throw(file, "GDAL has no GeoTIFF driver");
+    char** options = nullptr;
+    options = CSLSetNameValue(options, "TILED", "YES");
+    options = CSLSetNameValue(options, "BLOCKXSIZE", "256");
+    options = CSLSetNameValue(options, "BLOCKYSIZE", "256");
+    options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
+    options = CSLSetNameValue(options, "PREDICTOR", "3");
+    // A whole 4 km grid is 150 MB of float32, yet a larger region may come.
+    options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
+    options = CSLSetNameValue(options, "NUM_THREADS", "ALL_CPUS");
+    TDataset dataset(driver->Create(file.TemporaryPath().c_str(), cells.ColumnCount(), cells.Rows, 1, GDT_Float32,
+                                    options));
+    CSLDestroy(options);
+    if (!dataset)
+        errors.Throw(file, "GDAL could not create the file");
+    return dataset;
+}
+
+void Georeference(GDALDataset& dataset, const TExportCells& cells, const TAtomicFile& file, const TGdalErrors& errors)
+{
+    double transform[6] = {cells.West, cells.CellWidth, 0, cells.North, 0, -cells.CellHeight};
+    OGRSpatialReference wgs84;
+    if (wgs84.importFromEPSG(4326) != OGRERR_NONE)
+        errors.Throw(file, "GDAL does not know EPSG:4326");
+    wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    if (dataset.SetGeoTransform(transform) != CE_None || dataset.SetSpatialRef(&wgs84) != CE_None)
+        errors.Throw(file, "GDAL could not georeference the file");
+}
+
+void DescribeBand(GDALRasterBand& band, const TProductModel& model, const TAtomicFile& file, const TGdalErrors& errors)
+{
+    if (band.SetNoDataValue(std::numeric_limits<double>::quiet_NaN()) != CE_None)
+        errors.Throw(file, "GDAL could not set the nodata value");
+    band.SetDescription(model.Variable.c_str());
+    if (!model.Units.empty())
+        band.SetUnitType(model.Units.c_str());
+}
+
+void WriteValues(GDALRasterBand& band, const TProductModel& model, const TExportCells& cells, const TAtomicFile& file,
+                 const TGdalErrors& errors, TLoadFeedback* feedback)
+{
+    const std::size_t width = cells.Columns.size();
+    std::vector<float> block(width * TileSize);
+    for (std::int32_t top = 0; top < cells.Rows; top += TileSize) {
+        if (feedback) {
+            if (feedback->Cancelled())
+                throw ELoadCancelled();
+            feedback->Progress(double(top) / cells.Rows);
+        }
+        const int rows = std::min(TileSize, cells.Rows - top);
+        for (int r = 0; r < rows; ++r) {
+            float* out = block.data() + std::size_t(r) * width;
+            for (std::size_t c = 0; c < width; ++c)
+                out[c] = model.ValueAt(cells.FirstRow + top + r, cells.Columns[c]);
+        }
+        if (band.RasterIO(GF_Write, 0, top, int(width), rows, block.data(), int(width), rows, GDT_Float32, 0, 0,
+                          nullptr) != CE_None)
+            errors.Throw(file, "GDAL could not write the values");
+    }
+}
+
+} // namespace
+
+void WriteGeoTiff(const TProductModel& model, const TExportCells& cells, TAtomicFile& file, TLoadFeedback* feedback)
+{
+    PrepareGdal();
+    const TGdalErrors errors;
+    TDataset dataset = CreateDataset(cells, file, errors);
+    Georeference(*dataset, cells, file, errors);
+    GDALRasterBand& band = *dataset->GetRasterBand(1);
+    DescribeBand(band, model, file, errors);
+    WriteValues(band, model, cells, file, errors, feedback);
+    // The last tiles and the directory are written on closing, and a full
+    // disk may show only then.
+    CPLErrorReset();
+    dataset.reset();
+    if (errors.Failed())
+        errors.Throw(file, "GDAL could not finish the file");
+    if (feedback)
+        feedback->Progress(1.0);
+}
+
+} // namespace quorin

@@ -11,16 +11,18 @@
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace quorin {
 
 namespace {
 
-// Rows written at a time: one row of tiles, so that each tile is
-// compressed once, whole.
+// The tiles' side; rows are read a strip of tiles at a time, so that each
+// tile is compressed once, whole.
 constexpr int TileSize = 256;
 
 // GDAL's messages go to the exception, never to standard error, and only
@@ -68,8 +70,9 @@ TDataset CreateDataset(const TExportCells& cells, const TAtomicFile& file, const
         errors.Throw(file, "GDAL has no GeoTIFF driver");
     char** options = nullptr;
     options = CSLSetNameValue(options, "TILED", "YES");
-    options = CSLSetNameValue(options, "BLOCKXSIZE", "256");
-    options = CSLSetNameValue(options, "BLOCKYSIZE", "256");
+    const std::string side = std::to_string(TileSize);
+    options = CSLSetNameValue(options, "BLOCKXSIZE", side.c_str());
+    options = CSLSetNameValue(options, "BLOCKYSIZE", side.c_str());
     options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
     options = CSLSetNameValue(options, "PREDICTOR", "3");
     // A whole 4 km grid is 150 MB of float32, yet a larger region may come.
@@ -103,11 +106,26 @@ void DescribeBand(GDALRasterBand& band, const TProductModel& model, const TAtomi
         band.SetUnitType(model.Units.c_str());
 }
 
+// The rows of one strip of tiles, as values, row after row.
+void ReadStrip(const TProductModel& model, const TExportCells& cells, std::int32_t top, int rows, float* strip)
+{
+    const std::size_t width = cells.Columns.size();
+    for (int r = 0; r < rows; ++r) {
+        float* out = strip + std::size_t(r) * width;
+        for (std::size_t c = 0; c < width; ++c)
+            out[c] = model.ValueAt(cells.FirstRow + top + r, cells.Columns[c]);
+    }
+}
+
+// Tile by tile straight to the driver, past GDAL's block cache: the cache
+// would otherwise hold the whole uncompressed grid until the file closes.
+// The parts of the last tiles beyond the grid are padded with NaN.
 void WriteValues(GDALRasterBand& band, const TProductModel& model, const TExportCells& cells, const TAtomicFile& file,
                  const TGdalErrors& errors, TLoadFeedback* feedback)
 {
     const std::size_t width = cells.Columns.size();
-    std::vector<float> block(width * TileSize);
+    std::vector<float> strip(width * TileSize);
+    std::vector<float> tile(std::size_t(TileSize) * TileSize);
     for (std::int32_t top = 0; top < cells.Rows; top += TileSize) {
         if (feedback) {
             if (feedback->Cancelled())
@@ -115,14 +133,15 @@ void WriteValues(GDALRasterBand& band, const TProductModel& model, const TExport
             feedback->Progress(double(top) / cells.Rows);
         }
         const int rows = std::min(TileSize, cells.Rows - top);
-        for (int r = 0; r < rows; ++r) {
-            float* out = block.data() + std::size_t(r) * width;
-            for (std::size_t c = 0; c < width; ++c)
-                out[c] = model.ValueAt(cells.FirstRow + top + r, cells.Columns[c]);
+        ReadStrip(model, cells, top, rows, strip.data());
+        for (std::size_t left = 0; left < width; left += TileSize) {
+            const std::size_t columns = std::min<std::size_t>(TileSize, width - left);
+            std::fill(tile.begin(), tile.end(), std::numeric_limits<float>::quiet_NaN());
+            for (int r = 0; r < rows; ++r)
+                std::copy_n(strip.data() + std::size_t(r) * width + left, columns, tile.data() + std::size_t(r) * TileSize);
+            if (band.WriteBlock(int(left / TileSize), top / TileSize, tile.data()) != CE_None)
+                errors.Throw(file, "GDAL could not write the values");
         }
-        if (band.RasterIO(GF_Write, 0, top, int(width), rows, block.data(), int(width), rows, GDT_Float32, 0, 0,
-                          nullptr) != CE_None)
-            errors.Throw(file, "GDAL could not write the values");
     }
 }
 

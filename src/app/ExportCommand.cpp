@@ -10,6 +10,7 @@
 #include "ExportCells.h"
 #include "ExportFormat.h"
 #include "GeoTiffExport.h"
+#include "NetCdfExport.h"
 
 #include <ostream>
 
@@ -36,12 +37,13 @@ int Refuse(const std::string& message, std::ostream& errors)
 
 const TCommand ExportCommandEntry{
     "--export",
-    "OUT.tif|OUT.csv [--region W,S,E,N] PRODUCT",
+    "OUT.tif|OUT.nc|OUT.csv [--region W,S,E,N] PRODUCT",
     "write the values of PRODUCT's cells for other\n"
     "programs: .tif a float32 GeoTIFF (EPSG:4326,\n"
-    "NaN as nodata), .csv latitude,longitude,value\n"
-    "of the valid cells (only with --region); with\n"
-    "--region, the cells whose centres lie in it\n",
+    "NaN as nodata), .nc CF netCDF-4, .csv\n"
+    "latitude,longitude,value of the valid cells\n"
+    "(only with --region); with --region, the\n"
+    "cells whose centres lie in it\n",
     ogVariable | ogRegion,
     Positional,
     2,
@@ -79,10 +81,17 @@ int ExportProduct(const std::string& output, const std::string& product, std::os
             return Refuse(e.what(), errors);
         }
         TAtomicFile file(output);
-        if (*format == TExportFormat::GeoTiff)
+        switch (*format) {
+        case TExportFormat::GeoTiff:
             WriteGeoTiff(model, cells, file, &feedback);
-        else
+            break;
+        case TExportFormat::NetCdf:
+            WriteNetCdf(model, cells, file, &feedback);
+            break;
+        case TExportFormat::Csv:
             WriteCsv(model, cells, file, &feedback);
+            break;
+        }
         // Cells that read as zeros since the file was cut are no values:
         // the temporary goes, and the output's name is left as it was.
         if (DropCellsCutShort(read)) {

@@ -18,6 +18,8 @@ std::optional<TExportFormat> ExportFormatOf(const std::string& path)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     if (extension == "tif" || extension == "tiff")
         return TExportFormat::GeoTiff;
+    if (extension == "nc")
+        return TExportFormat::NetCdf;
     if (extension == "csv")
         return TExportFormat::Csv;
     return std::nullopt;
@@ -25,7 +27,7 @@ std::optional<TExportFormat> ExportFormatOf(const std::string& path)
 
 const char* ExportExtensions()
 {
-    return ".tif, .tiff or .csv";
+    return ".tif, .tiff, .nc or .csv";
 }
 
 } // namespace quorin

@@ -49,13 +49,13 @@ TEST(ExportProgram, RefusalsAndFailuresLeaveNothingBehind)
     WriteProduct(named, FloatSmallGridSize);
     const std::string missing = products.File("missing.hdf");
     const std::string tif = out.File("values.tif"), csv = out.File("values.csv");
-    const std::string usage = "\nUsage: quorin --export OUT.tif|OUT.csv [--region W,S,E,N] PRODUCT\n";
+    const std::string usage = "\nUsage: quorin --export OUT.tif|OUT.nc|OUT.csv [--region W,S,E,N] PRODUCT\n";
     struct Case { std::vector<std::string> arguments; int status; std::string errors; };
     const std::vector<Case> cases = {
         {{"--export", out.File("values.png"), product}, 2,
-         "quorin: --export writes .tif, .tiff or .csv, not " + out.File("values.png") + usage},
+         "quorin: --export writes .tif, .tiff, .nc or .csv, not " + out.File("values.png") + usage},
         {{"--export", out.File("values"), product}, 2,
-         "quorin: --export writes .tif, .tiff or .csv, not " + out.File("values") + usage},
+         "quorin: --export writes .tif, .tiff, .nc or .csv, not " + out.File("values") + usage},
         {{"--export", csv, product}, 2, "quorin: a .csv export needs --region WEST,SOUTH,EAST,NORTH" + usage},
         {{"--export", tif, "--region", "10.01,0.01,10.02,0.02", product}, 2,
          "quorin: No cell's centre lies within the region" + usage},
@@ -82,7 +82,8 @@ TEST(ExportProgram, RefusalsAndFailuresLeaveNothingBehind)
 
 // A write cut off by a file size limit, as by a full disk, fails with its
 // reason and leaves the file of an earlier export as it was, and no
-// temporary beside it.
+// temporary beside it; no library is left holding a file it cannot close
+// (HDF5 crashes on one as the program exits).
 TEST(ExportProgram, AFailedWriteKeepsTheEarlierFile)
 {
     TempDir products, out, scratch;
@@ -98,7 +99,7 @@ TEST(ExportProgram, AFailedWriteKeepsTheEarlierFile)
     WriteProduct(product, FloatSmallGridSize, 2502, cells);
     TProgramOptions limited;
     limited.FileSizeLimit = 16 << 10;
-    for (const std::string name : {"values.tif", "values.csv"}) {
+    for (const std::string name : {"values.tif", "values.nc", "values.csv"}) {
         SCOPED_TRACE(name);
         const std::string path = out.File(name);
         std::ofstream(path) << "earlier";
@@ -112,7 +113,8 @@ TEST(ExportProgram, AFailedWriteKeepsTheEarlierFile)
     }
 }
 
-// The 9 km grid whole as a GeoTIFF, and a one-degree box of it as a CSV:
+// The 9 km grid whole as a GeoTIFF, a box across the antimeridian as
+// netCDF-4, and a one-degree box as a CSV:
 // a line for each of its 12 x 12 cells, each valid (zero).
 TEST(ExportProgram, WritesTheFileAndNothingElse)
 {
@@ -122,6 +124,7 @@ TEST(ExportProgram, WritesTheFileAndNothingElse)
     struct Case { std::vector<std::string> arguments; std::string name; std::size_t lines; };
     const std::vector<Case> cases = {
         {{"--export", out.File("values.TIF"), product}, "values.TIF", 0},
+        {{"--export", out.File("values.nc"), "--region", "170,-10,-170,10", product}, "values.nc", 0},
         {{"--export", out.File("values.csv"), "--region", "0,0,1,1", product}, "values.csv", 1 + 12 * 12},
     };
     for (const Case& c : cases) {

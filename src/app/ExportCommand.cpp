@@ -11,6 +11,7 @@
 #include "ExportFormat.h"
 #include "GeoTiffExport.h"
 #include "NetCdfExport.h"
+#include "ProductProgress.h"
 
 #include <ostream>
 
@@ -32,6 +33,40 @@ int Refuse(const std::string& message, std::ostream& errors)
            << ExportCommandEntry.Synopsis << "\n";
     return 2;
 }
+
+// The write's share in percent on one line of a terminal's standard error,
+// rewritten as it grows and cleared at the end; nothing elsewhere.
+class TWriteProgress : public TLoadFeedback {
+public:
+    TWriteProgress(std::ostream& errors, const std::string& output)
+        : FErrors(errors), FOutput(output), FShown(TProductProgress::Watched(errors))
+    {
+    }
+    ~TWriteProgress() override
+    {
+        if (FPercent >= 0)
+            FErrors << "\r\033[K" << std::flush;
+    }
+    TWriteProgress(const TWriteProgress&) = delete;
+    TWriteProgress& operator=(const TWriteProgress&) = delete;
+
+    void Progress(double fraction) override
+    {
+        const int percent = int(fraction * 100);
+        if (!FShown || percent == FPercent)
+            return;
+        FPercent = percent;
+        FErrors << "\rquorin: writing " << FOutput << " " << percent << "%" << std::flush;
+    }
+    // The writers raise what goes wrong; they have nothing else to say.
+    void ShowMessage(const std::string&) override {}
+
+private:
+    std::ostream& FErrors;
+    std::string FOutput;
+    bool FShown;
+    int FPercent = -1;
+};
 
 } // namespace
 
@@ -81,16 +116,19 @@ int ExportProduct(const std::string& output, const std::string& product, std::os
             return Refuse(e.what(), errors);
         }
         TAtomicFile file(output);
-        switch (*format) {
-        case TExportFormat::GeoTiff:
-            WriteGeoTiff(model, cells, file, &feedback);
-            break;
-        case TExportFormat::NetCdf:
-            WriteNetCdf(model, cells, file, &feedback);
-            break;
-        case TExportFormat::Csv:
-            WriteCsv(model, cells, file, &feedback);
-            break;
+        {
+            TWriteProgress progress(errors, output);
+            switch (*format) {
+            case TExportFormat::GeoTiff:
+                WriteGeoTiff(model, cells, file, &progress);
+                break;
+            case TExportFormat::NetCdf:
+                WriteNetCdf(model, cells, file, &progress);
+                break;
+            case TExportFormat::Csv:
+                WriteCsv(model, cells, file, &progress);
+                break;
+            }
         }
         // Cells that read as zeros since the file was cut are no values:
         // the temporary goes, and the output's name is left as it was.

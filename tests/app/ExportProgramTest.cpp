@@ -3,9 +3,13 @@
 #include "ProgramRun.h"
 #include "TempDir.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -35,7 +39,63 @@ std::size_t LineCount(const std::string& path)
     return lines;
 }
 
+// A raw 9 km float product whose northern 30 degrees hold values that do
+// not repeat, the rest zeros.
+void WriteNorthernNoise(const std::string& path)
+{
+    std::vector<std::uint8_t> cells;
+    std::uint32_t state = 1;
+    for (int i = 0; i < 360 * 4320; ++i) {
+        state = state * 1664525u + 1013904223u;
+        AppendBigEndianFloat(cells, float(state >> 8) / 65536.0f);
+    }
+    WriteProduct(path, FloatSmallGridSize, 2502, cells);
+}
+
+// The lines of --info's output from `from` on that name the figures of
+// the cells.
+std::string Figures(const std::string& info, const std::string& from)
+{
+    std::istringstream in(info.substr(std::min(info.find(from), info.size())));
+    std::string figures;
+    for (std::string line; std::getline(in, line);)
+        for (const char* name : {"Valid cells: ", "Minimum: ", "Maximum: "})
+            if (line.rfind(name, 0) == 0)
+                figures += line + "\n";
+    return figures;
+}
+
 } // namespace
+
+// The netCDF-4 file of a box across the antimeridian opens as a product of
+// its own, on 170..190, and holds the cells --info --region counts there.
+TEST(ExportProgram, QuorinOpensItsOwnNetCdfExport)
+{
+    TempDir products, out, scratch;
+    const std::string product = products.File("nine.hdf");
+    WriteNorthernNoise(product);
+    const std::string nc = out.File("box.nc");
+    const std::string box = "170,60,-170,80";
+    const TProgramRun exported = RunProgram({"--export", nc, "--region", box, product}, scratch.Path().string());
+    ASSERT_EQ(exported.Status, 0) << Describe(exported);
+    const TProgramRun region = RunProgram({"--info", "--region", box, product}, scratch.Path().string());
+    const TProgramRun reopened = RunProgram({"--info", nc}, scratch.Path().string());
+    ASSERT_EQ(reopened.Status, 0) << Describe(reopened);
+    EXPECT_NE(reopened.Out.find("Grid: 240 x 240 cells (columns x rows)\nExtent: north 80, south 60, west 170, east 190\n"),
+              std::string::npos) << reopened.Out;
+    const std::string figures = Figures(region.Out, "Region: ");
+    EXPECT_EQ(std::count(figures.begin(), figures.end(), '\n'), 3) << region.Out;
+    // --info prints six digits of the whole product's figures, nine of a region's.
+    std::string six;
+    std::istringstream in(figures);
+    for (std::string line; std::getline(in, line);) {
+        const auto colon = line.find(": ");
+        char number[32];
+        std::snprintf(number, sizeof number, "%.6g", std::strtod(line.c_str() + colon + 2, nullptr));
+        six += line.substr(0, colon + 2) + number + "\n";
+    }
+    EXPECT_EQ(Figures(reopened.Out, "File: "), six);
+}
 
 // What makes no sense is refused with status 2 and one line of usage, what
 // cannot be read or written with status 1 and its reason; either way
@@ -88,15 +148,9 @@ TEST(ExportProgram, AFailedWriteKeepsTheEarlierFile)
 {
     TempDir products, out, scratch;
     const std::string product = products.File("nine.hdf");
-    // Values that do not repeat in the northern rows, so that the
-    // compressed file outgrows the limit too.
-    std::vector<std::uint8_t> cells;
-    std::uint32_t state = 1;
-    for (int i = 0; i < 360 * 4320; ++i) {
-        state = state * 1664525u + 1013904223u;
-        AppendBigEndianFloat(cells, float(state >> 8) / 65536.0f);
-    }
-    WriteProduct(product, FloatSmallGridSize, 2502, cells);
+    // Values that do not repeat, so that the compressed file outgrows the
+    // limit too.
+    WriteNorthernNoise(product);
     TProgramOptions limited;
     limited.FileSizeLimit = 16 << 10;
     for (const std::string name : {"values.tif", "values.nc", "values.csv"}) {

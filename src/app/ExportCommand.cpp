@@ -10,7 +10,9 @@
 #include "ExportCells.h"
 #include "ExportFormat.h"
 #include "GeoTiffExport.h"
+#include "InterruptWatch.h"
 #include "NetCdfExport.h"
+#include "ProductError.h"
 #include "ProductProgress.h"
 
 #include <ostream>
@@ -35,7 +37,8 @@ int Refuse(const std::string& message, std::ostream& errors)
 }
 
 // The write's share in percent on one line of a terminal's standard error,
-// rewritten as it grows and cleared at the end; nothing elsewhere.
+// rewritten as it grows and cleared at the end; nothing elsewhere. Ctrl+C
+// cancels the write.
 class TWriteProgress : public TLoadFeedback {
 public:
     TWriteProgress(std::ostream& errors, const std::string& output)
@@ -58,6 +61,7 @@ public:
         FPercent = percent;
         FErrors << "\rquorin: writing " << FOutput << " " << percent << "%" << std::flush;
     }
+    bool Cancelled() const override { return TInterruptWatch::Interrupted(); }
     // The writers raise what goes wrong; they have nothing else to say.
     void ShowMessage(const std::string&) override {}
 
@@ -116,7 +120,8 @@ int ExportProduct(const std::string& output, const std::string& product, std::os
             return Refuse(e.what(), errors);
         }
         TAtomicFile file(output);
-        {
+        try {
+            const TInterruptWatch interrupts;
             TWriteProgress progress(errors, output);
             switch (*format) {
             case TExportFormat::GeoTiff:
@@ -129,6 +134,9 @@ int ExportProduct(const std::string& output, const std::string& product, std::os
                 WriteCsv(model, cells, file, &progress);
                 break;
             }
+        } catch (const ELoadCancelled&) {
+            errors << "Export cancelled: nothing was written to " << output << "\n";
+            return 1;
         }
         // Cells that read as zeros since the file was cut are no values:
         // the temporary goes, and the output's name is left as it was.

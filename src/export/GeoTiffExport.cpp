@@ -12,6 +12,7 @@
 #include <ogr_spatialref.h>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -38,24 +39,50 @@ void PrepareGdal()
     });
 }
 
-// Collects GDAL's last error of this thread while it lives.
+// Collects the first of GDAL's errors on this thread while it lives: the
+// cause, where the errors after it only tell what then failed too (a full
+// disk is "File too large", then "Write error at scanline ...").
 class TGdalErrors {
 public:
-    TGdalErrors()
-    {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
-    }
+    TGdalErrors() { CPLPushErrorHandlerEx(Note, this); }
     ~TGdalErrors() { CPLPopErrorHandler(); }
     TGdalErrors(const TGdalErrors&) = delete;
     TGdalErrors& operator=(const TGdalErrors&) = delete;
 
-    bool Failed() const { return CPLGetLastErrorType() >= CE_Failure; }
+    bool Failed() const { return FFailed; }
     [[noreturn]] void Throw(const TAtomicFile& file, const char* what) const
     {
-        const std::string said = CPLGetLastErrorMsg();
+        const std::string said = PlainWords(FFirst);
         ThrowWithReason(EFileNotWritten("Cannot write " + file.Target()), said.empty() ? std::string(what) : said);
     }
+
+private:
+    // The TIFF library puts the name of its function before its words
+    // ("_tiffWriteProc:File too large"): a person needs only the words.
+    static std::string PlainWords(const std::string& message)
+    {
+        const auto colon = message.find(':');
+        if (colon == std::string::npos || colon == 0)
+            return message;
+        for (std::size_t i = 0; i < colon; ++i)
+            if (!std::isalnum(static_cast<unsigned char>(message[i])) && message[i] != '_')
+                return message;
+        return message.substr(message.find_first_not_of(' ', colon + 1) == std::string::npos
+                                  ? message.size()
+                                  : message.find_first_not_of(' ', colon + 1));
+    }
+
+    static void CPL_STDCALL Note(CPLErr kind, CPLErrorNum, const char* message)
+    {
+        auto* self = static_cast<TGdalErrors*>(CPLGetErrorHandlerUserData());
+        if (self == nullptr || kind < CE_Failure || self->FFailed)
+            return;
+        self->FFailed = true;
+        self->FFirst = message ? message : "";
+    }
+
+    bool FFailed = false;
+    std::string FFirst;
 };
 
 struct TDatasetCloser {
@@ -158,7 +185,6 @@ void WriteGeoTiff(const TProductModel& model, const TExportCells& cells, TAtomic
     WriteValues(band, model, cells, file, errors, feedback);
     // The last tiles and the directory are written on closing, and a full
     // disk may show only then.
-    CPLErrorReset();
     dataset.reset();
     if (errors.Failed())
         errors.Throw(file, "GDAL could not finish the file");

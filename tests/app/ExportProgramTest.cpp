@@ -160,7 +160,7 @@ TEST(ExportProgram, AFailedWriteKeepsTheEarlierFile)
         const TProgramRun run =
             RunProgram({"--export", path, "--region", "-180,60,180,90", product}, scratch.Path().string(), limited);
         EXPECT_EQ(run.Status, 1) << Describe(run);
-        EXPECT_EQ(run.Errors.substr(0, 14 + path.size()), "Cannot write " + path + "\n") << Describe(run);
+        EXPECT_EQ(run.Errors, "Cannot write " + path + "\nFile too large\n") << Describe(run);
         EXPECT_TRUE(ReadWhole(path) == "earlier");
         EXPECT_EQ(Names(out.Path()), std::vector<std::string>{name});
         fs::remove(path);

@@ -23,8 +23,9 @@ ALLOWED = {
     "formats": {"products", "files"},
     "netcdf-reader": {"formats", "products", "files"},
     "animation": {"raster", "files"},
+    "export": {"products", "files"},  # GDAL writes what the products hold
     "views": {"products", "colour", "mapping", "cartography", "raster", "parallel"},
-    "app": {"animation", "views", "formats", "products", "colour", "mapping", "cartography", "raster", "files", "parallel"},
+    "app": {"animation", "export", "views", "formats", "products", "colour", "mapping", "cartography", "raster", "files", "parallel"},
 }
 
 # Calls and types that read or write files: none of them belongs in a view.

@@ -10,7 +10,7 @@ build_packages=(
   build-essential cmake pkg-config git
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libbz2-dev libnetcdf-dev libhdf5-dev zlib1g-dev libisal-dev
-  libgif-dev libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
+  libgif-dev libgdal-dev libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
 )
 if [ "${1:-}" = "--build" ]; then
   exec bash "$(dirname "$0")/install-missing.sh" "${build_packages[@]}"
@@ -23,6 +23,8 @@ packages=(
   ffmpeg
   fonts-dejavu-core
   proj-bin gpsbabel
+  # the tests read exported GeoTIFFs back as another program would
+  gdal-bin
   xvfb xauth x11-apps imagemagick
   python3
   # the benchmarks' reference reads of netCDF-4 products, and the tests'

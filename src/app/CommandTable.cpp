@@ -3,6 +3,7 @@
 
 #include "AnimateCommand.h"
 #include "CompositeCommand.h"
+#include "ExportCommand.h"
 #include "InfoCommand.h"
 #include "RenderCommand.h"
 #include "SeriesCommand.h"
@@ -15,12 +16,13 @@ namespace quorin {
 namespace {
 
 // The registration table: one row a command.
-const std::array<const TCommand*, 5> Table = {
+const std::array<const TCommand*, 6> Table = {
     &RenderCommandEntry,
     &InfoCommandEntry,
     &SeriesCommandEntry,
     &AnimateCommandEntry,
     &CompositeCommandEntry,
+    &ExportCommandEntry,
 };
 
 // Usage lines are indented to this column when the synopsis leaves room.
@@ -137,15 +139,18 @@ std::string UsageText()
     // One block while the same commands take both groups.
     if (WordsTaking(ogRegion) != WordsTaking(ogCompare))
         text += "\nOptions of " + WordsTaking(ogRegion) + ":\n";
-    text += "  --region WEST,SOUTH,EAST,NORTH   also describe the cells whose centres lie in\n"
-            "                                   this box (degrees, edges included; WEST\n"
-            "                                   above EAST crosses the antimeridian;\n"
-            "                                   longitudes -180..360 are taken modulo 360):\n"
-            "                                   counts, minimum, maximum, mean, mean\n"
-            "                                   weighted by cell area, geometric mean (for\n"
-            "                                   a logarithmic variable), median and the\n"
-            "                                   5th, 25th, 75th and 95th percentiles;\n"
-            "                                   with --composite, write only those cells\n"
+    text += "  --region WEST,SOUTH,EAST,NORTH   the cells whose centres lie in this box\n"
+            "                                   (degrees, edges included; WEST above EAST\n"
+            "                                   crosses the antimeridian; longitudes\n"
+            "                                   -180..360 are taken modulo 360): --info\n"
+            "                                   also describes them (counts, minimum,\n"
+            "                                   maximum, mean, mean weighted by cell area,\n"
+            "                                   geometric mean for a logarithmic variable,\n"
+            "                                   median and the 5th, 25th, 75th and 95th\n"
+            "                                   percentiles); --composite and --export\n"
+            "                                   write only them, a box across the seam of\n"
+            "                                   a global grid as one grid running on past\n"
+            "                                   it\n"
             "\n"
             "PRODUCT is a Level-3 mapped product: a netCDF file (.nc), a raw L3m file, or\n"
             "either compressed as .bz2, which is decompressed once into a \".hdf4\" twin\n"

@@ -117,6 +117,40 @@ def write_vrt(path, columns, rows, cell):
     return vrt, colours
 
 
+def export_rows(quorin, plain, vrt, folder, grid, columns, runs):
+    """--export against GDAL's own tools reading the same raw cells (through
+    the VRT): the whole grid as a GeoTIFF with the same creation options and
+    as deflated netCDF-4 (GDAL's without the shuffle filter), and a region
+    as text, gdal_translate's XYZ writing every cell of the box where
+    --export leaves the missing ones out."""
+    tif, reference_tif = os.path.join(folder, "quorin.tif"), os.path.join(folder, "gdal.tif")
+    options = []
+    for option in ("TILED=YES", "BLOCKXSIZE=256", "BLOCKYSIZE=256", "COMPRESS=DEFLATE", "PREDICTOR=3",
+                   "NUM_THREADS=ALL_CPUS"):
+        options += ["-co", option]
+    rows = [(grid, "float", "--export whole grid .tif", "gdal_translate GTiff")
+            + side_by_side([quorin, "--export", tif, plain],
+                           ["gdal_translate", "-q", "-a_srs", "EPSG:4326", "-a_ullr", "-180", "90", "180", "-90",
+                            "-a_nodata", "nan"] + options + [vrt, reference_tif], runs)]
+    nc, reference_nc = os.path.join(folder, "quorin.nc"), os.path.join(folder, "gdal.nc")
+    rows.append((grid, "float", "--export whole grid .nc", "gdal_translate netCDF-4")
+                + side_by_side([quorin, "--export", nc, plain],
+                               ["gdal_translate", "-q", "-of", "netCDF", "-a_srs", "EPSG:4326", "-a_ullr", "-180", "90",
+                                "180", "-90", "-a_nodata", "nan", "-co", "FORMAT=NC4", "-co", "COMPRESS=DEFLATE",
+                                "-co", "ZLEVEL=4", vrt, reference_nc], runs))
+    # The Mediterranean and a little more: 42 by 16 degrees.
+    csv, reference_xyz = os.path.join(folder, "quorin.csv"), os.path.join(folder, "gdal.xyz")
+    rows.append((grid, "float", "--export -6,30,36,46 .csv", "gdal_translate XYZ")
+                + side_by_side([quorin, "--export", csv, "--region", "-6,30,36,46", plain],
+                               ["gdal_translate", "-q", "-of", "XYZ", "-a_ullr", "-180", "90", "180", "-90",
+                                "-srcwin"] + [str(int(v * columns / 360)) for v in (174, 44, 42, 16)]
+                               + [vrt, reference_xyz], runs))
+    for f in (tif, reference_tif, nc, reference_nc, csv, reference_xyz):
+        if os.path.exists(f):
+            os.remove(f)
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -175,6 +209,7 @@ def main():
                                        args.runs))
             rows.append((grid, "float", "--info --region " + pacific, "--info")
                         + side_by_side([quorin, "--info", "--region", pacific, plain], [quorin, "--info", plain], args.runs))
+            rows.extend(export_rows(quorin, plain, vrt, folder, grid, columns, args.runs))
 
     # A comparison reads both products and averages the finer one onto the
     # coarser grid: against the plain --info of the finer one, which reads it.

@@ -53,9 +53,9 @@ bool ParsePair(const std::string& text, char separator, double& first, double& s
 // "--render", or "--render or --info": the commands that take an option
 // group. The view and overlay options are named for the one command that
 // draws a single view (--animate takes them too, as the usage says), and
-// the region for the one that describes it (--composite takes it too): a
-// list of every command that draws or reads a region would grow with each
-// new one.
+// the region for the one that describes it (--composite and --export take
+// it too): a list of every command that draws or reads a region would grow
+// with each new one.
 std::string CommandsTaking(unsigned group)
 {
     std::string words;

@@ -160,7 +160,7 @@ TEST(Program, InfoTakesARegionOfFourNumbersWithinTheGlobe)
         {{"--info", "--region", "0,10,10,5", product}, 2, refused, ""},
         {{"--info", "--region", "nan,0,10,10", product}, 2, refused, ""},
         {{"--info", product, "--region"}, 2, "quorin: --region needs WEST,SOUTH,EAST,NORTH\nUsage:\n", ""},
-        {{"--render", "out.png", "--region", "0,0,10,10", product}, 2, "quorin: --region is an option of --info or --export\nUsage:\n", ""},
+        {{"--render", "out.png", "--region", "0,0,10,10", product}, 2, "quorin: --region is an option of --info\nUsage:\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1] + " " + c.arguments[2]);

@@ -6,12 +6,10 @@
 #include "CommandLine.h"
 #include "CommandProduct.h"
 #include "ConsoleFeedback.h"
-#include "CsvExport.h"
 #include "ExportCells.h"
 #include "ExportFormat.h"
-#include "GeoTiffExport.h"
+#include "ExportWrite.h"
 #include "InterruptWatch.h"
-#include "NetCdfExport.h"
 #include "ProductError.h"
 #include "ProductProgress.h"
 
@@ -123,17 +121,7 @@ int ExportProduct(const std::string& output, const std::string& product, std::os
         try {
             const TInterruptWatch interrupts;
             TWriteProgress progress(errors, output);
-            switch (*format) {
-            case TExportFormat::GeoTiff:
-                WriteGeoTiff(model, cells, file, &progress);
-                break;
-            case TExportFormat::NetCdf:
-                WriteNetCdf(model, cells, file, &progress);
-                break;
-            case TExportFormat::Csv:
-                WriteCsv(model, cells, file, &progress);
-                break;
-            }
+            WriteExport(model, cells, *format, file, &progress);
         } catch (const ELoadCancelled&) {
             errors << "Export cancelled: nothing was written to " << output << "\n";
             return 1;

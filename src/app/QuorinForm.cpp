@@ -5,6 +5,7 @@
 #include "BackgroundLoad.h"
 #include "ComparisonJob.h"
 #include "BackgroundSequence.h"
+#include "BackgroundTask.h"
 #include "ExceptionReport.h"
 #include "ProductError.h"
 #include "QuorinVersion.h"
@@ -96,6 +97,7 @@ TFormQuorin::~TFormQuorin()
     FSequenceBuild.reset();
     FRetiredBuilds.clear();
     FExport.reset();
+    FProductExport.reset();
 }
 
 void TFormQuorin::CreateActions()
@@ -116,6 +118,7 @@ void TFormQuorin::CreateActions()
     CreateColourScaleAction();
     CreateCompareActions();
     CreateSequenceActions();
+    CreateProductExportAction();
 
     MenuViewFit = new QAction("&Fit to Window", this);
     MenuViewFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
@@ -166,6 +169,7 @@ void TFormQuorin::CreateMenus()
     File1->addAction(MenuFileOpenFolder);
     MenuRecent = File1->addMenu("Open &Recent");
     File1->addAction(MenuFileSaveView);
+    File1->addAction(MenuFileExport);
     File1->addAction(MenuFileExportAnimation);
     File1->addSeparator();
     File1->addAction(MenuFileCompare);
@@ -257,6 +261,7 @@ void TFormQuorin::UpdateActions()
     UpdateOverlayMenu();
     UpdateCompareActions();
     UpdateSequenceActions();
+    UpdateProductExportAction();
 }
 
 void TFormQuorin::UpdateRecentMenu()

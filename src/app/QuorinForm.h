@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "ExportCells.h"
 #include "LoadFeedback.h"
 #include "ProductDocument.h"
 #include "ProductSequence.h"
@@ -40,6 +41,7 @@ class RasterView;
 class ScrollBox;
 class SeriesPanel;
 class TBackgroundAnimation;
+class TBackgroundTask;
 class TBackgroundLoad;
 class TBackgroundSequence;
 class TComparisonJob;
@@ -90,6 +92,13 @@ public:
     bool ExportAnimation(const QString& fileName);
     bool Exporting() const { return FExport != nullptr; }
     void CancelExport();
+    // File > Export...: writes the values of the product shown, of the
+    // region drawn when there is one, as the name's extension says and
+    // --export writes them, on a thread of its own; false when nothing is
+    // shown, an export runs or it cannot start (the message box says why).
+    bool ExportShownProduct(const QString& fileName);
+    bool ExportingProduct() const { return FProductExport != nullptr; }
+    void CancelProductExport();
 
     // Message boxes go through here, so that tests can read them: the
     // message, and the reason behind it (may be empty).
@@ -103,6 +112,9 @@ public:
     std::function<QString(const QString& folder)> AskCompareFile;
     std::function<QString(const QString& folder)> AskOpenFolder;
     std::function<QString(const QString& suggestion)> AskExportFile;
+    // File > Export...'s dialog: `filter` holds the kind offered first and
+    // comes back with the kind chosen.
+    std::function<QString(const QString& suggestion, QString& filter)> AskProductExportFile;
 
     TProductDocument& Document() { return FDocument; }
     // The products the window steps through: a sequence of one while a
@@ -143,6 +155,7 @@ public:
     QAction* MenuFileOpenFolder = nullptr;
     QAction* MenuFileSaveView = nullptr;
     QAction* MenuFileExportAnimation = nullptr;
+    QAction* MenuFileExport = nullptr;
     QAction* MenuFileAddOverlay = nullptr;
     QAction* MenuFileCompare = nullptr;
     QAction* MenuFileEndComparison = nullptr;
@@ -312,6 +325,15 @@ private:
     void ExportAnimationAs();
     void ExportFinished();
 
+    // FormExportProduct.cpp: the product shown written for other programs.
+    void CreateProductExportAction();
+    void UpdateProductExportAction();
+    void ExportProductAs();
+    void ProductExportFinished();
+    // The cells of the region drawn, as an export writes them; nothing
+    // without a region. ERegionNotExportable when they make no grid.
+    std::optional<TExportCells> ShownExportCells(const TProductModel& model) const;
+
     // FormHelp.cpp: the empty view's hint and the keys on F1.
     void CreateHelp();
     void UpdateEmptyHint();
@@ -370,6 +392,10 @@ private:
     QStringList FSequenceDetails;
     QTimer FPlayTimer;
     std::unique_ptr<TBackgroundAnimation> FExport;
+    std::unique_ptr<TBackgroundTask> FProductExport;
+    QString FProductExportFile;
+    QProgressDialog* FProductExportProgress = nullptr;
+    QTimer FProductExportTimer;
     QStringList FArguments;
     bool FShownOnce = false;
 

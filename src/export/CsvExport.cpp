@@ -37,7 +37,7 @@ void WriteCsv(const TProductModel& model, const TExportCells& cells, TAtomicFile
         }
         const std::int32_t row = cells.FirstRow + r;
         for (const std::int32_t column : cells.Columns) {
-            const float value = model.ValueAt(row, column);
+            const float value = ExportedValue(model, cells, row, column);
             if (model.IsMissing(value))
                 continue;
             double lat = 0, lon = 0;

@@ -89,4 +89,59 @@ TExportCells SelectExportCells(const TProductModel& model, const std::optional<T
     return cells;
 }
 
+TExportCells SelectExportCells(const TProductModel& model, const TCellSet& set)
+{
+    const std::int32_t width = model.Columns;
+    if (set.EndRow <= set.FirstRow || std::ssize(set.ColumnsUsed) != width)
+        throw ERegionNotExportable("No cell's centre lies within the region");
+    // The longest run of unused columns; on a grid that goes round the
+    // globe it may run on over the seam, and the cells start after it.
+    const bool round = GoesRoundTheGlobe(model.Extent);
+    std::int32_t gapStart = 0, gapLength = 0, used = 0;
+    for (std::int32_t column = 0; column < width; ++column)
+        used += set.ColumnsUsed[std::size_t(column)] ? 1 : 0;
+    if (used == 0)
+        throw ERegionNotExportable("No cell's centre lies within the region");
+    if (round) {
+        const std::int32_t span = 2 * width;
+        std::int32_t runStart = 0, runLength = 0;
+        for (std::int32_t k = 0; k < span; ++k) {
+            if (set.ColumnsUsed[std::size_t(k % width)]) {
+                runLength = 0;
+                continue;
+            }
+            if (runLength++ == 0)
+                runStart = k;
+            if (runLength > gapLength && runLength <= width - used) {
+                gapLength = runLength;
+                gapStart = runStart;
+            }
+        }
+    }
+    std::int32_t first = 0, count = 0;
+    if (round && gapLength > 0) {
+        first = (gapStart + gapLength) % width;
+        count = width - gapLength;
+    } else {
+        std::int32_t last = width - 1;
+        while (!set.ColumnsUsed[std::size_t(first)])
+            ++first;
+        while (!set.ColumnsUsed[std::size_t(last)])
+            --last;
+        count = last - first + 1;
+    }
+    TExportCells cells;
+    cells.CellWidth = (model.Extent.East - model.Extent.West) / model.Columns;
+    cells.CellHeight = (model.Extent.North - model.Extent.South) / model.Rows;
+    cells.FirstRow = set.FirstRow;
+    cells.Rows = set.EndRow - set.FirstRow;
+    cells.Columns.resize(std::size_t(count));
+    for (std::int32_t k = 0; k < count; ++k)
+        cells.Columns[std::size_t(k)] = (first + k) % width;
+    cells.Keeps = set.Contains;
+    cells.North = model.Extent.North - cells.FirstRow * cells.CellHeight;
+    cells.West = model.Extent.West + cells.Columns.front() * cells.CellWidth;
+    return cells;
+}
+
 } // namespace quorin

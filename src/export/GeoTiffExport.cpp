@@ -140,7 +140,7 @@ void ReadStrip(const TProductModel& model, const TExportCells& cells, std::int32
     for (int r = 0; r < rows; ++r) {
         float* out = strip + std::size_t(r) * width;
         for (std::size_t c = 0; c < width; ++c)
-            out[c] = model.ValueAt(cells.FirstRow + top + r, cells.Columns[c]);
+            out[c] = ExportedValue(model, cells, cells.FirstRow + top + r, cells.Columns[c]);
     }
 }
 

@@ -151,7 +151,8 @@ void WriteValues(const TNetCdfOutput& out, const TProductModel& model, const TEx
         const std::size_t rows = std::min(ChunkSide, std::size_t(cells.Rows) - top);
         for (std::size_t r = 0; r < rows; ++r)
             for (std::size_t c = 0; c < width; ++c)
-                strip[r * width + c] = model.ValueAt(cells.FirstRow + std::int32_t(top + r), cells.Columns[c]);
+                strip[r * width + c] =
+                    ExportedValue(model, cells, cells.FirstRow + std::int32_t(top + r), cells.Columns[c]);
         const std::size_t start[2] = {top, 0}, count[2] = {rows, width};
         out.Check(nc_put_vara_float(out.Id(), v.Values, start, count, strip.data()));
     }

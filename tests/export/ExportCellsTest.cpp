@@ -4,6 +4,8 @@
 #include "ExportGrid.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 
 using namespace quorin;
 namespace eg = exportgrid;
+namespace rr = regionreference;
 
 namespace {
 
@@ -92,4 +95,65 @@ TEST(ExportCells, ARegionThatIsNoGridIsRefused)
         const eg::ModelOf product(eg::DistinctGrid(18, 34, 90, -90, c.west, c.east), TCellType::Float32);
         EXPECT_THROW(SelectExportCells(product.Model, c.region), ERegionNotExportable);
     }
+}
+
+// A set of cells drawn on a map (a polygon, a box on a reprojected view):
+// the smallest grid that holds it, over the seam when that is narrower,
+// and a cell of that grid outside the set written as missing.
+TEST(ExportCells, ASetOfCellsMakesTheSmallestGridThatHoldsIt)
+{
+    struct Case {
+        const char* name;
+        double west, east; // the grid's: 36 columns of 10 degrees, 18 rows
+        std::vector<std::pair<std::int32_t, std::int32_t>> cells; // row, column
+        std::int32_t firstRow, rows;
+        std::vector<std::int32_t> columns;
+        double cornerWest;
+    };
+    const std::vector<Case> cases = {
+        {"one cell", -180, 180, {{4, 7}}, 4, 1, Range(7, 8), -110},
+        {"a diagonal: the box around it", -180, 180, {{2, 3}, {3, 4}, {5, 6}}, 2, 4, Range(3, 7), -150},
+        {"both ends of a global grid: over the seam", -180, 180, {{8, 0}, {9, 1}, {8, 35}, {9, 34}}, 8, 2,
+         Joined(Range(34, 36), Range(0, 2)), 160},
+        {"both ends of a grid that is not global: across it", -100, 80, {{8, 0}, {8, 35}}, 8, 1, Range(0, 36), -100},
+        {"the widest gap decides where the grid starts", -180, 180, {{0, 10}, {0, 20}, {0, 30}}, 0, 1, Range(10, 31),
+         -80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const rr::Grid grid = eg::DistinctGrid(18, 36, 90, -90, c.west, c.east);
+        const eg::ModelOf product(grid, TCellType::Float32);
+        TCellSet set;
+        set.FirstRow = 18;
+        set.ColumnsUsed.assign(36, false);
+        for (const auto& [row, column] : c.cells) {
+            set.FirstRow = std::min(set.FirstRow, row);
+            set.EndRow = std::max(set.EndRow, row + 1);
+            set.ColumnsUsed[std::size_t(column)] = true;
+        }
+        const auto in = c.cells;
+        set.Contains = [in](std::int32_t row, std::int32_t column) {
+            return std::find(in.begin(), in.end(), std::pair{row, column}) != in.end();
+        };
+        const TExportCells cells = SelectExportCells(product.Model, set);
+        EXPECT_EQ(cells.FirstRow, c.firstRow);
+        EXPECT_EQ(cells.Rows, c.rows);
+        EXPECT_EQ(cells.Columns, c.columns);
+        EXPECT_DOUBLE_EQ(cells.West, c.cornerWest);
+        // Every cell of the set keeps its value; every other one is missing.
+        for (std::int32_t r = 0; r < cells.Rows; ++r)
+            for (const std::int32_t column : cells.Columns) {
+                const std::int32_t row = cells.FirstRow + r;
+                const float value = ExportedValue(product.Model, cells, row, column);
+                if (set.Contains(row, column) && !std::isnan(product.Model.ValueAt(row, column)))
+                    EXPECT_EQ(value, product.Model.ValueAt(row, column));
+                else
+                    EXPECT_TRUE(std::isnan(value)) << row << "," << column;
+            }
+    }
+    const rr::Grid grid = eg::DistinctGrid(18, 36, 90, -90, -180, 180);
+    const eg::ModelOf product(grid, TCellType::Float32);
+    TCellSet empty;
+    empty.ColumnsUsed.assign(36, false);
+    EXPECT_THROW(SelectExportCells(product.Model, empty), ERegionNotExportable);
 }

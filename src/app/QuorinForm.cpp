@@ -88,6 +88,8 @@ const char* TFormQuorin::ProductFileFilters() { return ProductFilters; }
 TFormQuorin::~TFormQuorin()
 {
     // Their threads end before the window they report to.
+    delete RegionDisplay;
+    RegionDisplay = nullptr;
     FCompareJob.reset();
     FLoad.reset();
     FRetired.clear();
@@ -152,6 +154,7 @@ void TFormQuorin::CreateActions()
     }
 
     CreateSeriesAction();
+    CreateRegionActions();
 
     MenuHelpAbout = new QAction("&About Quorin", this);
     connect(MenuHelpAbout, &QAction::triggered, this, [this] { ShowAboutBox("About Quorin", AboutText()); });
@@ -189,6 +192,8 @@ void TFormQuorin::CreateMenus()
     MenuProjection->addActions(ProjectionGroup->actions());
     View1->addSeparator();
     View1->addAction(MenuViewSeries);
+    View1->addAction(MenuViewRegionPolygon);
+    View1->addAction(MenuViewClearRegion);
 
     Help1 = menuBar()->addMenu("&Help");
     Help1->addAction(MenuHelpAbout);
@@ -216,6 +221,7 @@ void TFormQuorin::CreateDisplay()
         connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateReadout(); });
     CreateLegend();
     CreateComparisonDisplay();
+    CreateRegionDisplay();
 }
 
 void TFormQuorin::CreateStatusBar()
@@ -257,6 +263,7 @@ void TFormQuorin::UpdateActions()
     UpdateOverlayMenu();
     UpdateCompareActions();
     UpdateSequenceActions();
+    UpdateRegionActions();
 }
 
 void TFormQuorin::UpdateRecentMenu()

@@ -42,7 +42,7 @@ bool SameModel(const std::weak_ptr<const TProductModel>& held, const TProductMod
 
 void TFormQuorin::CreateRegionActions()
 {
-    MenuViewRegionPolygon = new QAction("Region &Polygon", this);
+    MenuViewRegionPolygon = new QAction("&Region Polygon", this);
     MenuViewRegionPolygon->setShortcut(QKeySequence(Qt::Key_P));
     MenuViewRegionPolygon->setCheckable(true);
     MenuViewRegionPolygon->setToolTip("Click the corners of a region; a double-click closes it, Esc abandons it");
@@ -53,7 +53,7 @@ void TFormQuorin::CreateRegionActions()
         ImageDisplay->setCursor(on ? Qt::PointingHandCursor : Qt::CrossCursor);
     });
 
-    MenuViewClearRegion = new QAction("C&lear Region", this);
+    MenuViewClearRegion = new QAction("Clear R&egion", this);
     connect(MenuViewClearRegion, &QAction::triggered, this, [this] { ClearRegion(); });
 }
 

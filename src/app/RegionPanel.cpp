@@ -79,8 +79,8 @@ RegionPanel::RegionPanel(QWidget* parent) : QDockWidget("Region", parent)
     buttons->addStretch(1);
     buttons->addWidget(ButtonSave);
     auto* layout = new QVBoxLayout(body);
-    layout->addWidget(Figures, 1);
-    layout->addWidget(HistogramDisplay, 1);
+    layout->addWidget(Figures, 2);
+    layout->addWidget(HistogramDisplay, 3);
     layout->addLayout(progress);
     layout->addLayout(buttons);
     setWidget(body);

@@ -13,6 +13,7 @@
 #include "RenderView.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QScrollArea>
 #include <algorithm>
 #include <cmath>
@@ -160,9 +161,22 @@ void TFormQuorin::StartRegion(TWindowRegion region)
     RegionOutline->SetOutline(FRegion->Outline);
     RegionDisplay->Folder = FLastFolder;
     RequestRegionFigures();
+    ShowRegionPanel();
+    UpdateRegionActions();
+}
+
+// The panel takes its room from the map's: the native view keeps the
+// place it showed rather than going back to its default part.
+void TFormQuorin::ShowRegionPanel()
+{
+    const bool native = !ImageDisplay->Projected();
+    const QPoint place = ScrollPosition();
     RegionDisplay->show();
     RegionDisplay->raise();
-    UpdateRegionActions();
+    if (layout())
+        layout()->activate();
+    if (native)
+        ScrollTo(place);
 }
 
 void TFormQuorin::ClearRegion()

@@ -10,6 +10,7 @@
 #include "QuorinVersion.h"
 #include "RasterView.h"
 #include "RecentFiles.h"
+#include "RegionPanel.h"
 #include "ScrollBox.h"
 #include "Utils.h"
 #include "ZelCartography.h"
@@ -88,8 +89,7 @@ const char* TFormQuorin::ProductFileFilters() { return ProductFilters; }
 TFormQuorin::~TFormQuorin()
 {
     // Their threads end before the window they report to.
-    delete RegionDisplay;
-    RegionDisplay = nullptr;
+    RegionDisplay->Clear();
     FCompareJob.reset();
     FLoad.reset();
     FRetired.clear();

@@ -365,6 +365,7 @@ private:
     void ShiftDrag(QPoint from, QPoint to, bool done);
     void ClosePolygon();
     void StartRegion(TWindowRegion region);
+    void ShowRegionPanel();
     // Esc: true when it abandoned a polygon or removed the region.
     bool EscapeRegion();
     void RequestRegionFigures();

@@ -34,8 +34,8 @@ public:
     void Clear();
     const std::optional<TRegionHistogram>& Histogram() const { return FHistogram; }
 
-    QSize sizeHint() const override { return {440, 230}; }
-    QSize minimumSizeHint() const override { return {260, 160}; }
+    QSize sizeHint() const override { return {340, 220}; }
+    QSize minimumSizeHint() const override { return {220, 140}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

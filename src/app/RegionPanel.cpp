@@ -60,6 +60,9 @@ RegionPanel::RegionPanel(QWidget* parent) : QDockWidget("Region", parent)
     Figures->setReadOnly(true);
     Figures->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Figures->setMinimumHeight(120);
+    // Long lines scroll rather than widen the panel over the map.
+    Figures->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Figures->setMinimumWidth(220);
     HistogramDisplay = new RegionHistogramView;
     LabelStatus = new QLabel;
     ProgressWork = new QProgressBar;

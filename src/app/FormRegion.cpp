@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The figures of an area of the map: a Shift+drag draws a box, View >
-// Region Polygon a polygon of clicked corners; the region's outline stays
+// The figures of an area of the map: a Shift+drag draws a box, the polygon
+// tool (P) a polygon of clicked corners; the region's outline stays
 // over the map and its figures and histogram fill the region panel.
 #include "QuorinForm.h"
 
@@ -43,19 +43,23 @@ bool SameModel(const std::weak_ptr<const TProductModel>& held, const TProductMod
 
 void TFormQuorin::CreateRegionActions()
 {
-    MenuViewRegionPolygon = new QAction("&Region Polygon", this);
-    MenuViewRegionPolygon->setShortcut(QKeySequence(Qt::Key_P));
-    MenuViewRegionPolygon->setCheckable(true);
-    MenuViewRegionPolygon->setToolTip("Click the corners of a region; a double-click closes it, Esc abandons it");
-    connect(MenuViewRegionPolygon, &QAction::toggled, this, [this](bool on) {
+    ActionRegionPolygon = new QAction("&Region Polygon", this);
+    ActionRegionPolygon->setShortcut(QKeySequence(Qt::Key_P));
+    ActionRegionPolygon->setCheckable(true);
+    ActionRegionPolygon->setToolTip("Click the corners of a region; a double-click closes it, Esc abandons it");
+    connect(ActionRegionPolygon, &QAction::toggled, this, [this](bool on) {
         FPolygon.clear();
         RegionOutline->SetPolygon({}, std::nullopt);
         // Clicks make corners rather than pans while the polygon is drawn.
         ImageDisplay->setCursor(on ? Qt::PointingHandCursor : Qt::CrossCursor);
     });
 
-    MenuViewClearRegion = new QAction("Clear R&egion", this);
-    connect(MenuViewClearRegion, &QAction::triggered, this, [this] { ClearRegion(); });
+    ActionClearRegion = new QAction("Clear R&egion", this);
+    connect(ActionClearRegion, &QAction::triggered, this, [this] { ClearRegion(); });
+    // Window actions: their keys work wherever the focus is in the window,
+    // and F1 lists them.
+    addAction(ActionRegionPolygon);
+    addAction(ActionClearRegion);
 }
 
 void TFormQuorin::CreateRegionDisplay()
@@ -68,6 +72,7 @@ void TFormQuorin::CreateRegionDisplay()
         if (FRegion)
             FRegion->Selection = std::move(selection);
     };
+    RegionDisplay->OnClear = [this] { ClearRegion(); };
     addDockWidget(Qt::RightDockWidgetArea, RegionDisplay);
     RegionDisplay->hide();
 
@@ -75,14 +80,14 @@ void TFormQuorin::CreateRegionDisplay()
     // click adds a corner and a double-click closes it instead of centring.
     ImageDisplay->OnShiftDrag = [this](QPoint from, QPoint to, bool done) { ShiftDrag(from, to, done); };
     ImageDisplay->OnPress = [this](QPoint widget) {
-        if (!MenuViewRegionPolygon->isChecked() || !FDocument.Model())
+        if (!ActionRegionPolygon->isChecked() || !FDocument.Model())
             return false;
         FPolygon.push_back(widget);
         RegionOutline->SetPolygon(FPolygon, widget);
         return true;
     };
     ImageDisplay->OnDoubleClick = [this, centre = ImageDisplay->OnDoubleClick](QPoint widget) {
-        if (MenuViewRegionPolygon->isChecked())
+        if (ActionRegionPolygon->isChecked())
             ClosePolygon();
         else if (centre)
             centre(widget);
@@ -102,7 +107,7 @@ const TWindowRegion* TFormQuorin::CurrentRegion() const
 
 bool TFormQuorin::DrawingPolygon() const
 {
-    return MenuViewRegionPolygon->isChecked();
+    return ActionRegionPolygon->isChecked();
 }
 
 void TFormQuorin::ShiftDrag(QPoint from, QPoint to, bool done)
@@ -141,7 +146,7 @@ void TFormQuorin::ClosePolygon()
     std::vector<QPoint> corners = std::exchange(FPolygon, {});
     // A double-click may land its first click on the corner before it.
     corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-    MenuViewRegionPolygon->setChecked(false);
+    ActionRegionPolygon->setChecked(false);
     if (corners.size() < 3 || !FDocument.Model())
         return;
     TWindowRegion region;
@@ -181,7 +186,7 @@ void TFormQuorin::ShowRegionPanel()
 
 void TFormQuorin::ClearRegion()
 {
-    MenuViewRegionPolygon->setChecked(false);
+    ActionRegionPolygon->setChecked(false);
     FRegion.reset();
     FRegionModel.reset();
     RegionOutline->SetOutline({});
@@ -194,8 +199,8 @@ void TFormQuorin::ClearRegion()
 // when no load waits to be stopped by it.
 bool TFormQuorin::EscapeRegion()
 {
-    if (MenuViewRegionPolygon->isChecked()) {
-        MenuViewRegionPolygon->setChecked(false);
+    if (ActionRegionPolygon->isChecked()) {
+        ActionRegionPolygon->setChecked(false);
         return true;
     }
     if (!FRegion || Loading() || FSequenceBuild || WaitingForPlace())
@@ -224,8 +229,8 @@ void TFormQuorin::RequestRegionFigures()
 void TFormQuorin::UpdateRegionActions()
 {
     const TProductModelPtr& model = FDocument.Model();
-    MenuViewRegionPolygon->setEnabled(model != nullptr);
-    MenuViewClearRegion->setEnabled(FRegion != nullptr);
+    ActionRegionPolygon->setEnabled(model != nullptr);
+    ActionClearRegion->setEnabled(FRegion != nullptr);
     if (FRegion && model && !SameModel(FRegionModel, model))
         RequestRegionFigures();
 }

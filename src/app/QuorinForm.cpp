@@ -192,8 +192,6 @@ void TFormQuorin::CreateMenus()
     MenuProjection->addActions(ProjectionGroup->actions());
     View1->addSeparator();
     View1->addAction(MenuViewSeries);
-    View1->addAction(MenuViewRegionPolygon);
-    View1->addAction(MenuViewClearRegion);
 
     Help1 = menuBar()->addMenu("&Help");
     Help1->addAction(MenuHelpAbout);

@@ -176,11 +176,12 @@ public:
     // The value at one cell over the sequence; made on first use.
     SeriesPanel* SeriesDisplay = nullptr;
     // A region of the map: its outline over the map, its figures and
-    // histogram in a panel, View > Region Polygon and View > Clear Region.
+    // histogram in a panel; the polygon tool (P) and Clear Region, window
+    // actions without menu entries (the panel has a button for the latter).
     RegionOverlay* RegionOutline = nullptr;
     RegionPanel* RegionDisplay = nullptr;
-    QAction* MenuViewRegionPolygon = nullptr;
-    QAction* MenuViewClearRegion = nullptr;
+    QAction* ActionRegionPolygon = nullptr;
+    QAction* ActionClearRegion = nullptr;
     QTimer TimerStartup;
 
     static constexpr int StartupDelayMs = 300;

@@ -74,11 +74,19 @@ RegionPanel::RegionPanel(QWidget* parent) : QDockWidget("Region", parent)
     ButtonSave->setEnabled(false);
     connect(ButtonSave, &QPushButton::clicked, this, [this] { AskAndSave(); });
 
+    ButtonClear = new QPushButton("Clear Region");
+    ButtonClear->setToolTip("Remove the region and this panel (Esc)");
+    connect(ButtonClear, &QPushButton::clicked, this, [this] {
+        if (OnClear)
+            OnClear();
+    });
+
     auto* progress = new QHBoxLayout;
     progress->addWidget(LabelStatus, 1);
     progress->addWidget(ProgressWork, 1);
     progress->addWidget(ButtonCancel);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ButtonClear);
     buttons->addStretch(1);
     buttons->addWidget(ButtonSave);
     auto* layout = new QVBoxLayout(body);

@@ -44,6 +44,8 @@ public:
     // EFileNotWritten with its reason when it cannot.
     void SaveCsv(const QString& fileName) const;
 
+    // The Clear Region button: the owner removes the region and the panel.
+    std::function<void()> OnClear;
     // The cells of the region in the product shown, once worked out.
     std::function<void(std::shared_ptr<const TCellSelection>)> OnSelection;
     // The save dialog (an empty answer is a cancel) and the message box,
@@ -56,6 +58,7 @@ public:
     QProgressBar* ProgressWork = nullptr;
     QPushButton* ButtonCancel = nullptr;
     QPushButton* ButtonSave = nullptr;
+    QPushButton* ButtonClear = nullptr;
     QPlainTextEdit* Figures = nullptr;
     RegionHistogramView* HistogramDisplay = nullptr;
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NetCdfFixture.h"
+#include "RegionOverlay.h"
 #include "RegionPanel.h"
 #include "RegionSelection.h"
 #include "ViewPresets.h"
@@ -247,14 +248,14 @@ TEST(WindowRegion, APolygonOfClickedCornersTakesTheCellsInside)
     const QPoint scroll = w.Scroll();
 
     // Abandoned halfway by Esc: no region.
-    w.form.MenuViewRegionPolygon->trigger();
+    w.form.ActionRegionPolygon->trigger();
     w.Click(corners[0]);
     w.Click(corners[1]);
     w.form.ActionCancelLoad->trigger();
     EXPECT_FALSE(w.form.DrawingPolygon());
     EXPECT_EQ(w.form.CurrentRegion(), nullptr);
 
-    w.form.MenuViewRegionPolygon->trigger();
+    w.form.ActionRegionPolygon->trigger();
     ASSERT_TRUE(w.form.DrawingPolygon());
     for (std::size_t k = 0; k + 1 < corners.size(); ++k)
         w.Click(corners[k]);
@@ -279,23 +280,27 @@ TEST(WindowRegion, APolygonOfClickedCornersTakesTheCellsInside)
     EXPECT_TRUE(w.Figures().contains("Region: polygon drawn on the view")) << w.Figures().toStdString();
 }
 
-// Esc, or View > Clear Region, removes the region, its outline and its
-// panel; the next Shift+drag starts a new one.
+// Esc, or the panel's Clear Region, removes the region, its outline and
+// its panel.
 TEST(WindowRegion, EscapeAndClearRegionRemoveTheRegionAndItsPanel)
 {
     struct Case { const char* name; bool escape; };
-    for (const Case& c : std::vector<Case>{{"Esc", true}, {"Clear Region", false}}) {
+    for (const Case& c : std::vector<Case>{{"Esc", true}, {"Clear Region button", false}}) {
         SCOPED_TRACE(c.name);
         RegionWindow w;
         const QPoint from = w.form.ImageDisplay->VisiblePart().topLeft() + QPoint(20, 20);
         w.ShiftDrag(from, from + QPoint(40, 40));
         w.Figures();
         ASSERT_NE(w.form.CurrentRegion(), nullptr);
-        EXPECT_TRUE(w.form.MenuViewClearRegion->isEnabled());
-        (c.escape ? w.form.ActionCancelLoad : w.form.MenuViewClearRegion)->trigger();
+        EXPECT_TRUE(w.form.ActionClearRegion->isEnabled());
+        if (c.escape)
+            w.form.ActionCancelLoad->trigger();
+        else
+            w.form.RegionDisplay->ButtonClear->click();
         EXPECT_EQ(w.form.CurrentRegion(), nullptr);
+        EXPECT_TRUE(w.form.RegionOutline->Outline().empty());
         EXPECT_FALSE(w.form.RegionDisplay->isVisible());
-        EXPECT_FALSE(w.form.MenuViewClearRegion->isEnabled());
+        EXPECT_FALSE(w.form.ActionClearRegion->isEnabled());
     }
 }
 

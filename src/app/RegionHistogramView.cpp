@@ -76,7 +76,7 @@ void RegionHistogramView::paintEvent(QPaintEvent*)
     const QString missingText = QString("missing\n%1").arg(FMissing);
     const int missingWidth = metrics.horizontalAdvance(QString("missing %1").arg(FMissing)) / 2 + 24;
     const int left = metrics.horizontalAdvance(QString::number(most)) + 8;
-    const int top = line / 2 + 2, bottom = height() - 2 * line - 8;
+    const int top = line / 2 + 2, bottom = height() - 3 * line - 8;
     const int right = width() - missingWidth - 12;
     if (bottom - top < 20 || right - left < 60)
         return;
@@ -114,12 +114,12 @@ void RegionHistogramView::paintEvent(QPaintEvent*)
         painter.drawLine(QPointF(x, bottom), QPointF(x, bottom + 4));
         painter.drawText(QRectF(x - 40, bottom + 4, 80, line), Qt::AlignHCenter | Qt::AlignTop, AxisNumber(mark));
     }
-    // The end bars' names under the axis's labels, the axis's title between.
+    // The end bars' names under the axis's labels, the axis's title below.
     const int under = bottom + 4 + line;
     painter.drawText(QRect(left - 3, under, right - left, line), Qt::AlignLeft | Qt::AlignTop, "below");
     painter.drawText(QRect(left, under, right - left, line), Qt::AlignRight | Qt::AlignTop, "above");
-    painter.drawText(QRect(left, under, right - left, line), Qt::AlignHCenter | Qt::AlignTop,
-                     FColours.AxisTitle + (h.Logarithmic ? " (log axis)" : ""));
+    painter.drawText(QRect(left, under + line, right - left, line), Qt::AlignHCenter | Qt::AlignTop,
+                     FColours.AxisTitle + (h.Logarithmic ? ", log axis" : ""));
 
     // The missing cells apart: they have no value to stand on the axis.
     const QRect box(right + 12, top + (bottom - top) / 2 - line, missingWidth, 2 * line + 8);

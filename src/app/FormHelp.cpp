@@ -23,6 +23,7 @@ constexpr const char* ViewKeys[][2] = {
     {"Double-click", "Centre a globe-like view on the point"},
     {"Ctrl+Wheel", "Zoom about the pointer"},
     {"Ctrl+Click", "Plot the value at the cell over the whole sequence"},
+    {"Shift+Drag", "Draw a box: the figures and histogram of its cells"},
 };
 
 QString Plain(const QString& text)

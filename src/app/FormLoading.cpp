@@ -86,7 +86,11 @@ void TFormQuorin::CreateCancelKey()
     ActionCancelLoad = new QAction("Stop Loading", this);
     ActionCancelLoad->setShortcut(QKeySequence(Qt::Key_Escape));
     ActionCancelLoad->setShortcutContext(Qt::WindowShortcut);
-    connect(ActionCancelLoad, &QAction::triggered, this, [this] { CancelLoad(); });
+    // Esc also abandons a polygon being drawn, or removes the region.
+    connect(ActionCancelLoad, &QAction::triggered, this, [this] {
+        if (!EscapeRegion())
+            CancelLoad();
+    });
     addAction(ActionCancelLoad);
     // A menu bar in keyboard navigation keeps Esc to leave it: that Esc
     // stops the load too, rather than needing a second one.

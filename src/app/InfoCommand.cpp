@@ -81,14 +81,35 @@ void WriteInfo(const TProductModel& model, const TProductStatistics& stats, cons
             << "Maximum: " << Number(stats.Max) << "\n";
 }
 
-// "Region: W, S, E, N" as given. Figures of a region without a valid cell
-// print as nan, as a comparison's do; the geometric mean means something
-// only for a variable that varies by factors.
+// "Region: W, S, E, N" as given.
 void WriteRegion(const TGeoRegion& region, const TRegionStatistics& s, std::ostream& out)
 {
-    out << "Region: " << FigureText(region.West) << ", " << FigureText(region.South) << ", " << FigureText(region.East) << ", "
-        << FigureText(region.North) << "\n"
-        << "Cells: " << s.Cells << "\n"
+    out << "Region: " << RegionBoxText(region) << "\n";
+    WriteRegionFigures(s, out);
+}
+
+int Run(const TCommandLine& line, std::ostream& out, std::ostream& errors)
+{
+    return ProductInfo(line.Product, out, errors, line.Read, TInfoComparison{line.Compare, line.Operation},
+                       line.Region);
+}
+
+const char* const Positional[] = {"PRODUCT"};
+
+} // namespace
+
+std::string RegionBoxText(const TGeoRegion& region)
+{
+    return FigureText(region.West) + ", " + FigureText(region.South) + ", " + FigureText(region.East) + ", " +
+           FigureText(region.North);
+}
+
+// Figures of a region without a valid cell print as nan, as a comparison's
+// do; the geometric mean means something only for a variable that varies
+// by factors.
+void WriteRegionFigures(const TRegionStatistics& s, std::ostream& out)
+{
+    out << "Cells: " << s.Cells << "\n"
         << "Valid cells: " << s.Valid << "\n"
         << "Fill cells: " << s.Missing << "\n"
         << "Minimum: " << FigureText(s.Min) << "\n"
@@ -103,16 +124,6 @@ void WriteRegion(const TGeoRegion& region, const TRegionStatistics& s, std::ostr
         out << " " << FigureText(p);
     out << "\n";
 }
-
-int Run(const TCommandLine& line, std::ostream& out, std::ostream& errors)
-{
-    return ProductInfo(line.Product, out, errors, line.Read, TInfoComparison{line.Compare, line.Operation},
-                       line.Region);
-}
-
-const char* const Positional[] = {"PRODUCT"};
-
-} // namespace
 
 const TCommand InfoCommandEntry{
     "--info",

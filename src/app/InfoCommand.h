@@ -13,6 +13,12 @@ namespace quorin {
 
 extern const TCommand InfoCommandEntry;
 
+// "W, S, E, N": a box as --region takes it and --info prints it.
+std::string RegionBoxText(const TGeoRegion& region);
+// The figures --info prints of a region after its "Region:" line, from
+// "Cells:" to the percentiles, one "Label: value" a line.
+void WriteRegionFigures(const TRegionStatistics& statistics, std::ostream& out);
+
 // What --info sets the product against: nothing when Other is empty.
 struct TInfoComparison {
     std::string Other;                    // --compare OTHER

@@ -11,6 +11,7 @@
 #include "QuorinVersion.h"
 #include "RasterView.h"
 #include "RecentFiles.h"
+#include "RegionPanel.h"
 #include "ScrollBox.h"
 #include "Utils.h"
 #include "ZelCartography.h"
@@ -89,6 +90,7 @@ const char* TFormQuorin::ProductFileFilters() { return ProductFilters; }
 TFormQuorin::~TFormQuorin()
 {
     // Their threads end before the window they report to.
+    RegionDisplay->Clear();
     FCompareJob.reset();
     FLoad.reset();
     FRetired.clear();
@@ -155,6 +157,7 @@ void TFormQuorin::CreateActions()
     }
 
     CreateSeriesAction();
+    CreateRegionActions();
 
     MenuHelpAbout = new QAction("&About Quorin", this);
     connect(MenuHelpAbout, &QAction::triggered, this, [this] { ShowAboutBox("About Quorin", AboutText()); });
@@ -220,6 +223,7 @@ void TFormQuorin::CreateDisplay()
         connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateReadout(); });
     CreateLegend();
     CreateComparisonDisplay();
+    CreateRegionDisplay();
 }
 
 void TFormQuorin::CreateStatusBar()
@@ -262,6 +266,7 @@ void TFormQuorin::UpdateActions()
     UpdateCompareActions();
     UpdateSequenceActions();
     UpdateProductExportAction();
+    UpdateRegionActions();
 }
 
 void TFormQuorin::UpdateRecentMenu()

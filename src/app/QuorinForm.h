@@ -5,12 +5,14 @@
 #include "ProductDocument.h"
 #include "ProductSequence.h"
 #include "SharedScale.h"
+#include "WindowRegion.h"
 #include "ViewPresets.h"
 #include "ZelMapping.h"
 #include "ZoomLevels.h"
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointF>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -38,6 +40,8 @@ class ComparisonOverlay;
 class LegendOverlay;
 class NativeGraticuleOverlay;
 class RasterView;
+class RegionOverlay;
+class RegionPanel;
 class ScrollBox;
 class SeriesPanel;
 class TBackgroundAnimation;
@@ -46,6 +50,8 @@ class TBackgroundLoad;
 class TBackgroundSequence;
 class TComparisonJob;
 class TimeBar;
+struct TBarColours;
+struct THistogramAxis;
 struct TLoadedProduct;
 struct TWindowComparison;
 
@@ -182,6 +188,13 @@ public:
     QActionGroup* ProjectionGroup = nullptr;
     // The value at one cell over the sequence; made on first use.
     SeriesPanel* SeriesDisplay = nullptr;
+    // A region of the map: its outline over the map, its figures and
+    // histogram in a panel; the polygon tool (P) and Clear Region, window
+    // actions without menu entries (the panel has a button for the latter).
+    RegionOverlay* RegionOutline = nullptr;
+    RegionPanel* RegionDisplay = nullptr;
+    QAction* ActionRegionPolygon = nullptr;
+    QAction* ActionClearRegion = nullptr;
     QTimer TimerStartup;
 
     static constexpr int StartupDelayMs = 300;
@@ -226,6 +239,11 @@ public:
     // The swipe or the change view (S).
     void SwitchComparisonView();
     bool ShowingChange() const;
+    // The region drawn on the map (a Shift+drag, a polygon), or null; its
+    // selection is of the product shown once worked out.
+    const TWindowRegion* CurrentRegion() const;
+    void ClearRegion();
+    bool DrawingPolygon() const;
     static const char* ProductFileFilters();
     static QString AboutText();
     // Every key of the window: those of the actions, under their menus, and
@@ -364,6 +382,21 @@ private:
     // The change under a place of the map, for the read-out of the change view.
     std::string ChangeValueText(double lat, double lon) const;
 
+    // FormRegion.cpp: the figures of a region of the map.
+    void CreateRegionActions();
+    void CreateRegionDisplay();
+    void ShiftDrag(QPoint from, QPoint to, bool done);
+    void ClosePolygon();
+    void StartRegion(TWindowRegion region);
+    void ShowRegionPanel();
+    // Esc: true when it abandoned a polygon or removed the region.
+    bool EscapeRegion();
+    void RequestRegionFigures();
+    void UpdateRegionActions();
+    THistogramAxis RegionAxis() const;
+    TBarColours RegionColours(const THistogramAxis& axis) const;
+    std::optional<QPointF> ProjectPlace(double lat, double lon) const;
+
     // FormSettings.cpp: what is kept from one run to the next.
     void ReadSettings();
     void SetFirstGeometry();
@@ -420,6 +453,11 @@ private:
     bool FShowsPlace = false; // the native view has shown a product or its rows
     QString FLastFolder;
     QStringList FRecent;
+
+    std::unique_ptr<TWindowRegion> FRegion;
+    // The product the region's figures were last asked for.
+    std::weak_ptr<const TProductModel> FRegionModel;
+    std::vector<QPoint> FPolygon; // corners clicked so far
 
     std::unique_ptr<TComparisonJob> FCompareJob;
     unsigned FCompareId = 0;

@@ -240,8 +240,18 @@ void RasterView::PaintNativeOnScreen(QPainter& painter, const QRect& exposed, qr
     painter.drawImage(exposed.topLeft(), scaled);
 }
 
+namespace {
+QPoint WidgetPoint(const QMouseEvent* event)
+{
+    const QPointF p = event->position();
+    return QPoint(qFloor(p.x()), qFloor(p.y()));
+}
+} // namespace
+
 void RasterView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (FBanding && (event->buttons() & Qt::LeftButton) && OnShiftDrag)
+        OnShiftDrag(FBandFrom, WidgetPoint(event), false);
     if (FDragging && (event->buttons() & Qt::LeftButton)) {
         const QPoint global = event->globalPosition().toPoint();
         const QPoint delta = global - FDragFrom;
@@ -262,6 +272,14 @@ void RasterView::mousePressEvent(QMouseEvent* event)
         OnCtrlClick(QPoint(qFloor(p.x()), qFloor(p.y())));
         return;
     }
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && OnShiftDrag) {
+        FBanding = true;
+        FBandFrom = WidgetPoint(event);
+        OnShiftDrag(FBandFrom, FBandFrom, false);
+        return;
+    }
+    if (event->button() == Qt::LeftButton && OnPress && OnPress(WidgetPoint(event)))
+        return;
     if (event->button() == Qt::LeftButton) {
         FDragging = true;
         FDragFrom = event->globalPosition().toPoint();
@@ -270,8 +288,11 @@ void RasterView::mousePressEvent(QMouseEvent* event)
 
 void RasterView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        FDragging = false;
+    if (event->button() != Qt::LeftButton)
+        return;
+    FDragging = false;
+    if (std::exchange(FBanding, false) && OnShiftDrag)
+        OnShiftDrag(FBandFrom, WidgetPoint(event), true);
 }
 
 void RasterView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -66,6 +66,12 @@ public:
     std::function<void(QPoint)> OnDoubleClick;
     // A left click with Ctrl held: a pick, never the start of a drag.
     std::function<void(QPoint)> OnCtrlClick;
+    // A left drag with Shift held draws a box, never pans: the corner it
+    // started at and the pointer, until `done` on the button's release.
+    std::function<void(QPoint from, QPoint to, bool done)> OnShiftDrag;
+    // A plain left press the owner may take for itself (a polygon's
+    // corner): true keeps it from starting a drag.
+    std::function<bool(QPoint)> OnPress;
     std::function<void(int steps, QPoint)> OnZoomWheel; // Ctrl+wheel: steps up (+) or down (-)
     // The native view is about to show another picture (a preview, the
     // bitmap after a preview) or one of another size (in image pixels); the
@@ -100,6 +106,8 @@ private:
     bool FPictureValid = false;
     unsigned FPictureGeneration = 0;
     bool FDragging = false;
+    bool FBanding = false;
+    QPoint FBandFrom; // widget coordinates
     QPoint FDragFrom; // global position
     int FWheelRemainder = 0;
 };

@@ -27,39 +27,29 @@ constexpr float Missing = std::numeric_limits<float>::quiet_NaN();
 
 } // namespace
 
-TRegionCells::TRegionCells(const TProductModel& model, const TGeoRegion& region) : FModel(model)
+TRegionCells::TRegionCells(const TProductModel& model, const TGeoRegion& region)
+    : FModel(model), FOwn(TCellSelection::OfRegion(model, region)), FSelection(&FOwn)
 {
-    if (!model.HasCells())
+    Prepare();
+}
+
+TRegionCells::TRegionCells(const TProductModel& model, const TCellSelection& selection)
+    : FModel(model), FSelection(&selection)
+{
+    Prepare();
+}
+
+void TRegionCells::Prepare()
+{
+    if (!FModel.HasCells() || !FSelection->Fits(FModel))
         return;
-    for (std::int32_t c = 0; c < model.Columns; ++c) {
-        double lat = 0, lon = 0;
-        model.CellCentre(0, c, lat, lon);
-        if (!region.ContainsLongitude(lon))
-            continue;
-        if (!FSpans.empty() && FSpans.back().End == c)
-            FSpans.back().End = c + 1;
-        else
-            FSpans.push_back({c, c + 1});
-    }
-    // A grid's rows run from north to south: the region's are one band.
-    FFirstRow = model.Rows;
-    for (std::int32_t r = 0; r < model.Rows; ++r) {
-        double lat = 0, lon = 0;
-        model.CellCentre(r, 0, lat, lon);
-        if (region.ContainsLatitude(lat)) {
-            FFirstRow = std::min(FFirstRow, r);
-            FEndRow = r + 1;
-        }
-    }
-    FEndRow = std::max(FFirstRow, FEndRow);
-    std::uint64_t width = 0;
-    for (const TColumnSpan& span : FSpans)
-        width += std::uint64_t(span.End - span.First);
-    FCells = width * std::uint64_t(FEndRow - FFirstRow);
+    FFirstRow = FSelection->FirstRow();
+    FEndRow = FSelection->EndRow();
+    FCells = FSelection->Cells();
     FUnits = FCells == 0 ? 0 : (FEndRow - FFirstRow + RowsPerUnit - 1) / RowsPerUnit;
     FSharedFrom = std::int64_t(FCells) < SharedFromCells ? FUnits + 1 : 2;
     // An index cell's value is looked up, not worked out millions of times.
-    if (model.CellType == TCellType::Index16BE && FCells > 0) {
+    if (FModel.CellType == TCellType::Index16BE && FCells > 0) {
         FIndexValues.resize(65536);
         for (std::uint32_t k = 0; k < 65536; ++k)
             FIndexValues[k] = IsMissingIndex(std::uint16_t(k)) ? Missing : ChlorophyllIndexValue(k);
@@ -120,7 +110,7 @@ void TRegionCells::ForEachRow(TLoadFeedback* feedback, double progressFrom, doub
         const std::int32_t end = std::min(FEndRow, first + RowsPerUnit);
         float* values = rowValues[worker].data();
         for (std::int32_t r = first; r < end; ++r)
-            for (const TColumnSpan& span : FSpans) {
+            for (const TColumnSpan& span : FSelection->RowSpans(r)) {
                 Read(r, span, values);
                 work(worker, unit, r, values, std::size_t(span.End - span.First));
             }

@@ -55,16 +55,16 @@ std::size_t TRegionHistogram::BinOf(double value) const
     return bin;
 }
 
-TRegionHistogram ComputeRegionHistogram(const TProductModel& model, const TGeoRegion& region, std::size_t bins,
-                                        double low, double high, bool logarithmic, TLoadFeedback* feedback)
+namespace {
+
+TRegionHistogram HistogramOf(const TRegionCells& cells, std::size_t bins, double low, double high, bool logarithmic,
+                             TLoadFeedback* feedback)
 {
-    CheckAxis(bins, low, high, logarithmic);
     TRegionHistogram histogram;
     histogram.Low = low;
     histogram.High = high;
     histogram.Logarithmic = logarithmic;
     histogram.Counts.assign(bins, 0);
-    const TRegionCells cells(model, region);
     if (cells.Cells() == 0)
         return histogram;
     // By worker: counts add up the same in any order.
@@ -91,6 +91,23 @@ TRegionHistogram ComputeRegionHistogram(const TProductModel& model, const TGeoRe
             histogram.Counts[k] += part.Counts[k];
     }
     return histogram;
+}
+
+} // namespace
+
+TRegionHistogram ComputeRegionHistogram(const TProductModel& model, const TGeoRegion& region, std::size_t bins,
+                                        double low, double high, bool logarithmic, TLoadFeedback* feedback)
+{
+    CheckAxis(bins, low, high, logarithmic);
+    return HistogramOf(TRegionCells(model, region), bins, low, high, logarithmic, feedback);
+}
+
+TRegionHistogram ComputeRegionHistogram(const TProductModel& model, const TCellSelection& selection,
+                                        std::size_t bins, double low, double high, bool logarithmic,
+                                        TLoadFeedback* feedback)
+{
+    CheckAxis(bins, low, high, logarithmic);
+    return HistogramOf(TRegionCells(model, selection), bins, low, high, logarithmic, feedback);
 }
 
 } // namespace quorin

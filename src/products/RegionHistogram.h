@@ -9,6 +9,7 @@
 
 namespace quorin {
 
+class TCellSelection;
 class TLoadFeedback;
 
 // An axis a histogram cannot be drawn on: no bins, an empty or reversed
@@ -43,5 +44,9 @@ struct TRegionHistogram {
 // axis that makes no sense, ELoadCancelled when the feedback cancels.
 TRegionHistogram ComputeRegionHistogram(const TProductModel& model, const TGeoRegion& region, std::size_t bins,
                                         double low, double high, bool logarithmic, TLoadFeedback* feedback = nullptr);
+// The same over any set of cells of the model's grid.
+TRegionHistogram ComputeRegionHistogram(const TProductModel& model, const TCellSelection& selection,
+                                        std::size_t bins, double low, double high, bool logarithmic,
+                                        TLoadFeedback* feedback = nullptr);
 
 } // namespace quorin

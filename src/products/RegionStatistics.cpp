@@ -279,12 +279,11 @@ TRegionStatistics Finish(const TRegionSums& sums, std::uint64_t cells, bool loga
 
 } // namespace
 
-TRegionStatistics ComputeRegionStatistics(const TProductModel& model, const TGeoRegion& box, TLoadFeedback* feedback)
+namespace {
+
+TRegionStatistics StatisticsOf(const TProductModel& model, const TRegionCells& region, TLoadFeedback* feedback)
 {
     const bool logarithmic = IsLogarithmicVariable(model);
-    if (!model.HasCells())
-        return Finish({}, 0, logarithmic);
-    const TRegionCells region(model, box);
     const std::uint64_t cells = region.Cells();
     if (cells == 0)
         return Finish({}, 0, logarithmic);
@@ -365,6 +364,21 @@ TRegionStatistics ComputeRegionStatistics(const TProductModel& model, const TGeo
     s.Percentiles = {quantiles[0], quantiles[1], quantiles[3], quantiles[4]};
     s.Median = quantiles[2];
     return s;
+}
+
+} // namespace
+
+TRegionStatistics ComputeRegionStatistics(const TProductModel& model, const TGeoRegion& box, TLoadFeedback* feedback)
+{
+    if (!model.HasCells())
+        return Finish({}, 0, IsLogarithmicVariable(model));
+    return StatisticsOf(model, TRegionCells(model, box), feedback);
+}
+
+TRegionStatistics ComputeRegionStatistics(const TProductModel& model, const TCellSelection& selection,
+                                          TLoadFeedback* feedback)
+{
+    return StatisticsOf(model, TRegionCells(model, selection), feedback);
 }
 
 } // namespace quorin

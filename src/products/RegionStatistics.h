@@ -9,6 +9,7 @@
 
 namespace quorin {
 
+class TCellSelection;
 class TLoadFeedback;
 
 // A box of latitude and longitude in degrees, edges included. West may lie
@@ -65,6 +66,10 @@ struct TRegionStatistics {
 // copy of the valid values, selected in place (never sorted whole). The
 // feedback, when given, is told the progress and may cancel (ELoadCancelled).
 TRegionStatistics ComputeRegionStatistics(const TProductModel& model, const TGeoRegion& region,
+                                          TLoadFeedback* feedback = nullptr);
+// The same over any set of cells of the model's grid; a selection of
+// another grid's size holds none of its cells.
+TRegionStatistics ComputeRegionStatistics(const TProductModel& model, const TCellSelection& selection,
                                           TLoadFeedback* feedback = nullptr);
 
 // The quantiles of the values at the given fractions (each 0..1, in

@@ -49,19 +49,19 @@ inline double Percentile(const std::vector<double>& sorted, double fraction)
     return sorted[i] + (h - double(i)) * (sorted[i + 1] - sorted[i]);
 }
 
-inline Figures Compute(const Grid& grid, const Box& box, bool logarithmic)
+// The figures of the cells (row, column) that `inside` takes.
+template <class Inside>
+Figures ComputeWhere(const Grid& grid, const Inside& inside, bool logarithmic)
 {
     Figures f;
     std::vector<double> valid;
     double sum = 0, weighted = 0, weights = 0, logs = 0;
     std::uint64_t positive = 0;
-    const double height = (grid.North - grid.South) / grid.Rows, width = (grid.East - grid.West) / grid.Columns;
+    const double height = (grid.North - grid.South) / grid.Rows;
     for (int r = 0; r < grid.Rows; ++r) {
         const double lat = grid.North - (r + 0.5) * height;
-        if (lat < box.South || lat > box.North)
-            continue;
         for (int c = 0; c < grid.Columns; ++c) {
-            if (!InLongitudes(grid.West + (c + 0.5) * width, box))
+            if (!inside(r, c))
                 continue;
             ++f.Cells;
             const double v = grid.Values[std::size_t(r) * grid.Columns + c];
@@ -94,6 +94,18 @@ inline Figures Compute(const Grid& grid, const Box& box, bool logarithmic)
     for (int k = 0; k < 4; ++k)
         f.Percentiles[k] = Percentile(valid, levels[k]);
     return f;
+}
+
+inline Figures Compute(const Grid& grid, const Box& box, bool logarithmic)
+{
+    const double height = (grid.North - grid.South) / grid.Rows, width = (grid.East - grid.West) / grid.Columns;
+    return ComputeWhere(
+        grid,
+        [&](int r, int c) {
+            const double lat = grid.North - (r + 0.5) * height;
+            return lat >= box.South && lat <= box.North && InLongitudes(grid.West + (c + 0.5) * width, box);
+        },
+        logarithmic);
 }
 
 // The values (NaN too) of the cells whose centres lie in the box.

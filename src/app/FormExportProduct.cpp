@@ -17,6 +17,8 @@
 #include <QProgressDialog>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace quorin {
 
 namespace {
@@ -52,9 +54,26 @@ const char* ExtensionOfFilter(const QString& filter)
 
 } // namespace
 
-std::optional<TExportCells> TFormQuorin::ShownExportCells(const TProductModel&) const
+std::optional<TExportCells> TFormQuorin::ShownExportCells(const TProductModel& model) const
 {
-    return std::nullopt;
+    const TWindowRegion* region = CurrentRegion();
+    if (!region)
+        return std::nullopt;
+    // A box of latitude and longitude is written as --region writes it.
+    if (region->Box)
+        return SelectExportCells(model, *region->Box);
+    const std::shared_ptr<const TCellSelection> selection = region->Selection;
+    if (!selection || !selection->Fits(model))
+        throw ERegionNotExportable("The region's cells are still being worked out: export once its figures show");
+    TCellSet set;
+    set.FirstRow = selection->FirstRow();
+    set.EndRow = selection->EndRow();
+    set.ColumnsUsed.assign(std::size_t(model.Columns), false);
+    for (std::int32_t row = set.FirstRow; row < set.EndRow; ++row)
+        for (const TColumnSpan& span : selection->RowSpans(row))
+            std::fill(set.ColumnsUsed.begin() + span.First, set.ColumnsUsed.begin() + span.End, true);
+    set.Contains = [selection](std::int32_t row, std::int32_t column) { return selection->Contains(row, column); };
+    return SelectExportCells(model, set);
 }
 
 void TFormQuorin::CreateProductExportAction()

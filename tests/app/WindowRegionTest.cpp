@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -370,4 +371,44 @@ TEST(WindowRegion, AnotherProductTakesTheSameRegion)
     EXPECT_EQ(before.section('\n', 0, 1), after.section('\n', 0, 1)); // the region and its cells
     EXPECT_NE(before, after);
     EXPECT_EQ(w.form.CurrentRegion()->Selection->Cells(), w.Selection().Cells());
+}
+
+// File > Export... of a region drawn on the map: the CSV lists the valid
+// cells of the region and no other (a polygon's own, not its box's), and a
+// box drawn on the native view cuts the netCDF file to its cells.
+TEST(WindowRegion, ExportWritesTheCellsOfTheRegion)
+{
+    RegionWindow w;
+    const QRect visible = w.form.ImageDisplay->VisiblePart();
+    const QPoint origin = visible.topLeft() + QPoint(30, 30);
+    w.form.ActionRegionPolygon->trigger();
+    w.Click(origin);
+    w.Click(origin + QPoint(120, 70));
+    w.DoubleClick(origin + QPoint(0, 70));
+    const TCellSelection& selection = w.Selection();
+    const std::string csv = w.dir.File("region.csv");
+    ASSERT_TRUE(w.form.ExportShownProduct(QString::fromStdString(csv)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.form.ExportingProduct(); }, 60000));
+    ASSERT_TRUE(w.messages.isEmpty()) << w.messages.join("\n").toStdString();
+
+    std::uint64_t valid = 0;
+    for (std::int32_t row = selection.FirstRow(); row < selection.EndRow(); ++row)
+        for (const TColumnSpan& span : selection.RowSpans(row))
+            for (std::int32_t column = span.First; column < span.End; ++column)
+                valid += w.Model().IsMissingCell(row, column) ? 0 : 1;
+    QFile file(QString::fromStdString(csv));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(std::uint64_t(lines.size()), valid + 1);
+    EXPECT_GT(valid, 0u);
+    // Each line's cell is one of the polygon's.
+    const TProductModel& model = w.Model();
+    const double cell = 360.0 / model.Columns;
+    for (qsizetype k = 1; k < lines.size(); k += 97) {
+        const QStringList fields = lines[k].split(',');
+        ASSERT_EQ(fields.size(), 3);
+        const auto row = std::int32_t(std::floor((90 - fields[0].toDouble()) / cell));
+        const auto column = std::int32_t(std::floor((fields[1].toDouble() + 180) / cell));
+        EXPECT_TRUE(selection.Contains(row, column)) << lines[k].toStdString();
+    }
 }

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PictureDrawing.h"
+
+#include "Bitmap.h"
+#include "ModelColours.h"
+#include "ProductModel.h"
+#include "ProjectedView.h"
+#include "ViewPresets.h"
+#include "ZelMapping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace quorin {
+
+namespace {
+
+// The bitmap's pixels are blue, green, red.
+void PutPixel(const std::uint8_t* bgr, std::uint8_t alpha, std::uint8_t* rgba)
+{
+    rgba[0] = bgr[2];
+    rgba[1] = bgr[1];
+    rgba[2] = bgr[0];
+    rgba[3] = alpha;
+}
+
+bool IsBackground(const std::uint8_t* bgr)
+{
+    return bgr[0] == (ViewBackground & 0xFF) && bgr[1] == ((ViewBackground >> 8) & 0xFF) &&
+           bgr[2] == ((ViewBackground >> 16) & 0xFF);
+}
+
+// Whether pixel (x, y) of the view shows a cell of the product.
+bool ShowsCell(const TProductModel& model, TMapping& mapping, std::int32_t x, std::int32_t y)
+{
+    float lon = 0, lat = 0;
+    std::int32_t row = 0, column = 0;
+    return mapping.PixelToGeo(x, y, lon, lat) && std::isfinite(lon) && std::fabs(lat) <= 90 &&
+           WithinWorldOnce(mapping, x, y) && model.CellAt(lat, lon, row, column);
+}
+
+// The legend's room: wider and taller than the frame and all it holds.
+constexpr std::int32_t LegendRoomWidth = 720;
+constexpr std::int32_t LegendRoomHeight = 160;
+
+std::unique_ptr<TBitmap> LegendOver(std::uint8_t ground, const TProductModel& model, const TModelColours& colours)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(TPixelFormat::pf24bit);
+    bitmap->SetSize(LegendRoomWidth, LegendRoomHeight);
+    for (std::int32_t y = 0; y < LegendRoomHeight; ++y)
+        std::memset(bitmap->ScanLine(y), ground, std::size_t(LegendRoomWidth) * 3);
+    bitmap->Modified();
+    DrawViewLegend(*bitmap, &model, colours);
+    return bitmap;
+}
+
+} // namespace
+
+TRgbaPicture NativePicture(const TProductModel& model, const TViewOverlays& overlays, const TScaleChoice& scale,
+                           const TExportCells& cells)
+{
+    TViewOverlays drawn = overlays;
+    drawn.Legend = false;
+    const std::unique_ptr<TBitmap> whole = RenderView(&model, TViewSpec{}, drawn, std::nullopt, scale);
+    TRgbaPicture picture;
+    picture.Width = cells.ColumnCount();
+    picture.Height = cells.Rows;
+    picture.Pixels.resize(std::size_t(picture.Width) * picture.Height * 4);
+    for (std::int32_t r = 0; r < cells.Rows; ++r) {
+        const std::uint8_t* source = whole->ScanLine(cells.FirstRow + r);
+        std::uint8_t* out = picture.Pixels.data() + std::size_t(r) * picture.Width * 4;
+        for (std::int32_t c = 0; c < picture.Width; ++c)
+            PutPixel(source + std::size_t(cells.Columns[std::size_t(c)]) * 3, 255, out + std::size_t(c) * 4);
+    }
+    return picture;
+}
+
+TRgbaPicture ViewPicture(const TProductModel& model, const TViewSpec& spec, TPictureSize size,
+                         const TViewOverlays& overlays, const TScaleChoice& scale)
+{
+    TViewOverlays drawn = overlays;
+    drawn.Legend = false;
+    const std::unique_ptr<TBitmap> view = RenderView(&model, spec, drawn, size, scale);
+    TMapping mapping;
+    SetUpViewMapping(mapping, spec, size.Width, size.Height);
+    TRgbaPicture picture;
+    picture.Width = size.Width;
+    picture.Height = size.Height;
+    picture.Pixels.resize(std::size_t(size.Width) * size.Height * 4);
+    for (std::int32_t y = 0; y < size.Height; ++y) {
+        const std::uint8_t* source = view->ScanLine(y);
+        std::uint8_t* out = picture.Pixels.data() + std::size_t(y) * size.Width * 4;
+        for (std::int32_t x = 0; x < size.Width; ++x, source += 3, out += 4) {
+            const bool nothing = IsBackground(source) && !ShowsCell(model, mapping, x, y);
+            PutPixel(source, nothing ? 0 : 255, out);
+        }
+    }
+    return picture;
+}
+
+TRgbaPicture LegendPicture(const TProductModel& model, const TScaleChoice& scale)
+{
+    const TModelColours colours(&model, scale);
+    // Drawn over black and over white: where the two differ, the legend
+    // left the ground as it was; where they agree, it drew.
+    const std::unique_ptr<TBitmap> black = LegendOver(0, model, colours);
+    const std::unique_ptr<TBitmap> white = LegendOver(255, model, colours);
+    std::int32_t left = LegendRoomWidth, right = -1, top = LegendRoomHeight, bottom = -1;
+    const auto drawn = [&](std::int32_t x, std::int32_t y) {
+        return std::memcmp(black->ScanLine(y) + std::size_t(x) * 3, white->ScanLine(y) + std::size_t(x) * 3, 3) == 0;
+    };
+    for (std::int32_t y = 0; y < LegendRoomHeight; ++y)
+        for (std::int32_t x = 0; x < LegendRoomWidth; ++x)
+            if (drawn(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    TRgbaPicture legend;
+    if (right < 0)
+        return legend;
+    legend.Width = right - left + 1;
+    legend.Height = bottom - top + 1;
+    legend.Pixels.resize(std::size_t(legend.Width) * legend.Height * 4);
+    for (std::int32_t y = 0; y < legend.Height; ++y)
+        for (std::int32_t x = 0; x < legend.Width; ++x)
+            PutPixel(black->ScanLine(top + y) + std::size_t(left + x) * 3, drawn(left + x, top + y) ? 255 : 0,
+                     legend.Pixels.data() + (std::size_t(y) * legend.Width + x) * 4);
+    return legend;
+}
+
+} // namespace quorin

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace quorin {
+
+// A picture as the picture exports take it: red, green, blue and alpha
+// bytes, row after row from the top, no padding. Alpha 0 marks a pixel that
+// shows nothing (no world, or beyond the product's grid), 255 one that does.
+struct TRgbaPicture {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::vector<std::uint8_t> Pixels;
+
+    // Whether every pixel shows something: such a picture needs no alpha.
+    bool Opaque() const
+    {
+        for (std::size_t i = 3; i < Pixels.size(); i += 4)
+            if (Pixels[i] != 255)
+                return false;
+        return true;
+    }
+};
+
+} // namespace quorin

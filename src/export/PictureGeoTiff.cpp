@@ -34,7 +34,7 @@ TDataset CreatePictureDataset(const TRgbaPicture& picture, const TAtomicFile& fi
     options = CSLSetNameValue(options, "INTERLEAVE", "PIXEL");
     options = CSLSetNameValue(options, "PHOTOMETRIC", "RGB");
     // Alpha 0 is "nothing here", not a colour mixed with black.
-    options = CSLSetNameValue(options, "ALPHA", "UNASSOCIATED");
+    options = CSLSetNameValue(options, "ALPHA", "NON-PREMULTIPLIED");
     options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
     options = CSLSetNameValue(options, "NUM_THREADS", "ALL_CPUS");
     TDataset dataset(driver->Create(file.TemporaryPath().c_str(), picture.Width, picture.Height, Bands, GDT_Byte,

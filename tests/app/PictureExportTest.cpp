@@ -6,6 +6,7 @@
 #include "LoadFeedback.h"
 #include "PictureExport.h"
 #include "ProductModel.h"
+#include "RenderView.h"
 #include "TempDir.h"
 #include "ViewPresets.h"
 #include "ZelMapping.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -204,7 +206,7 @@ TEST(PictureExport, PixelCentresLieWhereTheEngineSaysThroughTheFilesCrs)
         CPLFree(proj4);
         std::ofstream(dir.File("pixels.txt")) << pixels;
         std::istringstream transformed(
-            Output("gdaltransform -t_srs '" + geographicText + "' '" + out + "' < '" + dir.File("pixels.txt") + "'"));
+            Output("gdaltransform -t_srs '" + geographicText + "' '" + out + "' < '" + dir.File("pixels.txt") + "' 2>/dev/null"));
         std::size_t read = 0;
         for (double lon = 0, lat = 0, h = 0; transformed >> lon >> lat >> h; ++read) {
             ASSERT_LT(read, expected.size());
@@ -213,5 +215,142 @@ TEST(PictureExport, PixelCentresLieWhereTheEngineSaysThroughTheFilesCrs)
         EXPECT_EQ(read, expected.size());
         if (c.spec.Preset == TViewPreset::Globe || c.spec.Preset == TViewPreset::VanDerGrinten)
             EXPECT_GT(outside, 50);
+    }
+}
+
+namespace {
+
+// The bands of a picture file, row after row: red, green, blue, alpha.
+std::vector<std::uint8_t> ReadRgba(const std::string& path, int& width, int& height)
+{
+    const auto dataset = OpenRead(path);
+    if (!dataset)
+        return {};
+    width = dataset->GetRasterXSize();
+    height = dataset->GetRasterYSize();
+    const int bands = dataset->GetRasterCount();
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 255);
+    if (dataset->RasterIO(GF_Read, 0, 0, width, height, pixels.data(), width, height, GDT_Byte, bands, nullptr, 4,
+                          GSpacing(width) * 4, 1, nullptr) != CE_None)
+        return {};
+    return pixels;
+}
+
+} // namespace
+
+// The picture is the one --render draws with the same options, the legend
+// aside: the reprojected view with its graticule, and the native view whose
+// region cut takes the whole view's pixels across the antimeridian onto a
+// geotransform of the cells' edges.
+TEST(PictureExport, ThePictureIsTheRenderedView)
+{
+    TempDir dir;
+    const std::shared_ptr<TProductModel> model = DegreeGrid();
+    std::ostringstream errors;
+
+    TRenderView globe;
+    globe.Spec = {TViewPreset::Globe, 40, 20, 0};
+    globe.Width = 300;
+    globe.Height = 260;
+    globe.Reprojected = true;
+    globe.Graticule = true;
+    const std::string tif = dir.File("globe.tif");
+    ASSERT_EQ(ExportProductPicture(*model, tif, globe, std::nullopt, {}, nullptr, errors), 0) << errors.str();
+    const std::unique_ptr<TBitmap> drawn = [&] {
+        TViewOverlays overlays;
+        overlays.Graticule = true;
+        overlays.Legend = false;
+        return RenderView(model.get(), globe.Spec, overlays, TPictureSize{300, 260});
+    }();
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels = ReadRgba(tif, width, height);
+    ASSERT_EQ(width, 300);
+    ASSERT_EQ(height, 260);
+    int transparent = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* bgr = drawn->ScanLine(y) + x * 3;
+            const std::uint8_t* rgba = pixels.data() + (std::size_t(y) * width + x) * 4;
+            transparent += rgba[3] == 0;
+            // The boundaries differ: the export draws the shipped ones.
+            if (rgba[3] == 255 && !(rgba[0] == 128 && rgba[1] == 128 && rgba[2] == 128))
+                ASSERT_TRUE(rgba[0] == bgr[2] && rgba[1] == bgr[1] && rgba[2] == bgr[0]) << x << "," << y;
+        }
+    EXPECT_GT(transparent, 10000);
+
+    const std::string whole = dir.File("whole.tif"), cut = dir.File("cut.tif");
+    ASSERT_EQ(ExportProductPicture(*model, whole, TRenderView{}, std::nullopt, {}, nullptr, errors), 0);
+    ASSERT_EQ(ExportProductPicture(*model, cut, TRenderView{}, TGeoRegion{170.2, -29.8, -170.2, 29.8}, {}, nullptr,
+                                   errors), 0) << errors.str();
+    int wholeWidth = 0, wholeHeight = 0;
+    const std::vector<std::uint8_t> all = ReadRgba(whole, wholeWidth, wholeHeight);
+    pixels = ReadRgba(cut, width, height);
+    ASSERT_EQ(wholeWidth, 360);
+    ASSERT_EQ(width, 20);
+    ASSERT_EQ(height, 60);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(std::memcmp(pixels.data() + (std::size_t(y) * width + x) * 4,
+                                  all.data() + (std::size_t(y + 60) * 360 + (x + 350) % 360) * 4, 4), 0)
+                << x << "," << y;
+    const auto dataset = OpenRead(cut);
+    double t[6] = {};
+    ASSERT_EQ(dataset->GetGeoTransform(t), CE_None);
+    EXPECT_EQ(std::vector<double>(t, t + 6), std::vector<double>({170, 1, 0, 30, 0, -1}));
+    EXPECT_NE(Output("gdalinfo '" + cut + "'").find("ID[\"EPSG\",4326]"), std::string::npos);
+    EXPECT_EQ(dataset->GetRasterCount(), 4);
+}
+
+// The KMZ: doc.kml first, well formed, its ground overlay's box the cells'
+// edges (the whole globe; a region; one across the antimeridian as west
+// above east), the picture the cells at 1:1, the legend cut to what it
+// draws, the product named and described.
+TEST(PictureExport, KmzHoldsTheGroundOverlayAndItsLegend)
+{
+    TempDir dir;
+    const std::shared_ptr<TProductModel> model = DegreeGrid();
+    struct Case {
+        const char* name;
+        std::optional<TGeoRegion> region;
+        int width, height;
+        const char* box;
+    };
+    const std::vector<Case> cases = {
+        {"globe", std::nullopt, 360, 180,
+         "<north>90</north>\n      <south>-90</south>\n      <east>180</east>\n      <west>-180</west>"},
+        {"region", TGeoRegion{-10.4, 20.4, 30.4, 50.4}, 40, 30,
+         "<north>50</north>\n      <south>20</south>\n      <east>30</east>\n      <west>-10</west>"},
+        {"antimeridian", TGeoRegion{170.5, -30, -150.5, 10}, 40, 40,
+         "<north>10</north>\n      <south>-30</south>\n      <east>-150</east>\n      <west>170</west>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string kmz = dir.File(std::string(c.name) + ".kmz");
+        std::ostringstream errors;
+        ASSERT_EQ(ExportProductPicture(*model, kmz, TRenderView{}, c.region, {}, nullptr, errors), 0) << errors.str();
+        const std::string listing = Output("unzip -Z1 '" + kmz + "'");
+        EXPECT_EQ(listing, "doc.kml\npicture.png\nlegend.png\n");
+        const std::string kml = Output("unzip -p '" + kmz + "' doc.kml");
+        EXPECT_NE(kml.find(c.box), std::string::npos) << kml;
+        EXPECT_NE(kml.find("Variable: chlor_a"), std::string::npos) << kml;
+        EXPECT_NE(kml.find("Units: mg m^-3"), std::string::npos) << kml;
+        EXPECT_NE(kml.find("Time coverage: 2023-01-01T00:00:00Z to 2023-01-31T23:59:59Z"), std::string::npos);
+        EXPECT_EQ(Output("unzip -p '" + kmz + "' doc.kml | xmllint --noout - 2>&1 && echo well-formed"),
+                  "well-formed\n");
+        int width = 0, height = 0;
+        EXPECT_EQ(ReadRgba("/vsizip/" + kmz + "/picture.png", width, height).size(), std::size_t(c.width) * c.height * 4);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        const std::vector<std::uint8_t> legend = ReadRgba("/vsizip/" + kmz + "/legend.png", width, height);
+        // Cut to its frame: the bar's 500 columns and a little, no more
+        // than a band of the picture's bottom.
+        ASSERT_FALSE(legend.empty());
+        EXPECT_GT(width, 500);
+        EXPECT_LT(width, 600);
+        EXPECT_LT(height, 120);
+        std::size_t opaque = 0;
+        for (std::size_t i = 3; i < legend.size(); i += 4)
+            opaque += legend[i] == 255;
+        EXPECT_GT(opaque, std::size_t(width) * height * 9 / 10);
     }
 }

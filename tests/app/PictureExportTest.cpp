@@ -213,8 +213,9 @@ TEST(PictureExport, PixelCentresLieWhereTheEngineSaysThroughTheFilesCrs)
             EXPECT_LT(Arc(expected[read].first, expected[read].second, lon, lat), 1e-3) << lon << "," << lat;
         }
         EXPECT_EQ(read, expected.size());
-        if (c.spec.Preset == TViewPreset::Globe || c.spec.Preset == TViewPreset::VanDerGrinten)
+        if (c.spec.Preset == TViewPreset::Globe || c.spec.Preset == TViewPreset::VanDerGrinten) {
             EXPECT_GT(outside, 50);
+        }
     }
 }
 
@@ -273,8 +274,9 @@ TEST(PictureExport, ThePictureIsTheRenderedView)
             const std::uint8_t* rgba = pixels.data() + (std::size_t(y) * width + x) * 4;
             transparent += rgba[3] == 0;
             // The boundaries differ: the export draws the shipped ones.
-            if (rgba[3] == 255 && !(rgba[0] == 128 && rgba[1] == 128 && rgba[2] == 128))
+            if (rgba[3] == 255 && !(rgba[0] == 128 && rgba[1] == 128 && rgba[2] == 128)) {
                 ASSERT_TRUE(rgba[0] == bgr[2] && rgba[1] == bgr[1] && rgba[2] == bgr[0]) << x << "," << y;
+            }
         }
     EXPECT_GT(transparent, 10000);
 

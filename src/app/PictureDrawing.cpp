@@ -16,7 +16,7 @@ namespace quorin {
 
 namespace {
 
-// The bitmap's pixels are blue, green, red.
+// The bitmap's pixels are blue, green, red in memory.
 void PutPixel(const std::uint8_t* bgr, std::uint8_t alpha, std::uint8_t* rgba)
 {
     rgba[0] = bgr[2];
@@ -25,20 +25,25 @@ void PutPixel(const std::uint8_t* bgr, std::uint8_t alpha, std::uint8_t* rgba)
     rgba[3] = alpha;
 }
 
+// A colour as a pixel's bytes: a TColor holds red in its low byte.
+struct TPixelBytes {
+    std::uint8_t Bytes[3];
+    explicit constexpr TPixelBytes(TColor colour)
+        : Bytes{std::uint8_t((colour >> 16) & 0xFF), std::uint8_t((colour >> 8) & 0xFF), std::uint8_t(colour & 0xFF)}
+    {
+    }
+    bool Of(const std::uint8_t* pixel) const { return std::memcmp(pixel, Bytes, 3) == 0; }
+};
+
 bool IsBackground(const std::uint8_t* bgr)
 {
-    return bgr[0] == (ViewBackground & 0xFF) && bgr[1] == ((ViewBackground >> 8) & 0xFF) &&
-           bgr[2] == ((ViewBackground >> 16) & 0xFF);
+    return TPixelBytes(ViewBackground).Of(bgr);
 }
 
-// Whether pixel (x, y) of the view shows a cell of the product.
-bool ShowsCell(const TProductModel& model, TMapping& mapping, std::int32_t x, std::int32_t y)
-{
-    float lon = 0, lat = 0;
-    std::int32_t row = 0, column = 0;
-    return mapping.PixelToGeo(x, y, lon, lat) && std::isfinite(lon) && std::fabs(lat) <= 90 &&
-           WithinWorldOnce(mapping, x, y) && model.CellAt(lat, lon, row, column);
-}
+// The ground a view is painted over a second time, to tell the pixels that
+// show nothing from black cells: no cell colour is read from it, since a
+// pixel that shows a cell has that cell's colour over either ground.
+constexpr TColor SecondGround = 0x010203;
 
 // The legend's room: wider and taller than the frame and all it holds.
 constexpr std::int32_t LegendRoomWidth = 720;
@@ -58,21 +63,40 @@ std::unique_ptr<TBitmap> LegendOver(std::uint8_t ground, const TProductModel& mo
 
 } // namespace
 
-TRgbaPicture NativePicture(const TProductModel& model, const TViewOverlays& overlays, const TScaleChoice& scale,
-                           const TExportCells& cells)
+std::unique_ptr<TBitmap> NativeBitmap(const TProductModel& model, const TViewOverlays& overlays,
+                                      const TScaleChoice& scale, const TExportCells& cells)
 {
     TViewOverlays drawn = overlays;
     drawn.Legend = false;
-    const std::unique_ptr<TBitmap> whole = RenderView(&model, TViewSpec{}, drawn, std::nullopt, scale);
-    TRgbaPicture picture;
-    picture.Width = cells.ColumnCount();
-    picture.Height = cells.Rows;
-    picture.Pixels.resize(std::size_t(picture.Width) * picture.Height * 4);
+    std::unique_ptr<TBitmap> whole = RenderView(&model, TViewSpec{}, drawn, std::nullopt, scale);
+    const bool all = cells.FirstRow == 0 && cells.Rows == whole->Height() && cells.ColumnCount() == whole->Width() &&
+                     std::is_sorted(cells.Columns.begin(), cells.Columns.end());
+    if (all)
+        return whole;
+    auto cut = std::make_unique<TBitmap>();
+    cut->SetPixelFormat(TPixelFormat::pf24bit);
+    cut->SetSize(cells.ColumnCount(), cells.Rows);
     for (std::int32_t r = 0; r < cells.Rows; ++r) {
         const std::uint8_t* source = whole->ScanLine(cells.FirstRow + r);
-        std::uint8_t* out = picture.Pixels.data() + std::size_t(r) * picture.Width * 4;
-        for (std::int32_t c = 0; c < picture.Width; ++c)
-            PutPixel(source + std::size_t(cells.Columns[std::size_t(c)]) * 3, 255, out + std::size_t(c) * 4);
+        std::uint8_t* out = cut->ScanLine(r);
+        for (std::int32_t c = 0; c < cells.ColumnCount(); ++c)
+            std::memcpy(out + std::size_t(c) * 3, source + std::size_t(cells.Columns[std::size_t(c)]) * 3, 3);
+    }
+    cut->Modified();
+    return cut;
+}
+
+TRgbaPicture OpaquePicture(const TBitmap& bitmap)
+{
+    TRgbaPicture picture;
+    picture.Width = bitmap.Width();
+    picture.Height = bitmap.Height();
+    picture.Pixels.resize(std::size_t(picture.Width) * picture.Height * 4);
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
+        const std::uint8_t* source = bitmap.ScanLine(y);
+        std::uint8_t* out = picture.Pixels.data() + std::size_t(y) * picture.Width * 4;
+        for (std::int32_t x = 0; x < picture.Width; ++x)
+            PutPixel(source + std::size_t(x) * 3, 255, out + std::size_t(x) * 4);
     }
     return picture;
 }
@@ -85,15 +109,23 @@ TRgbaPicture ViewPicture(const TProductModel& model, const TViewSpec& spec, TPic
     const std::unique_ptr<TBitmap> view = RenderView(&model, spec, drawn, size, scale);
     TMapping mapping;
     SetUpViewMapping(mapping, spec, size.Width, size.Height);
+    TBitmap ground;
+    ground.SetPixelFormat(TPixelFormat::pf24bit);
+    ground.SetSize(size.Width, size.Height);
+    const TModelColours colours(&model, scale);
+    PaintProjected(model, colours.Cells(), mapping, ground, SecondGround);
+    const TPixelBytes second(SecondGround);
     TRgbaPicture picture;
     picture.Width = size.Width;
     picture.Height = size.Height;
     picture.Pixels.resize(std::size_t(size.Width) * size.Height * 4);
     for (std::int32_t y = 0; y < size.Height; ++y) {
         const std::uint8_t* source = view->ScanLine(y);
+        const std::uint8_t* under = ground.ScanLine(y);
         std::uint8_t* out = picture.Pixels.data() + std::size_t(y) * size.Width * 4;
-        for (std::int32_t x = 0; x < size.Width; ++x, source += 3, out += 4) {
-            const bool nothing = IsBackground(source) && !ShowsCell(model, mapping, x, y);
+        for (std::int32_t x = 0; x < size.Width; ++x, source += 3, under += 3, out += 4) {
+            // Background under both grounds, and nothing drawn over it.
+            const bool nothing = IsBackground(source) && second.Of(under);
             PutPixel(source, nothing ? 0 : 255, out);
         }
     }

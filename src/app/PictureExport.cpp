@@ -61,7 +61,7 @@ void WriteKmzPicture(const TProductModel& model, const TExportCells& cells, cons
                      const TScaleChoice& scale, TAtomicFile& file, TLoadFeedback* feedback)
 {
     TKmzContent content;
-    content.Picture = NativePicture(model, drawn, scale, cells);
+    content.Picture = NativeBitmap(model, drawn, scale, cells);
     content.North = cells.North;
     content.South = cells.North - cells.Rows * cells.CellHeight;
     content.West = cells.West;
@@ -80,7 +80,7 @@ void WriteGeoTiffPicture(const TProductModel& model, const TRenderView& view, co
         TPictureGeoreference place;
         place.Crs = "EPSG:4326";
         place.Transform = {cells.West, cells.CellWidth, 0, cells.North, 0, -cells.CellHeight};
-        WritePictureGeoTiff(NativePicture(model, drawn, scale, cells), place, file, feedback);
+        WritePictureGeoTiff(OpaquePicture(*NativeBitmap(model, drawn, scale, cells)), place, file, feedback);
         return;
     }
     const TPictureSize size{view.Width, view.Height};

@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "GdalSession.h"
 #include "LoadFeedback.h"
+#include "PngEncoder.h"
 #include "ProductError.h"
 
 #include <cpl_conv.h>
@@ -65,7 +66,8 @@ int CPL_STDCALL ReportProgress(double fraction, const char*, void* data)
     return TRUE;
 }
 
-std::vector<std::uint8_t> EncodePng(const TRgbaPicture& picture, const TAtomicFile& file, const TGdalErrors& errors,
+std::vector<std::uint8_t> EncodeWithGdal(const TRgbaPicture& picture, const TAtomicFile& file,
+                                         const TGdalErrors& errors,
                                     TProgressShare share)
 {
     const int bands = picture.Opaque() ? 3 : 4;
@@ -91,6 +93,26 @@ std::vector<std::uint8_t> EncodePng(const TRgbaPicture& picture, const TAtomicFi
     }
     copy.reset();
     return encoded.Bytes();
+}
+
+// The bitmap's PNG, encoded in strips on every processor; the feedback
+// may stop it between pieces.
+std::vector<std::uint8_t> EncodePicture(const TBitmap& bitmap, const TAtomicFile& file, TLoadFeedback* feedback)
+{
+    std::vector<std::uint8_t> png;
+    const bool whole = EncodePng(bitmap, [&](const std::uint8_t* bytes, std::size_t size) {
+        if (feedback && feedback->Cancelled())
+            return false;
+        png.insert(png.end(), bytes, bytes + size);
+        return true;
+    });
+    if (feedback && feedback->Cancelled())
+        throw ELoadCancelled();
+    if (!whole)
+        ThrowWithReason(EFileNotWritten("Cannot write " + file.Target()), "The picture is empty");
+    if (feedback)
+        feedback->Progress(0.9);
+    return png;
 }
 
 std::string Escaped(const std::string& text)
@@ -211,10 +233,10 @@ void WriteKmz(const TKmzContent& content, TAtomicFile& file, TLoadFeedback* feed
     const TGdalErrors errors;
     if (feedback && feedback->Cancelled())
         throw ELoadCancelled();
-    const std::vector<std::uint8_t> picture = EncodePng(content.Picture, file, errors, {feedback, 0, 0.9});
+    const std::vector<std::uint8_t> picture = EncodePicture(*content.Picture, file, feedback);
     const bool legend = content.Legend.Width > 0 && content.Legend.Height > 0;
     const std::vector<std::uint8_t> legendPng =
-        legend ? EncodePng(content.Legend, file, errors, {feedback, 0.9, 0.05}) : std::vector<std::uint8_t>();
+        legend ? EncodeWithGdal(content.Legend, file, errors, {feedback, 0.9, 0.05}) : std::vector<std::uint8_t>();
     const std::string kml = DocumentKml(content, legend);
 
     const TMemoryFile zipped(".kmz");

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "Bitmap.h"
 #include "RgbaPicture.h"
 
+#include <memory>
 #include <string>
 
 namespace quorin {
@@ -12,7 +14,9 @@ class TLoadFeedback;
 // What a KMZ shows: a picture on longitude and latitude laid on the globe,
 // and the legend that goes with it, fixed on the screen.
 struct TKmzContent {
-    TRgbaPicture Picture; // equal steps of longitude and latitude, north up
+    // Equal steps of longitude and latitude, north up, every pixel shown:
+    // the product's grid, which may be large, for the fast encoder.
+    std::unique_ptr<TBitmap> Picture;
     // The picture's outer edges in degrees: East above West, and beyond 180
     // for a picture across the antimeridian (170 .. 190).
     double North = 90;
@@ -32,8 +36,8 @@ void KmlLongitudes(double west, double east, double& kmlWest, double& kmlEast);
 // caller commits: a zip whose first entry, doc.kml, holds a GroundOverlay of
 // the picture (picture.png) in its LatLonBox and a ScreenOverlay of the
 // legend (legend.png) at the bottom centre of the screen, with the name and
-// description. The PNGs are encoded by GDAL; the picture has an alpha band
-// only when some pixel shows nothing. EFileNotWritten with GDAL's words or
+// description. The picture's PNG is encoded on every processor, the
+// legend's, which has an alpha band, by GDAL. EFileNotWritten with GDAL's words or
 // the system's; the feedback is told the progress and may cancel
 // (ELoadCancelled).
 void WriteKmz(const TKmzContent& content, TAtomicFile& file, TLoadFeedback* feedback = nullptr);

@@ -31,6 +31,10 @@ TDataset CreatePictureDataset(const TRgbaPicture& picture, const TAtomicFile& fi
     options = CSLSetNameValue(options, "BLOCKYSIZE", side.c_str());
     options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
     options = CSLSetNameValue(options, "PREDICTOR", "2");
+    // Half the time of the default level for a third more bytes, on a
+    // whole 4 km picture: a picture is flat colour, and compresses well
+    // even so.
+    options = CSLSetNameValue(options, "ZLEVEL", "1");
     options = CSLSetNameValue(options, "INTERLEAVE", "PIXEL");
     options = CSLSetNameValue(options, "PHOTOMETRIC", "RGB");
     // Alpha 0 is "nothing here", not a colour mixed with black.

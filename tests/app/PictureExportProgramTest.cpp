@@ -59,7 +59,8 @@ TEST(PictureExportProgram, RefusalsLeaveNothingBehind)
              PictureUsage},
         {{"--export", kmz, "--region", "10.01,0.01,10.02,0.02", product}, 2,
          "quorin: No cell's centre lies within the region" + PictureUsage},
-        {{"--export", tif, "--rgb", "--range", "1,5", "--scale", "log", "--palette", products.File("none.cpt"), product},
+        {{"--export", tif, "--rgb", "--range", "1,5", "--scale", "log", "--palette", products.File("none.cpt"),
+          product},
          1, "Cannot read the colour table " + products.File("none.cpt")},
         // Without --rgb, a .tif holds the values, which take no view.
         {{"--export", tif, "--graticule", product}, 2, "quorin: --graticule is an option of --render\nUsage:\n"},

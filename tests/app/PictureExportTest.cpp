@@ -79,8 +79,9 @@ double Radians(double degrees)
 // The angle between two positions, in degrees.
 double Arc(double lon1, double lat1, double lon2, double lat2)
 {
+    const double across = std::sin(Radians(lon2 - lon1) / 2);
     const double a = std::pow(std::sin(Radians(lat2 - lat1) / 2), 2) +
-                     std::cos(Radians(lat1)) * std::cos(Radians(lat2)) * std::pow(std::sin(Radians(lon2 - lon1) / 2), 2);
+                     std::cos(Radians(lat1)) * std::cos(Radians(lat2)) * across * across;
     return 2 * std::asin(std::min(1.0, std::sqrt(a))) * 180 / std::numbers::pi;
 }
 
@@ -206,7 +207,8 @@ TEST(PictureExport, PixelCentresLieWhereTheEngineSaysThroughTheFilesCrs)
         CPLFree(proj4);
         std::ofstream(dir.File("pixels.txt")) << pixels;
         std::istringstream transformed(
-            Output("gdaltransform -t_srs '" + geographicText + "' '" + out + "' < '" + dir.File("pixels.txt") + "' 2>/dev/null"));
+            Output("gdaltransform -t_srs '" + geographicText + "' '" + out + "' < '" + dir.File("pixels.txt") +
+                   "' 2>/dev/null"));
         std::size_t read = 0;
         for (double lon = 0, lat = 0, h = 0; transformed >> lon >> lat >> h; ++read) {
             ASSERT_LT(read, expected.size());
@@ -340,7 +342,8 @@ TEST(PictureExport, KmzHoldsTheGroundOverlayAndItsLegend)
         EXPECT_EQ(Output("unzip -p '" + kmz + "' doc.kml | xmllint --noout - 2>&1 && echo well-formed"),
                   "well-formed\n");
         int width = 0, height = 0;
-        EXPECT_EQ(ReadRgba("/vsizip/" + kmz + "/picture.png", width, height).size(), std::size_t(c.width) * c.height * 4);
+        EXPECT_EQ(ReadRgba("/vsizip/" + kmz + "/picture.png", width, height).size(),
+                  std::size_t(c.width) * c.height * 4);
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
         const std::vector<std::uint8_t> legend = ReadRgba("/vsizip/" + kmz + "/legend.png", width, height);

@@ -126,6 +126,8 @@ TEST(PictureExport, PixelCentresLieWhereTheEngineSaysThroughTheFilesCrs)
         {"azimuthal", {TViewPreset::AzimuthalEquidistant, 60, -20, 0}, "Azimuthal Equidistant"},
         {"gnomonic", {TViewPreset::Gnomonic, -75, 40, 0}, "Gnomonic"},
         {"great circle", {TViewPreset::GreatCircle, 100, 10, 0}, "Azimuthal Equidistant"},
+        {"great circle at the pole", {TViewPreset::GreatCircle, 30, 90, 0}, "Azimuthal Equidistant"},
+        {"azimuthal at the south pole", {TViewPreset::AzimuthalEquidistant, -45, -90, 0}, "Azimuthal Equidistant"},
     };
     constexpr int Width = 320, Height = 240;
     for (const Case& c : cases) {

@@ -107,7 +107,7 @@ const TCommand ExportCommandEntry{
 
 const TCommand PictureExportCommandEntry{
     "--export",
-    "OUT.tif --rgb|OUT.kmz [VIEW OPTIONS] [--overlay FILE] [--region W,S,E,N] PRODUCT",
+    "OUT.tif --rgb|OUT.kmz [VIEW OPTIONS] [--region W,S,E,N] PRODUCT",
     "write the picture as --render draws it, no\n"
     "legend: .tif --rgb an RGBA GeoTIFF in the\n"
     "view's projection and its CRS (transparent\n"

@@ -29,7 +29,7 @@ std::vector<std::string> Names(const fs::path& folder)
 }
 
 const std::string PictureUsage =
-    "\nUsage: quorin --export OUT.tif --rgb|OUT.kmz [VIEW OPTIONS] [--overlay FILE] [--region W,S,E,N] PRODUCT\n";
+    "\nUsage: quorin --export OUT.tif --rgb|OUT.kmz [VIEW OPTIONS] [--region W,S,E,N] PRODUCT\n";
 
 } // namespace
 

@@ -17,7 +17,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
@@ -359,5 +361,47 @@ TEST(PictureExport, KmzHoldsTheGroundOverlayAndItsLegend)
         for (std::size_t i = 3; i < legend.size(); i += 4)
             opaque += legend[i] == 255;
         EXPECT_GT(opaque, std::size_t(width) * height * 9 / 10);
+    }
+}
+
+namespace {
+
+// Cancels once the write has begun.
+class TCancelling : public TLoadFeedback {
+public:
+    void Progress(double) override { FStarted = true; }
+    bool Cancelled() const override { return FStarted; }
+    void ShowMessage(const std::string&) override {}
+
+private:
+    bool FStarted = false;
+};
+
+} // namespace
+
+// Cancelled through the feedback, either export ends with status 1 and
+// says so, and the earlier file of that name stays as it was, alone.
+TEST(PictureExport, ACancelledExportKeepsTheEarlierFile)
+{
+    TempDir dir;
+    const std::shared_ptr<TProductModel> model = DegreeGrid();
+    TRenderView globe;
+    globe.Spec = {TViewPreset::Globe, 0, 0, 0};
+    globe.Width = 600;
+    globe.Height = 600;
+    globe.Reprojected = true;
+    struct Case { const char* name; TRenderView view; };
+    for (const Case& c : std::vector<Case>{{"globe.tif", globe}, {"grid.kmz", TRenderView{}}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        std::ofstream(path) << "earlier";
+        TCancelling feedback;
+        std::ostringstream errors;
+        EXPECT_EQ(ExportProductPicture(*model, path, c.view, std::nullopt, {}, &feedback, errors), 1);
+        EXPECT_EQ(errors.str(), "Export cancelled: nothing was written to " + path + "\n");
+        std::ifstream in(path);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+        std::filesystem::remove(path);
     }
 }

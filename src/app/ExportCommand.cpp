@@ -229,7 +229,8 @@ int ExportPicture(const TCommandLine& line, std::ostream& errors)
         try {
             const TInterruptWatch interrupts;
             TWriteProgress progress(errors, output);
-            WriteProductPicture(model, *format, file, line.View, line.Region, lines, &progress, errors);
+            WriteProductPicture(model, *format, file, line.View, line.Region, lines.Drawn(line.View), &progress,
+                                errors);
         } catch (const EPictureNotSensible& e) {
             return Refuse(e.what(), errors, PictureExportCommandEntry);
         } catch (const ELoadCancelled&) {

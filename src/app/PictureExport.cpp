@@ -120,7 +120,7 @@ std::string PictureExportProblem(const std::string& output, const TRenderView& v
 }
 
 void WriteProductPicture(const TProductModel& model, TPictureFormat format, TAtomicFile& file, const TRenderView& view,
-                        const std::optional<TGeoRegion>& region, const TCommandOverlays& lines,
+                        const std::optional<TGeoRegion>& region, const TViewOverlays& overlays,
                         TLoadFeedback* feedback, std::ostream& errors)
 {
     const TScaleChoice scale = LoadScaleChoice(view.Scale);
@@ -134,11 +134,38 @@ void WriteProductPicture(const TProductModel& model, TPictureFormat format, TAto
             throw EPictureNotSensible(e.what());
         }
     }
-    const TViewOverlays drawn = lines.Drawn(view);
+    TViewOverlays drawn = overlays;
+    drawn.Legend = false;
     if (format == TPictureFormat::Kmz)
         WriteKmzPicture(model, cells, drawn, scale, file, feedback);
     else
         WriteGeoTiffPicture(model, view, cells, drawn, scale, file, feedback, errors);
+}
+
+int ExportProductPicture(const TProductModel& model, const std::string& output, const TRenderView& view,
+                         const std::optional<TGeoRegion>& region, const TViewOverlays& overlays,
+                         TLoadFeedback* feedback, std::ostream& errors)
+{
+    if (const std::string problem = PictureExportProblem(output, view, region.has_value()); !problem.empty()) {
+        errors << "quorin: " << problem << "\n";
+        return 2;
+    }
+    TConsoleFeedback console(errors);
+    return RunReportingErrors(console, errors, [&] {
+        RefuseOverwriting(output, model.FileName);
+        TAtomicFile file(output);
+        try {
+            WriteProductPicture(model, *PictureFormatOf(output), file, view, region, overlays, feedback, errors);
+        } catch (const EPictureNotSensible& e) {
+            errors << "quorin: " << e.what() << "\n";
+            return 2;
+        } catch (const ELoadCancelled&) {
+            errors << "Export cancelled: nothing was written to " << output << "\n";
+            return 1;
+        }
+        file.Commit();
+        return 0;
+    });
 }
 
 int ExportProductPicture(const TProductModel& model, const std::string& output, const TRenderView& view,
@@ -151,20 +178,10 @@ int ExportProductPicture(const TProductModel& model, const std::string& output, 
     }
     TConsoleFeedback console(errors);
     return RunReportingErrors(console, errors, [&] {
-        RefuseOverwriting(output, model.FileName);
+        for (const std::string& file : overlays)
+            RefuseOverwriting(output, file);
         const TCommandOverlays lines(overlays);
-        TAtomicFile file(output);
-        try {
-            WriteProductPicture(model, *PictureFormatOf(output), file, view, region, lines, feedback, errors);
-        } catch (const EPictureNotSensible& e) {
-            errors << "quorin: " << e.what() << "\n";
-            return 2;
-        } catch (const ELoadCancelled&) {
-            errors << "Export cancelled: nothing was written to " << output << "\n";
-            return 1;
-        }
-        file.Commit();
-        return 0;
+        return ExportProductPicture(model, output, view, region, lines.Drawn(view), feedback, errors);
     });
 }
 

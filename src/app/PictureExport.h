@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "ProductModel.h"
 #include "RegionStatistics.h"
+#include "ViewOverlays.h"
 
 #include <iosfwd>
 #include <optional>
@@ -13,7 +14,6 @@
 namespace quorin {
 
 class TAtomicFile;
-class TCommandOverlays;
 class TLoadFeedback;
 
 // A picture that makes no sense for this product: a region without a cell,
@@ -38,15 +38,15 @@ std::optional<TPictureFormat> PictureFormatOf(const std::string& output);
 // grid, so it goes with no other projection.
 std::string PictureExportProblem(const std::string& output, const TRenderView& view, bool cut);
 
-// Draws the picture of `model` as `view` shows it (its colour scale,
-// boundaries, `lines`' own lines, graticule when asked; no legend over the
-// map: a GIS layer lies under others) and writes it into the temporary of
-// `file` in `format`. EPictureNotSensible when the region holds no cell or
+// Draws the picture of `model` as `view` shows it (its colour scale, the
+// lines of `overlays` and their graticule when asked; never the legend over
+// the map: a GIS layer lies under others) and writes it into the temporary
+// of `file` in `format`. EPictureNotSensible when the region holds no cell or
 // the colour scale does not fit the product; what writing raises;
 // ELoadCancelled when the feedback cancels. A view no CRS names is written
 // without one, and said so on `errors`.
 void WriteProductPicture(const TProductModel& model, TPictureFormat format, TAtomicFile& file, const TRenderView& view,
-                        const std::optional<TGeoRegion>& region, const TCommandOverlays& lines,
+                        const std::optional<TGeoRegion>& region, const TViewOverlays& overlays,
                         TLoadFeedback* feedback, std::ostream& errors);
 
 // The picture export of a product already open, for the window: `output`
@@ -58,6 +58,11 @@ void WriteProductPicture(const TProductModel& model, TPictureFormat format, TAto
 // was. Progress and cancelling through `feedback`, which may be null.
 int ExportProductPicture(const TProductModel& model, const std::string& output, const TRenderView& view,
                          const std::optional<TGeoRegion>& region, const std::vector<std::string>& overlays,
+                         TLoadFeedback* feedback, std::ostream& errors);
+// The same with lines already loaded, as a window holds them: `overlays`
+// drawn as they are (their Graticule too; the legend never).
+int ExportProductPicture(const TProductModel& model, const std::string& output, const TRenderView& view,
+                         const std::optional<TGeoRegion>& region, const TViewOverlays& overlays,
                          TLoadFeedback* feedback, std::ostream& errors);
 
 } // namespace quorin

@@ -30,6 +30,9 @@ using namespace quorin;
 
 namespace {
 
+// The shipped boundaries alone.
+const std::vector<std::string> NoLineFiles;
+
 // A global grid of one-degree float cells whose values climb with the
 // column, none missing.
 std::shared_ptr<TProductModel> DegreeGrid()
@@ -141,7 +144,8 @@ TEST(PictureExport, PixelCentresLieWhereTheEngineSaysThroughTheFilesCrs)
         view.Reprojected = true;
         const std::string out = dir.File(std::string(c.name) + ".tif");
         std::ostringstream errors;
-        ASSERT_EQ(ExportProductPicture(*model, out, view, std::nullopt, {}, nullptr, errors), 0) << errors.str();
+        ASSERT_EQ(ExportProductPicture(*model, out, view, std::nullopt, NoLineFiles, nullptr, errors), 0)
+            << errors.str();
         EXPECT_EQ(errors.str(), "");
         const std::string info = Output("gdalinfo '" + out + "' 2>/dev/null");
         EXPECT_NE(info.find(c.method), std::string::npos) << info;
@@ -262,13 +266,12 @@ TEST(PictureExport, ThePictureIsTheRenderedView)
     globe.Reprojected = true;
     globe.Graticule = true;
     const std::string tif = dir.File("globe.tif");
-    ASSERT_EQ(ExportProductPicture(*model, tif, globe, std::nullopt, {}, nullptr, errors), 0) << errors.str();
-    const std::unique_ptr<TBitmap> drawn = [&] {
-        TViewOverlays overlays;
-        overlays.Graticule = true;
-        overlays.Legend = false;
-        return RenderView(model.get(), globe.Spec, overlays, TPictureSize{300, 260});
-    }();
+    // The legend asked for is left out all the same.
+    TViewOverlays overlays;
+    overlays.Graticule = true;
+    ASSERT_EQ(ExportProductPicture(*model, tif, globe, std::nullopt, overlays, nullptr, errors), 0) << errors.str();
+    overlays.Legend = false;
+    const std::unique_ptr<TBitmap> drawn = RenderView(model.get(), globe.Spec, overlays, TPictureSize{300, 260});
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels = ReadRgba(tif, width, height);
     ASSERT_EQ(width, 300);
@@ -279,17 +282,16 @@ TEST(PictureExport, ThePictureIsTheRenderedView)
             const std::uint8_t* bgr = drawn->ScanLine(y) + x * 3;
             const std::uint8_t* rgba = pixels.data() + (std::size_t(y) * width + x) * 4;
             transparent += rgba[3] == 0;
-            // The boundaries differ: the export draws the shipped ones.
-            if (rgba[3] == 255 && !(rgba[0] == 128 && rgba[1] == 128 && rgba[2] == 128)) {
+            if (rgba[3] == 255) {
                 ASSERT_TRUE(rgba[0] == bgr[2] && rgba[1] == bgr[1] && rgba[2] == bgr[0]) << x << "," << y;
             }
         }
     EXPECT_GT(transparent, 10000);
 
     const std::string whole = dir.File("whole.tif"), cut = dir.File("cut.tif");
-    ASSERT_EQ(ExportProductPicture(*model, whole, TRenderView{}, std::nullopt, {}, nullptr, errors), 0);
-    ASSERT_EQ(ExportProductPicture(*model, cut, TRenderView{}, TGeoRegion{170.2, -29.8, -170.2, 29.8}, {}, nullptr,
-                                   errors), 0) << errors.str();
+    ASSERT_EQ(ExportProductPicture(*model, whole, TRenderView{}, std::nullopt, NoLineFiles, nullptr, errors), 0);
+    const TGeoRegion box{170.2, -29.8, -170.2, 29.8};
+    ASSERT_EQ(ExportProductPicture(*model, cut, TRenderView{}, box, NoLineFiles, nullptr, errors), 0) << errors.str();
     int wholeWidth = 0, wholeHeight = 0;
     const std::vector<std::uint8_t> all = ReadRgba(whole, wholeWidth, wholeHeight);
     pixels = ReadRgba(cut, width, height);
@@ -335,7 +337,8 @@ TEST(PictureExport, KmzHoldsTheGroundOverlayAndItsLegend)
         SCOPED_TRACE(c.name);
         const std::string kmz = dir.File(std::string(c.name) + ".kmz");
         std::ostringstream errors;
-        ASSERT_EQ(ExportProductPicture(*model, kmz, TRenderView{}, c.region, {}, nullptr, errors), 0) << errors.str();
+        ASSERT_EQ(ExportProductPicture(*model, kmz, TRenderView{}, c.region, NoLineFiles, nullptr, errors), 0)
+            << errors.str();
         const std::string listing = Output("unzip -Z1 '" + kmz + "'");
         EXPECT_EQ(listing, "doc.kml\npicture.png\nlegend.png\n");
         const std::string kml = Output("unzip -p '" + kmz + "' doc.kml");
@@ -397,7 +400,7 @@ TEST(PictureExport, ACancelledExportKeepsTheEarlierFile)
         std::ofstream(path) << "earlier";
         TCancelling feedback;
         std::ostringstream errors;
-        EXPECT_EQ(ExportProductPicture(*model, path, c.view, std::nullopt, {}, &feedback, errors), 1);
+        EXPECT_EQ(ExportProductPicture(*model, path, c.view, std::nullopt, NoLineFiles, &feedback, errors), 1);
         EXPECT_EQ(errors.str(), "Export cancelled: nothing was written to " + path + "\n");
         std::ifstream in(path);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");

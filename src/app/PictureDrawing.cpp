@@ -86,50 +86,52 @@ std::unique_ptr<TBitmap> NativeBitmap(const TProductModel& model, const TViewOve
     return cut;
 }
 
-TRgbaPicture OpaquePicture(const TBitmap& bitmap)
+TRgbaRows OpaqueRows(const TBitmap& bitmap)
 {
-    TRgbaPicture picture;
-    picture.Width = bitmap.Width();
-    picture.Height = bitmap.Height();
-    picture.Pixels.resize(std::size_t(picture.Width) * picture.Height * 4);
-    for (std::int32_t y = 0; y < picture.Height; ++y) {
-        const std::uint8_t* source = bitmap.ScanLine(y);
-        std::uint8_t* out = picture.Pixels.data() + std::size_t(y) * picture.Width * 4;
-        for (std::int32_t x = 0; x < picture.Width; ++x)
-            PutPixel(source + std::size_t(x) * 3, 255, out + std::size_t(x) * 4);
-    }
-    return picture;
+    TRgbaRows rows;
+    rows.Width = bitmap.Width();
+    rows.Height = bitmap.Height();
+    rows.Row = [&bitmap](std::int32_t row, std::uint8_t* rgba) {
+        const std::uint8_t* source = bitmap.ScanLine(row);
+        for (std::int32_t x = 0; x < bitmap.Width(); ++x)
+            PutPixel(source + std::size_t(x) * 3, 255, rgba + std::size_t(x) * 4);
+    };
+    return rows;
 }
 
-TRgbaPicture ViewPicture(const TProductModel& model, const TViewSpec& spec, TPictureSize size,
-                         const TViewOverlays& overlays, const TScaleChoice& scale)
+TDrawnView DrawView(const TProductModel& model, const TViewSpec& spec, TPictureSize size,
+                    const TViewOverlays& overlays, const TScaleChoice& scale)
 {
     TViewOverlays drawn = overlays;
     drawn.Legend = false;
-    const std::unique_ptr<TBitmap> view = RenderView(&model, spec, drawn, size, scale);
+    TDrawnView view;
+    view.View = RenderView(&model, spec, drawn, size, scale);
     TMapping mapping;
     SetUpViewMapping(mapping, spec, size.Width, size.Height);
-    TBitmap ground;
-    ground.SetPixelFormat(TPixelFormat::pf24bit);
-    ground.SetSize(size.Width, size.Height);
+    view.Ground = std::make_unique<TBitmap>();
+    view.Ground->SetPixelFormat(TPixelFormat::pf24bit);
+    view.Ground->SetSize(size.Width, size.Height);
     const TModelColours colours(&model, scale);
-    PaintProjected(model, colours.Cells(), mapping, ground, SecondGround);
-    const TPixelBytes second(SecondGround);
-    TRgbaPicture picture;
-    picture.Width = size.Width;
-    picture.Height = size.Height;
-    picture.Pixels.resize(std::size_t(size.Width) * size.Height * 4);
-    for (std::int32_t y = 0; y < size.Height; ++y) {
-        const std::uint8_t* source = view->ScanLine(y);
-        const std::uint8_t* under = ground.ScanLine(y);
-        std::uint8_t* out = picture.Pixels.data() + std::size_t(y) * size.Width * 4;
-        for (std::int32_t x = 0; x < size.Width; ++x, source += 3, under += 3, out += 4) {
+    PaintProjected(model, colours.Cells(), mapping, *view.Ground, SecondGround);
+    return view;
+}
+
+TRgbaRows ViewRows(const TDrawnView& drawn)
+{
+    TRgbaRows rows;
+    rows.Width = drawn.View->Width();
+    rows.Height = drawn.View->Height();
+    rows.Row = [&drawn](std::int32_t row, std::uint8_t* rgba) {
+        const TPixelBytes second(SecondGround);
+        const std::uint8_t* source = drawn.View->ScanLine(row);
+        const std::uint8_t* under = drawn.Ground->ScanLine(row);
+        for (std::int32_t x = 0; x < drawn.View->Width(); ++x, source += 3, under += 3, rgba += 4) {
             // Background under both grounds, and nothing drawn over it.
             const bool nothing = IsBackground(source) && second.Of(under);
-            PutPixel(source, nothing ? 0 : 255, out);
+            PutPixel(source, nothing ? 0 : 255, rgba);
         }
-    }
-    return picture;
+    };
+    return rows;
 }
 
 TRgbaPicture LegendPicture(const TProductModel& model, const TScaleChoice& scale)

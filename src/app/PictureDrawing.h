@@ -16,15 +16,25 @@ class TProductModel;
 std::unique_ptr<TBitmap> NativeBitmap(const TProductModel& model, const TViewOverlays& overlays,
                                       const TScaleChoice& scale, const TExportCells& cells);
 
-// A bitmap's pixels, every one shown.
-TRgbaPicture OpaquePicture(const TBitmap& bitmap);
+// A bitmap's pixels a row at a time, every one shown; the bitmap must
+// outlive the rows.
+TRgbaRows OpaqueRows(const TBitmap& bitmap);
 
-// The view `spec` at `size` as RenderView draws it, without the legend; a
-// pixel the painter leaves empty (no position, or one off the product's
-// grid) is transparent where nothing was drawn over it (a graticule label
-// may stand there).
-TRgbaPicture ViewPicture(const TProductModel& model, const TViewSpec& spec, TPictureSize size,
-                         const TViewOverlays& overlays, const TScaleChoice& scale);
+// The view `spec` at `size` as RenderView draws it, without the legend, and
+// the same cells painted over another ground, which tells the pixels that
+// show nothing.
+struct TDrawnView {
+    std::unique_ptr<TBitmap> View;
+    std::unique_ptr<TBitmap> Ground;
+};
+TDrawnView DrawView(const TProductModel& model, const TViewSpec& spec, TPictureSize size,
+                    const TViewOverlays& overlays, const TScaleChoice& scale);
+
+// The drawn view's pixels a row at a time: a pixel the painter left empty
+// (no position, or one off the product's grid) is transparent where nothing
+// was drawn over it (a graticule label may stand there). `drawn` must
+// outlive the rows.
+TRgbaRows ViewRows(const TDrawnView& drawn);
 
 // The legend of the model's colour scale as a view draws it, alone: cut to
 // what it draws, transparent around it.

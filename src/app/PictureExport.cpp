@@ -80,7 +80,8 @@ void WriteGeoTiffPicture(const TProductModel& model, const TRenderView& view, co
         TPictureGeoreference place;
         place.Crs = "EPSG:4326";
         place.Transform = {cells.West, cells.CellWidth, 0, cells.North, 0, -cells.CellHeight};
-        WritePictureGeoTiff(OpaquePicture(*NativeBitmap(model, drawn, scale, cells)), place, file, feedback);
+        const std::unique_ptr<TBitmap> picture = NativeBitmap(model, drawn, scale, cells);
+        WritePictureGeoTiff(OpaqueRows(*picture), place, file, feedback);
         return;
     }
     const TPictureSize size{view.Width, view.Height};
@@ -91,7 +92,8 @@ void WriteGeoTiffPicture(const TProductModel& model, const TRenderView& view, co
     if (place.Crs.empty())
         errors << "quorin: no coordinate system names the " << PresetInfo(view.Spec.Preset).Title
                << " view: the picture is written without one\n";
-    WritePictureGeoTiff(ViewPicture(model, view.Spec, size, drawn, scale), place, file, feedback);
+    const TDrawnView picture = DrawView(model, view.Spec, size, drawn, scale);
+    WritePictureGeoTiff(ViewRows(picture), place, file, feedback);
 }
 
 } // namespace

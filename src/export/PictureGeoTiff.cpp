@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace quorin {
 
@@ -19,7 +20,7 @@ namespace {
 constexpr int TileSize = 256;
 constexpr int Bands = 4;
 
-TDataset CreatePictureDataset(const TRgbaPicture& picture, const TAtomicFile& file, const TGdalErrors& errors)
+TDataset CreatePictureDataset(const TRgbaRows& picture, const TAtomicFile& file, const TGdalErrors& errors)
 {
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
     if (driver == nullptr)
@@ -67,10 +68,11 @@ void Georeference(GDALDataset& dataset, const TPictureGeoreference& place, const
 
 // A strip of tiles' rows at a time, then out of the cache to the file, so
 // that the block cache never holds more than one strip of the picture.
-void WritePixels(GDALDataset& dataset, const TRgbaPicture& picture, const TAtomicFile& file,
+void WritePixels(GDALDataset& dataset, const TRgbaRows& picture, const TAtomicFile& file,
                  const TGdalErrors& errors, TLoadFeedback* feedback)
 {
     const std::size_t rowBytes = std::size_t(picture.Width) * Bands;
+    std::vector<std::uint8_t> strip(rowBytes * TileSize);
     for (std::int32_t top = 0; top < picture.Height; top += TileSize) {
         if (feedback) {
             if (feedback->Cancelled())
@@ -78,8 +80,9 @@ void WritePixels(GDALDataset& dataset, const TRgbaPicture& picture, const TAtomi
             feedback->Progress(double(top) / picture.Height);
         }
         const int rows = std::min(TileSize, picture.Height - top);
-        auto* strip = const_cast<std::uint8_t*>(picture.Pixels.data() + std::size_t(top) * rowBytes);
-        if (dataset.RasterIO(GF_Write, 0, top, picture.Width, rows, strip, picture.Width, rows, GDT_Byte, Bands,
+        for (int r = 0; r < rows; ++r)
+            picture.Row(top + r, strip.data() + std::size_t(r) * rowBytes);
+        if (dataset.RasterIO(GF_Write, 0, top, picture.Width, rows, strip.data(), picture.Width, rows, GDT_Byte, Bands,
                              nullptr, Bands, GSpacing(rowBytes), 1, nullptr) != CE_None)
             errors.Throw(file, "GDAL could not write the picture");
         dataset.FlushCache(false);
@@ -90,7 +93,7 @@ void WritePixels(GDALDataset& dataset, const TRgbaPicture& picture, const TAtomi
 
 } // namespace
 
-void WritePictureGeoTiff(const TRgbaPicture& picture, const TPictureGeoreference& place, TAtomicFile& file,
+void WritePictureGeoTiff(const TRgbaRows& picture, const TPictureGeoreference& place, TAtomicFile& file,
                          TLoadFeedback* feedback)
 {
     PrepareGdal();

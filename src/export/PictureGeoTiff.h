@@ -26,7 +26,7 @@ struct TPictureGeoreference {
 // horizontal predictor. EFileNotWritten with GDAL's words when GDAL cannot
 // write or does not read the CRS; the feedback is told the progress and may
 // cancel (ELoadCancelled).
-void WritePictureGeoTiff(const TRgbaPicture& picture, const TPictureGeoreference& place, TAtomicFile& file,
+void WritePictureGeoTiff(const TRgbaRows& picture, const TPictureGeoreference& place, TAtomicFile& file,
                          TLoadFeedback* feedback = nullptr);
 
 } // namespace quorin

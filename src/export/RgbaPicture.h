@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace quorin {
@@ -21,6 +22,15 @@ struct TRgbaPicture {
                 return false;
         return true;
     }
+};
+
+// A picture handed over a row at a time, so that a large one need never be
+// held whole as RGBA: Row writes row `row`'s Width * 4 bytes (as in
+// TRgbaPicture) into `rgba`. The rows are asked for from the top, each once.
+struct TRgbaRows {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::function<void(std::int32_t row, std::uint8_t* rgba)> Row;
 };
 
 } // namespace quorin

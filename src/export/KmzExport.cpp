@@ -209,22 +209,10 @@ private:
 
 void KmlLongitudes(double west, double east, double& kmlWest, double& kmlEast)
 {
-    if (east - west >= 360) {
-        kmlWest = -180;
-        kmlEast = 180;
-        return;
-    }
-    const auto within = [](double lon) {
-        lon = std::remainder(lon, 360.0);
-        return lon;
-    };
-    kmlWest = within(west);
-    kmlEast = within(east);
-    // remainder gives -180 for 180: an east edge on the antimeridian is 180.
-    if (kmlEast == -180)
-        kmlEast = 180;
+    kmlWest = std::remainder(west, 360.0);
     if (kmlWest == 180)
         kmlWest = -180;
+    kmlEast = kmlWest + (east - west);
 }
 
 void WriteKmz(const TKmzContent& content, TAtomicFile& file, TLoadFeedback* feedback)

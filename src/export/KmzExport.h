@@ -28,8 +28,11 @@ struct TKmzContent {
     std::string Description;
 };
 
-// The LatLonBox's longitudes: each within -180..180, West above East for a
-// box across the antimeridian, and the whole globe as -180..180.
+// The LatLonBox's longitudes: the west edge within -180..180 and the east
+// edge the picture's width east of it, beyond 180 for a box across the
+// antimeridian (170 .. 190), as KML has it for an overlay across that
+// meridian; a west edge above the east one would read as the other way
+// round the globe.
 void KmlLongitudes(double west, double east, double& kmlWest, double& kmlEast);
 
 // Writes the content as a KMZ into the temporary of `file`, which the

@@ -312,9 +312,10 @@ TEST(PictureExport, ThePictureIsTheRenderedView)
 }
 
 // The KMZ: doc.kml first, well formed, its ground overlay's box the cells'
-// edges (the whole globe; a region; one across the antimeridian as west
-// above east), the picture the cells at 1:1, the legend cut to what it
-// draws, the product named and described.
+// edges (the whole globe; a region; one across the antimeridian with its
+// east edge beyond 180, which GDAL reads back as the same grid), the
+// picture the cells at 1:1, the legend cut to what it draws, the product
+// named and described.
 TEST(PictureExport, KmzHoldsTheGroundOverlayAndItsLegend)
 {
     TempDir dir;
@@ -331,7 +332,7 @@ TEST(PictureExport, KmzHoldsTheGroundOverlayAndItsLegend)
         {"region", TGeoRegion{-10.4, 20.4, 30.4, 50.4}, 40, 30,
          "<north>50</north>\n      <south>20</south>\n      <east>30</east>\n      <west>-10</west>"},
         {"antimeridian", TGeoRegion{170.5, -30, -150.5, 10}, 40, 40,
-         "<north>10</north>\n      <south>-30</south>\n      <east>-150</east>\n      <west>170</west>"},
+         "<north>10</north>\n      <south>-30</south>\n      <east>210</east>\n      <west>170</west>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,6 +354,14 @@ TEST(PictureExport, KmzHoldsTheGroundOverlayAndItsLegend)
                   std::size_t(c.width) * c.height * 4);
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
+        {
+            const auto overlay = OpenRead(kmz);
+            ASSERT_TRUE(overlay);
+            double t[6] = {};
+            ASSERT_EQ(overlay->GetGeoTransform(t), CE_None);
+            EXPECT_DOUBLE_EQ(t[1], 1);
+            EXPECT_DOUBLE_EQ(t[5], -1);
+        }
         const std::vector<std::uint8_t> legend = ReadRgba("/vsizip/" + kmz + "/legend.png", width, height);
         // Cut to its frame: the bar's 500 columns and a little, no more
         // than a band of the picture's bottom.

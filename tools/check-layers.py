@@ -23,7 +23,7 @@ ALLOWED = {
     "formats": {"products", "files"},
     "netcdf-reader": {"formats", "products", "files"},
     "animation": {"raster", "files"},
-    "export": {"products", "files"},  # GDAL writes what the products hold
+    "export": {"products", "raster", "files"},  # GDAL writes what the products hold; a KMZ's picture is a bitmap
     "views": {"products", "colour", "mapping", "cartography", "raster", "parallel"},
     "app": {"animation", "export", "views", "formats", "products", "colour", "mapping", "cartography", "raster", "files", "parallel"},
 }

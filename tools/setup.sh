@@ -23,8 +23,9 @@ packages=(
   ffmpeg
   fonts-dejavu-core
   proj-bin gpsbabel
-  # the tests read exported GeoTIFFs back as another program would
-  gdal-bin
+  # the tests read exported GeoTIFFs back as another program would, and
+  # list and read a KMZ's entries
+  gdal-bin unzip
   xvfb xauth x11-apps imagemagick
   python3
   # the benchmarks' reference reads of netCDF-4 products, and the tests'

@@ -17,6 +17,7 @@ enum TOptionGroup : unsigned {
     ogAnimate = 1u << 4,  // --fps N
     ogRegion = 1u << 5,   // --region WEST,SOUTH,EAST,NORTH
     ogComposite = 1u << 6, // --method NAME
+    ogPicture = 1u << 7,  // --rgb
 };
 
 // A headless command of the program: its word, what it takes, and what runs

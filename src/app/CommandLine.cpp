@@ -152,6 +152,8 @@ unsigned GroupOf(const std::string& word)
         return ogRegion;
     if (word == "--method")
         return ogComposite;
+    if (word == "--rgb")
+        return ogPicture;
     return 0;
 }
 
@@ -231,6 +233,8 @@ bool TakeOptions(std::vector<std::string>& rest, TCommandLine& line, const TComm
             line.Method = method;
         } else if (word == "--graticule") {
             line.View.Graticule = true;
+        } else if (word == "--rgb") {
+            line.Rgb = true;
         } else if (IsViewOption(word)) {
             if (!TakeValue(rest, i, value, line.Error, word + " needs a value") ||
                 !TakeViewOption(word, value, line.View, line.Error))
@@ -284,7 +288,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         line.Mode = TCommandLine::TMode::Version;
         return line;
     }
-    const TCommand* command = CommandByWord(word);
+    std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    const TCommand* command = CommandFor(word, rest);
     if (!command) {
         // The window takes a product, never an option it does not know.
         if (word.size() > 1 && word[0] == '-') {
@@ -296,7 +301,6 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     }
     line.Mode = TCommandLine::TMode::Command;
     line.Command = command;
-    std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (!TakeOptions(rest, line, *command))
         return line;
     WarnOfUnusedViewOptions(line);

@@ -52,6 +52,8 @@ struct TCommandLine {
     std::optional<TGeoRegion> Region;
     // --method NAME: how --composite reduces the products.
     std::optional<TCompositeMethod> Method;
+    // --rgb: --export writes the picture as drawn, not the values.
+    bool Rgb = false;
     std::string Error;   // why the arguments make no sense; "" when they do
     // Options that make sense but will have no effect, one line each
     // ("--span has no effect in the Mercator view"); the command writes

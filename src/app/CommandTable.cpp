@@ -16,13 +16,14 @@ namespace quorin {
 namespace {
 
 // The registration table: one row a command.
-const std::array<const TCommand*, 6> Table = {
+const std::array<const TCommand*, 7> Table = {
     &RenderCommandEntry,
     &InfoCommandEntry,
     &SeriesCommandEntry,
     &AnimateCommandEntry,
     &CompositeCommandEntry,
     &ExportCommandEntry,
+    &PictureExportCommandEntry,
 };
 
 // Usage lines are indented to this column when the synopsis leaves room.
@@ -60,7 +61,8 @@ std::string WordsTaking(unsigned group)
 {
     std::vector<const char*> words;
     for (const TCommand* command : Table)
-        if (command->Options & group)
+        // A word of two forms is named once.
+        if ((command->Options & group) && (words.empty() || std::string(words.back()) != command->Word))
             words.push_back(command->Word);
     std::string text;
     for (std::size_t i = 0; i < words.size(); ++i)
@@ -81,6 +83,13 @@ const TCommand* CommandByWord(const std::string& word)
         if (word == command->Word)
             return command;
     return nullptr;
+}
+
+const TCommand* CommandFor(const std::string& word, const std::vector<std::string>& arguments)
+{
+    if (word == ExportCommandEntry.Word && ExportsPicture(arguments))
+        return &PictureExportCommandEntry;
+    return CommandByWord(word);
 }
 
 std::string UsageText()

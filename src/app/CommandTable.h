@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace quorin {
 
@@ -12,6 +13,12 @@ std::span<const TCommand* const> Commands();
 
 // The command of that word; null for any other word.
 const TCommand* CommandByWord(const std::string& word);
+
+// The command a word and the arguments after it ask for: the first of the
+// word's forms that the arguments call for (--export with --rgb or a .kmz
+// output draws the picture; without, it writes the values); null for a
+// word of no command.
+const TCommand* CommandFor(const std::string& word, const std::vector<std::string>& arguments);
 
 // The program's usage text, made from the table.
 std::string UsageText();

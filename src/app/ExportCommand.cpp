@@ -4,15 +4,18 @@
 #include "AtomicFile.h"
 #include "CellsCutShort.h"
 #include "CommandLine.h"
+#include "CommandOverlays.h"
 #include "CommandProduct.h"
 #include "ConsoleFeedback.h"
 #include "ExportCells.h"
 #include "ExportFormat.h"
 #include "ExportWrite.h"
 #include "InterruptWatch.h"
+#include "PictureExport.h"
 #include "ProductError.h"
 #include "ProductProgress.h"
 
+#include <cctype>
 #include <ostream>
 
 namespace quorin {
@@ -26,11 +29,13 @@ int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
     return ExportProduct(line.Output, line.Product, errors, line.Read, line.Region);
 }
 
-// The one line of usage that goes with a refusal: what --export takes.
-int Refuse(const std::string& message, std::ostream& errors)
+int RunPicture(const TCommandLine& line, std::ostream&, std::ostream& errors);
+
+// The one line of usage that goes with a refusal: what --export takes, in
+// the form asked for.
+int Refuse(const std::string& message, std::ostream& errors, const TCommand& entry = ExportCommandEntry)
 {
-    errors << "quorin: " << message << "\nUsage: quorin " << ExportCommandEntry.Word << " "
-           << ExportCommandEntry.Synopsis << "\n";
+    errors << "quorin: " << message << "\nUsage: quorin " << entry.Word << " " << entry.Synopsis << "\n";
     return 2;
 }
 
@@ -70,6 +75,15 @@ private:
     int FPercent = -1;
 };
 
+int ExportPicture(const TCommandLine& line, std::ostream& errors);
+
+int RunPicture(const TCommandLine& line, std::ostream&, std::ostream& errors)
+{
+    for (const std::string& warning : line.Warnings)
+        errors << "quorin: " << warning << "\n";
+    return ExportPicture(line, errors);
+}
+
 } // namespace
 
 const TCommand ExportCommandEntry{
@@ -88,6 +102,38 @@ const TCommand ExportCommandEntry{
     Run,
     false,
 };
+
+const TCommand PictureExportCommandEntry{
+    "--export",
+    "OUT.tif --rgb|OUT.kmz [VIEW OPTIONS] [--region W,S,E,N] PRODUCT",
+    "write the picture as --render draws it, no\n"
+    "legend: .tif --rgb an RGBA GeoTIFF in the\n"
+    "view's projection and its CRS (transparent\n"
+    "where the view has no world), .kmz a ground\n"
+    "overlay of the product's grid with its legend\n"
+    "on the screen; with --region, the product's\n"
+    "grid cut to the region\n",
+    ogVariable | ogView | ogOverlay | ogRegion | ogPicture,
+    Positional,
+    2,
+    "--export takes OUT and PRODUCT",
+    RunPicture,
+    true,
+};
+
+bool ExportsPicture(const std::vector<std::string>& arguments)
+{
+    for (const std::string& argument : arguments) {
+        if (argument == "--rgb")
+            return true;
+        std::string lower = argument;
+        for (char& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".kmz") == 0)
+            return true;
+    }
+    return false;
+}
 
 int ExportProduct(const std::string& output, const std::string& product, std::ostream& errors,
                   const TReadOptions& options, const std::optional<TGeoRegion>& region)
@@ -136,5 +182,58 @@ int ExportProduct(const std::string& output, const std::string& product, std::os
         return 0;
     });
 }
+
+namespace {
+
+int ExportPicture(const TCommandLine& line, std::ostream& errors)
+{
+    const std::string& output = line.Output;
+    const std::optional<TPictureFormat> format = PictureFormatOf(output);
+    if (format == TPictureFormat::GeoTiff && !line.Rgb)
+        return Refuse("a .tif picture needs --rgb; without it, --export writes the values", errors,
+                      PictureExportCommandEntry);
+    if (format != TPictureFormat::GeoTiff && line.Rgb && ExportFormatOf(output))
+        return Refuse("--rgb writes a GeoTIFF picture (.tif, .tiff), not " + output, errors,
+                      PictureExportCommandEntry);
+    if (const std::string problem = PictureExportProblem(output, line.View, line.Region.has_value());
+        !problem.empty())
+        return Refuse(problem, errors, PictureExportCommandEntry);
+    TConsoleFeedback feedback(errors);
+    return RunReportingErrors(feedback, errors, [&] {
+        // Before anything is read or written: the picture must never take
+        // the place of what it is made from.
+        RefuseOverwriting(output, line.Product);
+        for (const std::string& overlay : line.Overlays)
+            RefuseOverwriting(output, overlay);
+        const TCommandOverlays lines(line.Overlays);
+        std::optional<TOpenedProduct> opened = OpenWhole(line.Product, line.Read, feedback);
+        if (!opened)
+            return 1;
+        RefuseOverwriting(output, opened->FileRead);
+        TReadResult& read = opened->Read;
+        const TProductModel& model = *read.Model;
+        WarnOfUnusedReadOptions(line.Read, model, errors);
+        TAtomicFile file(output);
+        try {
+            const TInterruptWatch interrupts;
+            TWriteProgress progress(errors, output);
+            WriteProductPicture(model, *format, file, line.View, line.Region, lines.Drawn(line.View), &progress,
+                                errors);
+        } catch (const EPictureNotSensible& e) {
+            return Refuse(e.what(), errors, PictureExportCommandEntry);
+        } catch (const ELoadCancelled&) {
+            errors << "Export cancelled: nothing was written to " << output << "\n";
+            return 1;
+        }
+        if (DropCellsCutShort(read)) {
+            feedback.ShowProblem(read.Notice, read.NoticeReason);
+            return 1;
+        }
+        file.Commit();
+        return 0;
+    });
+}
+
+} // namespace
 
 } // namespace quorin

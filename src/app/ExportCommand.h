@@ -7,11 +7,19 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorin {
 
 // `quorin --export OUT [--region W,S,E,N] PRODUCT`.
 extern const TCommand ExportCommandEntry;
+// `quorin --export OUT.tif --rgb|OUT.kmz [VIEW OPTIONS] [--region W,S,E,N]
+// PRODUCT`: the picture as drawn, the same word's second form.
+extern const TCommand PictureExportCommandEntry;
+
+// Whether --export's arguments ask for the picture: --rgb among them, or an
+// output ending in .kmz.
+bool ExportsPicture(const std::vector<std::string>& arguments);
 
 // Writes the values of a product's cells, or of those whose centres lie in
 // `region`, for other programs: a GeoTIFF or a CSV list, as the output's

@@ -2,19 +2,15 @@
 #include "GeoTiffExport.h"
 
 #include "AtomicFile.h"
+#include "GdalSession.h"
 #include "LoadFeedback.h"
 #include "ProductError.h"
 
-#include <cpl_conv.h>
-#include <cpl_error.h>
-#include <gdal_frmts.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,70 +21,6 @@ namespace {
 // The tiles' side; rows are read a strip of tiles at a time, so that each
 // tile is compressed once, whole.
 constexpr int TileSize = 256;
-
-// GDAL's messages go to the exception, never to standard error, and only
-// the GeoTIFF driver is loaded: the plugins of every other format would
-// cost time for nothing. No side file of GDAL's own (.aux.xml) may appear
-// beside the temporary, where no rename would take it along.
-void PrepareGdal()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
-        GDALRegister_GTiff();
-    });
-}
-
-// Collects the first of GDAL's errors on this thread while it lives: the
-// cause, where the errors after it only tell what then failed too (a full
-// disk is "File too large", then "Write error at scanline ...").
-class TGdalErrors {
-public:
-    TGdalErrors() { CPLPushErrorHandlerEx(Note, this); }
-    ~TGdalErrors() { CPLPopErrorHandler(); }
-    TGdalErrors(const TGdalErrors&) = delete;
-    TGdalErrors& operator=(const TGdalErrors&) = delete;
-
-    bool Failed() const { return FFailed; }
-    [[noreturn]] void Throw(const TAtomicFile& file, const char* what) const
-    {
-        const std::string said = PlainWords(FFirst);
-        ThrowWithReason(EFileNotWritten("Cannot write " + file.Target()), said.empty() ? std::string(what) : said);
-    }
-
-private:
-    // The TIFF library puts the name of its function before its words
-    // ("_tiffWriteProc:File too large"): a person needs only the words.
-    static std::string PlainWords(const std::string& message)
-    {
-        const auto colon = message.find(':');
-        if (colon == std::string::npos || colon == 0)
-            return message;
-        for (std::size_t i = 0; i < colon; ++i)
-            if (!std::isalnum(static_cast<unsigned char>(message[i])) && message[i] != '_')
-                return message;
-        return message.substr(message.find_first_not_of(' ', colon + 1) == std::string::npos
-                                  ? message.size()
-                                  : message.find_first_not_of(' ', colon + 1));
-    }
-
-    static void CPL_STDCALL Note(CPLErr kind, CPLErrorNum, const char* message)
-    {
-        auto* self = static_cast<TGdalErrors*>(CPLGetErrorHandlerUserData());
-        if (self == nullptr || kind < CE_Failure || self->FFailed)
-            return;
-        self->FFailed = true;
-        self->FFirst = message ? message : "";
-    }
-
-    bool FFailed = false;
-    std::string FFirst;
-};
-
-struct TDatasetCloser {
-    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
-using TDataset = std::unique_ptr<GDALDataset, TDatasetCloser>;
 
 TDataset CreateDataset(const TExportCells& cells, const TAtomicFile& file, const TGdalErrors& errors)
 {

@@ -151,6 +151,41 @@ def export_rows(quorin, plain, vrt, folder, grid, columns, runs):
     return rows
 
 
+def picture_rows(quorin, plain, folder, grid, runs):
+    """The picture exports against what draws the same picture: the whole
+    grid's GeoTIFF and KMZ against --render's PNG of it, and the globe's
+    GeoTIFF against gdalwarp taking the whole grid's picture GeoTIFF to the
+    same CRS, extent and size (nearest neighbour), as a GIS would."""
+    png, tif, kmz = (os.path.join(folder, "picture" + e) for e in (".png", ".tif", ".kmz"))
+    rows = [(grid, "float", "--export whole grid .tif --rgb", "--render .png")
+            + side_by_side([quorin, "--export", tif, "--rgb", plain], [quorin, "--render", png, plain], runs)]
+    rows.append((grid, "float", "--export whole grid .kmz", "--render .png")
+                + side_by_side([quorin, "--export", kmz, plain], [quorin, "--render", png, plain], runs))
+    native = os.path.join(folder, "native.tif")
+    subprocess.run([quorin, "--export", native, "--rgb", plain], check=True)
+    globe, warped = os.path.join(folder, "globe.tif"), os.path.join(folder, "warped.tif")
+    view = ["--projection", "globe", "--centre", "-30,40", "--size", "1920x1080"]
+    subprocess.run([quorin, "--export", globe, "--rgb"] + view + [plain], check=True)
+    info = json.loads(subprocess.run(["gdalinfo", "-json", globe], check=True, capture_output=True).stdout)
+    t, (width, height) = info["geoTransform"], info["size"]
+    extent = [str(v) for v in (t[0], t[3] + height * t[5], t[0] + width * t[1], t[3])]
+    crs = subprocess.run(["gdalsrsinfo", "-o", "proj4", globe], check=True, capture_output=True).stdout.decode().strip()
+    rows.append((grid, "float", "--export globe 1920x1080 .tif --rgb", "gdalwarp of the grid's picture")
+                + side_by_side([quorin, "--export", globe, "--rgb"] + view + [plain],
+                               ["gdalwarp", "-q", "-overwrite", "-t_srs", crs, "-te"] + extent
+                               + ["-ts", str(width), str(height), "-r", "near", "-co", "TILED=YES", "-co",
+                                  "COMPRESS=DEFLATE", "-co", "ZLEVEL=1", "-co", "PREDICTOR=2", "-wo",
+                                  "NUM_THREADS=ALL_CPUS", native, warped], runs))
+    lambert = ["--projection", "lambert", "--centre", "-30,40", "--size", "1920x1080"]
+    rows.append((grid, "float", "--export lambert 1920x1080 .tif --rgb", "--render .png")
+                + side_by_side([quorin, "--export", tif, "--rgb"] + lambert + [plain],
+                               [quorin, "--render", png] + lambert + [plain], runs))
+    for f in (png, tif, kmz, native, globe, warped):
+        if os.path.exists(f):
+            os.remove(f)
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -210,6 +245,7 @@ def main():
             rows.append((grid, "float", "--info --region " + pacific, "--info")
                         + side_by_side([quorin, "--info", "--region", pacific, plain], [quorin, "--info", plain], args.runs))
             rows.extend(export_rows(quorin, plain, vrt, folder, grid, columns, args.runs))
+            rows.extend(picture_rows(quorin, plain, folder, grid, args.runs))
 
     # A comparison reads both products and averages the finer one onto the
     # coarser grid: against the plain --info of the finer one, which reads it.

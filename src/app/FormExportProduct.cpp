@@ -7,8 +7,11 @@
 #include "ExportCells.h"
 #include "ExportFormat.h"
 #include "ExportWrite.h"
+#include "PictureExport.h"
 #include "ProductError.h"
 #include "QuorinForm.h"
+#include "RasterView.h"
+#include "ViewOverlays.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -18,6 +21,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <sstream>
 
 namespace quorin {
 
@@ -28,12 +32,15 @@ namespace {
 struct TExportKind {
     const char* Filter;
     const char* Extension;
+    bool Picture; // the picture as drawn rather than the values
 };
 
 const TExportKind ExportKinds[] = {
-    {"GeoTIFF of the values (*.tif *.tiff)", ".tif"},
-    {"netCDF-4 of the values (*.nc)", ".nc"},
-    {"CSV of the region's valid cells (*.csv)", ".csv"},
+    {"GeoTIFF of the values (*.tif *.tiff)", ".tif", false},
+    {"GeoTIFF of the picture in the view's projection (*.tif *.tiff)", ".tif", true},
+    {"KMZ of the picture and its legend (*.kmz)", ".kmz", true},
+    {"netCDF-4 of the values (*.nc)", ".nc", false},
+    {"CSV of the region's valid cells (*.csv)", ".csv", false},
 };
 
 QString ExportFilters()
@@ -44,12 +51,12 @@ QString ExportFilters()
     return filters.join(";;");
 }
 
-const char* ExtensionOfFilter(const QString& filter)
+const TExportKind& KindOfFilter(const QString& filter)
 {
     for (const TExportKind& kind : ExportKinds)
         if (filter == kind.Filter)
-            return kind.Extension;
-    return ExportKinds[0].Extension;
+            return kind;
+    return ExportKinds[0];
 }
 
 } // namespace
@@ -105,21 +112,24 @@ void TFormQuorin::ExportProductAs()
     QString suggestion = FLastFolder.isEmpty() ? QString() : FLastFolder + "/";
     suggestion += QFileInfo(QString::fromStdString(model->FileName)).completeBaseName();
     QString filter = ExportKinds[0].Filter;
-    suggestion += ExtensionOfFilter(filter);
+    suggestion += ExportKinds[0].Extension;
     QString file = AskProductExportFile(suggestion, filter);
     if (file.isEmpty())
         return;
+    const TExportKind& kind = KindOfFilter(filter);
     if (QFileInfo(file).suffix().isEmpty())
-        file += ExtensionOfFilter(filter);
-    ExportShownProduct(file);
+        file += kind.Extension;
+    ExportShownProduct(file, kind.Picture);
 }
 
-bool TFormQuorin::ExportShownProduct(const QString& fileName)
+bool TFormQuorin::ExportShownProduct(const QString& fileName, bool picture)
 {
     const TProductModelPtr model = FDocument.Model();
     if (!model || FProductExport)
         return false;
     const std::string output = fileName.toStdString();
+    if (picture || PictureFormatOf(output) == TPictureFormat::Kmz)
+        return ExportShownPicture(fileName);
     const std::optional<TExportFormat> format = ExportFormatOf(output);
     if (!format) {
         ShowMessageBox("Cannot export to " + fileName,
@@ -149,20 +159,76 @@ bool TFormQuorin::ExportShownProduct(const QString& fileName)
         WriteExport(*model, selected, format, file, &feedback);
         file.Commit();
     };
+    StartProductExport(fileName, std::move(work));
+    return true;
+}
+
+bool TFormQuorin::ExportShownPicture(const QString& fileName)
+{
+    const TProductModelPtr model = FDocument.Model();
+    const std::string output = fileName.toStdString();
+    const std::optional<TPictureFormat> format = PictureFormatOf(output);
+    if (!format) {
+        ShowMessageBox("Cannot export the picture to " + fileName,
+                       "A picture is written as a GeoTIFF (.tif, .tiff) or a KMZ (.kmz).");
+        return false;
+    }
+    // The picture as the view draws it; a KMZ lies on longitude and
+    // latitude, so it is always the product's own grid.
+    TRenderView view;
+    view.Spec = FSpec;
+    view.Graticule = FDocument.Graticule();
+    view.Scale = FDocument.ScaleChoice();
+    if (*format == TPictureFormat::GeoTiff && ImageDisplay->Projected()) {
+        const QSize size = ProjectedSize();
+        view.Width = size.width();
+        view.Height = size.height();
+        view.SizeGiven = true;
+        view.Reprojected = true;
+    } else {
+        view.Spec = TViewSpec();
+    }
+    // Only a box of latitude and longitude cuts the product's own grid; a
+    // shape drawn on the map leaves the picture whole.
+    std::optional<TGeoRegion> box;
+    if (const TWindowRegion* region = CurrentRegion(); region && region->Box && !view.Reprojected)
+        box = region->Box;
+    if (const std::string problem = PictureExportProblem(output, view, box.has_value()); !problem.empty()) {
+        ShowMessageBox("Cannot export the picture to " + fileName, QString::fromStdString(problem));
+        return false;
+    }
+    TViewOverlays overlays = FDocument.Overlays();
+    overlays.Graticule = view.Graticule;
+    auto work = [this, model, output, format = *format, view, box, overlays](TLoadFeedback& feedback) {
+        RefuseOverwriting(output, model->FileName);
+        TAtomicFile file(output);
+        std::ostringstream notes;
+        WriteProductPicture(*model, format, file, view, box, overlays, &feedback, notes);
+        file.Commit();
+        FProductExportNotes = notes.str();
+    };
+    StartProductExport(fileName, std::move(work));
+    return true;
+}
+
+void TFormQuorin::StartProductExport(const QString& fileName, TBackgroundTask::TWork work)
+{
     FProductExportFile = fileName;
+    FProductExportNotes.clear();
     FProductExport = std::make_unique<TBackgroundTask>(std::move(work), [this] {
         QMetaObject::invokeMethod(this, [this] { ProductExportFinished(); }, Qt::QueuedConnection);
     });
     FProductExportProgress = new QProgressDialog("Writing " + QFileInfo(fileName).fileName(), "Cancel", 0, 100, this);
     FProductExportProgress->setWindowTitle("Export");
     FProductExportProgress->setWindowModality(Qt::WindowModal);
-    FProductExportProgress->setMinimumDuration(500);
+    // At once: the window's lines are drawn from where the window holds
+    // them, so the window takes no input until the export ends.
+    FProductExportProgress->setMinimumDuration(0);
     FProductExportProgress->setAutoClose(false);
     FProductExportProgress->setAutoReset(false);
     connect(FProductExportProgress, &QProgressDialog::canceled, this, [this] { CancelProductExport(); });
     FProductExportTimer.start();
     UpdateProductExportAction();
-    return true;
 }
 
 void TFormQuorin::CancelProductExport()
@@ -191,7 +257,9 @@ void TFormQuorin::ProductExportFinished()
         ShowMessageBox(QString::fromStdString(task->Error()), QString::fromStdString(task->Reason()));
         return;
     }
-    statusBar()->showMessage("Exported " + FProductExportFile, 5000);
+    // Such as a picture in a projection no CRS names, written without one.
+    const QString notes = QString::fromStdString(FProductExportNotes).trimmed();
+    statusBar()->showMessage("Exported " + FProductExportFile + (notes.isEmpty() ? QString() : ": " + notes), 10000);
 }
 
 } // namespace quorin

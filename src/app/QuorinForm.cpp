@@ -196,6 +196,8 @@ void TFormQuorin::CreateMenus()
     MenuProjection->addActions(ProjectionGroup->actions());
     View1->addSeparator();
     View1->addAction(MenuViewSeries);
+    View1->addAction(ActionRegionPolygon);
+    View1->addAction(ActionClearRegion);
 
     Help1 = menuBar()->addMenu("&Help");
     Help1->addAction(MenuHelpAbout);

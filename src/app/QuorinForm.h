@@ -100,9 +100,11 @@ public:
     void CancelExport();
     // File > Export...: writes the values of the product shown, of the
     // region drawn when there is one, as the name's extension says and
-    // --export writes them, on a thread of its own; false when nothing is
-    // shown, an export runs or it cannot start (the message box says why).
-    bool ExportShownProduct(const QString& fileName);
+    // --export writes them; with `picture` (always for a .kmz), the picture
+    // as the view draws it, as --export --rgb does. On a thread of its own;
+    // false when nothing is shown, an export runs or it cannot start (the
+    // message box says why).
+    bool ExportShownProduct(const QString& fileName, bool picture = false);
     bool ExportingProduct() const { return FProductExport != nullptr; }
     void CancelProductExport();
 
@@ -347,6 +349,8 @@ private:
     void CreateProductExportAction();
     void UpdateProductExportAction();
     void ExportProductAs();
+    bool ExportShownPicture(const QString& fileName);
+    void StartProductExport(const QString& fileName, std::function<void(TLoadFeedback&)> work);
     void ProductExportFinished();
     // The cells of the region drawn, as an export writes them; nothing
     // without a region. ERegionNotExportable when they make no grid.
@@ -427,6 +431,7 @@ private:
     std::unique_ptr<TBackgroundAnimation> FExport;
     std::unique_ptr<TBackgroundTask> FProductExport;
     QString FProductExportFile;
+    std::string FProductExportNotes; // what the export's thread had to say
     QProgressDialog* FProductExportProgress = nullptr;
     QTimer FProductExportTimer;
     QStringList FArguments;

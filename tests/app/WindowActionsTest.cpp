@@ -54,11 +54,13 @@ TEST(WindowActions, MenusHoldTheActionsInOrder)
     Window w;
     EXPECT_EQ(Titles(w.form.menuBar()->actions()), (QStringList{"&File", "&View", "&Help"}));
     EXPECT_EQ(Titles(w.form.File1->actions()),
-              (QStringList{"&Open...", "Open &Folder...", "Open &Recent", "&Save View As...", "&Export Animation...", "-",
+              (QStringList{"&Open...", "Open &Folder...", "Open &Recent", "&Save View As...", "Expor&t...",
+                           "&Export Animation...", "-",
                            "&Compare With...", "En&d Comparison", "-", "Add O&verlay...", "Remove O&verlay", "-", "E&xit"}));
     EXPECT_EQ(Titles(w.form.View1->actions()),
               (QStringList{"&Fit to Window", "&Actual Pixels", "Zoom &In", "Zoom &Out", "-", "&Graticule", "Colour &Scale...",
-                           "S&wipe or Change", "&Projection", "-", "&Series at Pointer"}));
+                           "S&wipe or Change", "&Projection", "-", "&Series at Pointer", "&Region Polygon",
+                           "Clear R&egion"}));
     EXPECT_EQ(Titles(w.form.MenuProjection->actions()),
               (QStringList{"Equirectangular", "Mercator", "Globe", "Polar north", "Polar south", "Lambert conic",
                            "Van der Grinten", "Azimuthal equidistant", "Gnomonic", "Great circle"}));

@@ -66,15 +66,18 @@ TEST(WindowExport, TheProductShownIsWrittenAsTheExtensionSays)
     struct Case {
         const char* name;
         std::string file;
+        bool picture;
         std::string head; // the file's first bytes
     };
     const std::vector<Case> cases = {
-        {"GeoTIFF", window.dir.File("out.tif"), "II*"},
-        {"netCDF-4 (HDF5 inside)", window.dir.File("out.nc"), "\x89HDF"},
+        {"GeoTIFF", window.dir.File("out.tif"), false, "II*"},
+        {"netCDF-4 (HDF5 inside)", window.dir.File("out.nc"), false, "\x89HDF"},
+        {"GeoTIFF of the picture", window.dir.File("picture.tif"), true, "II*"},
+        {"KMZ (a zip), a picture whatever asked", window.dir.File("out.kmz"), false, std::string("PK\x03\x04", 4)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(window.form.ExportShownProduct(QString::fromStdString(c.file)));
+        ASSERT_TRUE(window.form.ExportShownProduct(QString::fromStdString(c.file), c.picture));
         EXPECT_FALSE(window.form.MenuFileExport->isEnabled()) << "one export at a time";
         ASSERT_TRUE(WaitForExport(window.form));
         EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join("\n").toStdString();

@@ -74,4 +74,28 @@ void TDatasetCloser::operator()(GDALDataset* dataset) const
     GDALClose(dataset);
 }
 
+TDataset CreateTiledGeoTiff(const TAtomicFile& file, int width, int height, int bands, GDALDataType type,
+                            int tileSide, const TCreationOptions& extra, const TGdalErrors& errors)
+{
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    if (driver == nullptr)
+        errors.Throw(file, "GDAL has no GeoTIFF driver");
+    char** options = nullptr;
+    options = CSLSetNameValue(options, "TILED", "YES");
+    const std::string side = std::to_string(tileSide);
+    options = CSLSetNameValue(options, "BLOCKXSIZE", side.c_str());
+    options = CSLSetNameValue(options, "BLOCKYSIZE", side.c_str());
+    options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
+    for (const auto& [name, value] : extra)
+        options = CSLSetNameValue(options, name, value);
+    // A whole 4 km grid is 150 MB of float32, yet a larger region may come.
+    options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
+    options = CSLSetNameValue(options, "NUM_THREADS", "ALL_CPUS");
+    TDataset dataset(driver->Create(file.TemporaryPath().c_str(), width, height, bands, type, options));
+    CSLDestroy(options);
+    if (!dataset)
+        errors.Throw(file, "GDAL could not create the file");
+    return dataset;
+}
+
 } // namespace quorin

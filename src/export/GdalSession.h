@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <gdal.h>
+
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class GDALDataset;
 
@@ -41,5 +45,15 @@ struct TDatasetCloser {
     void operator()(GDALDataset* dataset) const;
 };
 using TDataset = std::unique_ptr<GDALDataset, TDatasetCloser>;
+
+// The options every GeoTIFF of ours is made with beside a writer's own.
+using TCreationOptions = std::vector<std::pair<const char*, const char*>>;
+
+// A GeoTIFF at the temporary of `file`, tiled in squares of `tileSide`,
+// deflate-compressed, BigTIFF when the size asks for it and compressed on
+// every processor, plus `extra` (the predictor, the bands' meaning...).
+// EFileNotWritten with GDAL's words when it cannot be made.
+TDataset CreateTiledGeoTiff(const TAtomicFile& file, int width, int height, int bands, GDALDataType type,
+                            int tileSide, const TCreationOptions& extra, const TGdalErrors& errors);
 
 } // namespace quorin

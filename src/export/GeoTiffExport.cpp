@@ -24,25 +24,8 @@ constexpr int TileSize = 256;
 
 TDataset CreateDataset(const TExportCells& cells, const TAtomicFile& file, const TGdalErrors& errors)
 {
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-    if (driver == nullptr)
-        errors.Throw(file, "GDAL has no GeoTIFF driver");
-    char** options = nullptr;
-    options = CSLSetNameValue(options, "TILED", "YES");
-    const std::string side = std::to_string(TileSize);
-    options = CSLSetNameValue(options, "BLOCKXSIZE", side.c_str());
-    options = CSLSetNameValue(options, "BLOCKYSIZE", side.c_str());
-    options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
-    options = CSLSetNameValue(options, "PREDICTOR", "3");
-    // A whole 4 km grid is 150 MB of float32, yet a larger region may come.
-    options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
-    options = CSLSetNameValue(options, "NUM_THREADS", "ALL_CPUS");
-    TDataset dataset(driver->Create(file.TemporaryPath().c_str(), cells.ColumnCount(), cells.Rows, 1, GDT_Float32,
-                                    options));
-    CSLDestroy(options);
-    if (!dataset)
-        errors.Throw(file, "GDAL could not create the file");
-    return dataset;
+    return CreateTiledGeoTiff(file, cells.ColumnCount(), cells.Rows, 1, GDT_Float32, TileSize, {{"PREDICTOR", "3"}},
+                              errors);
 }
 
 void Georeference(GDALDataset& dataset, const TExportCells& cells, const TAtomicFile& file, const TGdalErrors& errors)

@@ -22,32 +22,18 @@ constexpr int Bands = 4;
 
 TDataset CreatePictureDataset(const TRgbaRows& picture, const TAtomicFile& file, const TGdalErrors& errors)
 {
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-    if (driver == nullptr)
-        errors.Throw(file, "GDAL has no GeoTIFF driver");
-    char** options = nullptr;
-    options = CSLSetNameValue(options, "TILED", "YES");
-    const std::string side = std::to_string(TileSize);
-    options = CSLSetNameValue(options, "BLOCKXSIZE", side.c_str());
-    options = CSLSetNameValue(options, "BLOCKYSIZE", side.c_str());
-    options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
-    options = CSLSetNameValue(options, "PREDICTOR", "2");
-    // Half the time of the default level for a third more bytes, on a
-    // whole 4 km picture: a picture is flat colour, and compresses well
-    // even so.
-    options = CSLSetNameValue(options, "ZLEVEL", "1");
-    options = CSLSetNameValue(options, "INTERLEAVE", "PIXEL");
-    options = CSLSetNameValue(options, "PHOTOMETRIC", "RGB");
-    // Alpha 0 is "nothing here", not a colour mixed with black.
-    options = CSLSetNameValue(options, "ALPHA", "NON-PREMULTIPLIED");
-    options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
-    options = CSLSetNameValue(options, "NUM_THREADS", "ALL_CPUS");
-    TDataset dataset(driver->Create(file.TemporaryPath().c_str(), picture.Width, picture.Height, Bands, GDT_Byte,
-                                    options));
-    CSLDestroy(options);
-    if (!dataset)
-        errors.Throw(file, "GDAL could not create the file");
-    return dataset;
+    const TCreationOptions options = {
+        {"PREDICTOR", "2"},
+        // Half the time of the default level for a third more bytes, on a
+        // whole 4 km picture: a picture is flat colour, and compresses
+        // well even so.
+        {"ZLEVEL", "1"},
+        {"INTERLEAVE", "PIXEL"},
+        {"PHOTOMETRIC", "RGB"},
+        // Alpha 0 is "nothing here", not a colour mixed with black.
+        {"ALPHA", "NON-PREMULTIPLIED"},
+    };
+    return CreateTiledGeoTiff(file, picture.Width, picture.Height, Bands, GDT_Byte, TileSize, options, errors);
 }
 
 void Georeference(GDALDataset& dataset, const TPictureGeoreference& place, const TAtomicFile& file,

@@ -139,8 +139,9 @@ TEST(WindowExport, WhatCannotBeWrittenIsToldAndLeavesNothing)
         ASSERT_TRUE(WaitForExport(window.form));
         ASSERT_EQ(window.messages.size(), 1);
         EXPECT_TRUE(window.messages.front().startsWith(c.message)) << window.messages.front().toStdString();
-        if (c.file != same)
+        if (c.file != same) {
             EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(c.file)));
+        }
     }
     EXPECT_EQ(QFileInfo(QString::fromStdString(window.product)).size(), size) << "the product is untouched";
     EXPECT_EQ(FilesIn(window.dir), (QStringList{"pattern-9km.hdf", "same.tif"}));

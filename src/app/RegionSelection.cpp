@@ -5,6 +5,7 @@
 #include "ProductError.h"
 #include "ProductModel.h"
 #include "ShareWork.h"
+#include "SharedCancel.h"
 #include "ViewPresets.h"
 #include "ZelMapping.h"
 
@@ -210,11 +211,11 @@ TCellSelection SelectCellsOnView(const TProductModel& model, const TMapping& map
     // The transforms are not declared const: each worker its own mapping.
     std::vector<TMapping> own(share.Workers(), mapping);
     std::atomic<std::int64_t> done{0};
+    StopIfCancelled(feedback);
     share.Units([&](unsigned worker, std::int64_t unit) {
         // Only the calling thread speaks to the feedback.
         if (worker == 0 && feedback) {
-            if (feedback->Cancelled())
-                throw ELoadCancelled();
+            StopIfCancelled(feedback);
             feedback->Progress(double(done.load()) / double(units));
         }
         TMapping& m = own[worker];
@@ -238,6 +239,7 @@ TCellSelection SelectCellsOnView(const TProductModel& model, const TMapping& map
         }
         ++done;
     });
+    StopIfCancelled(feedback);
     if (feedback)
         feedback->Progress(1.0);
     return selection;

@@ -5,6 +5,7 @@
 #include "LoadFeedback.h"
 #include "ProductError.h"
 #include "ShareWork.h"
+#include "SharedCancel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -271,12 +272,12 @@ TProductComparison CompareProducts(const TProductModel& product, const TProductM
     for (std::vector<float>& workerRatios : ratios)
         workerRatios.reserve(coarse.CellCount() / share.Workers() + 1);
     std::atomic<std::int64_t> done{0};
+    StopIfCancelled(feedback);
     share.Units([&](unsigned worker, std::int64_t unit) {
         // Only the calling thread speaks to the feedback: it may not be
         // made for calls from elsewhere.
         if (worker == 0 && feedback) {
-            if (feedback->Cancelled())
-                throw ELoadCancelled();
+            StopIfCancelled(feedback);
             feedback->Progress(double(done.load()) / double(units));
         }
         TUnitResult& part = unitResults[std::size_t(unit)];
@@ -300,6 +301,7 @@ TProductComparison CompareProducts(const TProductModel& product, const TProductM
         }
         ++done;
     });
+    StopIfCancelled(feedback);
     if (feedback)
         feedback->Progress(1.0);
 

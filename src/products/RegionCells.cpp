@@ -5,6 +5,7 @@
 #include "LoadFeedback.h"
 #include "ProductError.h"
 #include "ShareWork.h"
+#include "SharedCancel.h"
 #include "Utils.h"
 
 #include <algorithm>
@@ -98,12 +99,12 @@ void TRegionCells::ForEachRow(TLoadFeedback* feedback, double progressFrom, doub
     const TWorkShare share(FUnits, sharing);
     std::vector<std::vector<float>> rowValues(share.Workers(), std::vector<float>(std::size_t(FModel.Columns)));
     std::atomic<std::int64_t> done{0};
+    StopIfCancelled(feedback);
     share.Units([&](unsigned worker, std::int64_t unit) {
         // Only the calling thread speaks to the feedback: it may not be
         // made for calls from elsewhere.
         if (worker == 0 && feedback) {
-            if (feedback->Cancelled())
-                throw ELoadCancelled();
+            StopIfCancelled(feedback);
             feedback->Progress(progressFrom + (progressTo - progressFrom) * double(done.load()) / double(FUnits));
         }
         const std::int32_t first = FFirstRow + std::int32_t(unit) * RowsPerUnit;
@@ -116,6 +117,7 @@ void TRegionCells::ForEachRow(TLoadFeedback* feedback, double progressFrom, doub
             }
         ++done;
     });
+    StopIfCancelled(feedback);
     if (feedback)
         feedback->Progress(progressTo);
 }

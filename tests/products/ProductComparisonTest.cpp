@@ -6,6 +6,7 @@
 #include "ShareWork.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -100,10 +101,15 @@ void ExpectFigures(const TComparisonStatistics& actual, const TComparisonStatist
     ExpectNear(actual.LogCorrelation, expected.LogCorrelation, "correlation");
 }
 
+// Answers "go on" to the first questions, then "stop".
 class StoppingFeedback : public TLoadFeedback {
 public:
-    bool Cancelled() const override { return true; }
+    explicit StoppingFeedback(int questions) : FLeft(questions) {}
+    bool Cancelled() const override { return FLeft-- <= 0; }
     void ShowMessage(const std::string&) override {}
+
+private:
+    mutable std::atomic<int> FLeft;
 };
 
 } // namespace
@@ -304,8 +310,13 @@ TEST(ProductComparison, GridsThatDoNotNestAndOtherVariablesAreRefused)
 TEST(ProductComparison, AStopAskedForEndsTheComparison)
 {
     const TProductModel model = Field(2, 4, std::vector<float>(8, 1.0f));
-    StoppingFeedback feedback;
-    EXPECT_THROW(CompareProducts(model, model, TComparison::Ratio, &feedback), ELoadCancelled);
+    // At once, or after the first question: the last question comes after
+    // the shared work, whichever thread did it.
+    for (int questions : {0, 1}) {
+        SCOPED_TRACE(questions);
+        StoppingFeedback feedback(questions);
+        EXPECT_THROW(CompareProducts(model, model, TComparison::Ratio, &feedback), ELoadCancelled);
+    }
 }
 
 // Rows shared among threads give what one thread gives, to the last bit:

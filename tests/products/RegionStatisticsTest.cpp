@@ -7,6 +7,7 @@
 #include "ShareWork.h"
 #include "Utils.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -77,10 +78,15 @@ void ExpectFigures(const TRegionStatistics& s, const rr::Figures& f)
         ExpectNear(s.Percentiles[std::size_t(k)], f.Percentiles[k], "percentile");
 }
 
-class CancelAtOnce : public TLoadFeedback {
+// Answers "go on" to the first questions, then "stop".
+class CancelAfter : public TLoadFeedback {
 public:
-    bool Cancelled() const override { return true; }
+    explicit CancelAfter(int questions) : FLeft(questions) {}
+    bool Cancelled() const override { return FLeft-- <= 0; }
     void ShowMessage(const std::string&) override {}
+
+private:
+    mutable std::atomic<int> FLeft;
 };
 
 } // namespace
@@ -292,6 +298,11 @@ TEST(RegionStatistics, ALongRegionStopsWhenCancelled)
     rr::Grid grid{720, 1440, 90, -90, -180, 180, {}};
     grid.Values = rr::Scattered(grid.Rows, grid.Columns, 5);
     const ModelOf model(grid, TCellType::Float32);
-    CancelAtOnce cancel;
-    EXPECT_THROW(ComputeRegionStatistics(model.Model, {-180, -90, 180, 90}, &cancel), ELoadCancelled);
+    // Asked at once, or once the work is shared out: the other threads may
+    // then take every unit before the calling thread asks again.
+    for (int questions : {0, 1}) {
+        SCOPED_TRACE(questions);
+        CancelAfter cancel(questions);
+        EXPECT_THROW(ComputeRegionStatistics(model.Model, {-180, -90, 180, 90}, &cancel), ELoadCancelled);
+    }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RegionSelection.h"
 
+#include "GraticuleView.h"
 #include "LoadFeedback.h"
 #include "ProductError.h"
 #include "ProductModel.h"
@@ -123,9 +124,23 @@ std::vector<TScreenPoint> TScreenShape::Outline() const
 
 bool CentreOnView(TMapping& mapping, double lat, double lon, float& x, float& y)
 {
-    if (!mapping.GeoToPixelF(float(lon), float(lat), x, y) || !std::isfinite(x) || !std::isfinite(y))
+    if (mapping.GeoToPixelF(float(lon), float(lat), x, y)) {
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return false;
+        return WithinWorldOnce(mapping, std::int32_t(std::lround(x)), std::int32_t(std::lround(y)));
+    }
+    // The engine's forward stops well short of the globe's limb, where the
+    // view still draws cells through the inverse. The view's projection
+    // carries it on up to the limb; a centre there counts where the view
+    // draws the world on its pixel, not on the background beside the disc.
+    const graticule::TViewProjection view(mapping, mapping.FWidth, mapping.FHeight);
+    double X = 0, Y = 0;
+    if (!view.Project(lon, lat, X, Y))
         return false;
-    return WithinWorldOnce(mapping, std::int32_t(std::lround(x)), std::int32_t(std::lround(y)));
+    x = float(X);
+    y = float(Y);
+    float placeLat = 0, placeLon = 0;
+    return PlaceAt(mapping, x, y, placeLat, placeLon);
 }
 
 std::optional<TGeoRegion> BoundsOnView(TMapping mapping, const TScreenShape& shape, double cellDegrees)

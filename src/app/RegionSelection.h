@@ -12,8 +12,9 @@ class TMapping;
 class TProductModel;
 
 // Where a cell centre shows on a reprojected view: forward through the
-// mapping, on the side of the globe that faces the viewer and within the
-// part of the plane that shows the world once. False where it does not show.
+// mapping, on the side of the globe that faces the viewer up to its limb,
+// and within the part of the plane that shows the world once. False where
+// it does not show.
 bool CentreOnView(TMapping& mapping, double lat, double lon, float& x, float& y);
 
 // A box of latitude and longitude that holds every place the shape shows

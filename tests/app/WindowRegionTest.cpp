@@ -11,8 +11,11 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,14 @@ std::vector<std::pair<int, int>> CellsShownIn(const TProductModel& model, TMappi
     return cells;
 }
 
+// The cosine of the great-circle arc from the view's centre to a place.
+double CosArcFromCentre(const TMapping& mapping, double lat, double lon)
+{
+    const double d = std::numbers::pi / 180;
+    return std::sin(mapping.FCentreLat * d) * std::sin(lat * d) +
+           std::cos(mapping.FCentreLat * d) * std::cos(lat * d) * std::cos((lon - mapping.FCentreLon) * d);
+}
+
 std::vector<std::pair<int, int>> CellsOf(const TCellSelection& selection)
 {
     std::vector<std::pair<int, int>> cells;
@@ -184,13 +195,16 @@ TEST(WindowRegion, AShiftDragOnAReprojectedViewTakesTheCellsShownInside)
         double centreLon, centreLat;
         QRect band;
         bool bothEnds;
+        // Whether the band reaches past where the engine's forward stops
+        // short of the globe's limb.
+        bool limb;
     };
     const std::vector<Case> cases = {
-        {"inside the disc", TViewPreset::Globe, 0, 0, {450, 420, 150, 120}, false},
-        {"over the edge", TViewPreset::Globe, 0, 0, {-50, 300, 250, 300}, false},
-        {"holding the pole", TViewPreset::Globe, 60, 60, {400, 80, 200, 250}, true},
-        {"across the antimeridian", TViewPreset::Globe, 180, 0, {350, 350, 300, 300}, true},
-        {"on the cone", TViewPreset::LambertConic, 0, 0, {300, 300, 400, 300}, false},
+        {"inside the disc", TViewPreset::Globe, 0, 0, {450, 420, 150, 120}, false, false},
+        {"over the edge", TViewPreset::Globe, 0, 0, {300, -50, 400, 200}, false, true},
+        {"holding the pole", TViewPreset::Globe, 60, 60, {400, 80, 200, 250}, true, true},
+        {"across the antimeridian", TViewPreset::Globe, 180, 0, {350, 350, 300, 300}, true, false},
+        {"on the cone", TViewPreset::LambertConic, 0, 0, {300, 300, 400, 300}, false, false},
     };
     RegionMouse<SmallGridWindow> w;
     for (const Case& c : cases) {
@@ -221,17 +235,36 @@ TEST(WindowRegion, AShiftDragOnAReprojectedViewTakesTheCellsShownInside)
         const double top = std::min(from.y(), to.y()), bottom = std::max(from.y(), to.y());
         // The view as it was when the band was drawn: the panel opening
         // beside it fits the view to what room is left.
-        const auto expected = CellsShownIn(w.Model(), w.form.CurrentRegion()->Mapping, [&](double x, double y) {
-            return left <= x && x <= right && top <= y && y <= bottom;
-        });
+        TMapping mapping = w.form.CurrentRegion()->Mapping;
+        const auto inBand = [&](double x, double y) { return left <= x && x <= right && top <= y && y <= bottom; };
+        const auto expected = CellsShownIn(w.Model(), mapping, inBand);
         ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(CellsOf(selection), expected);
+        const auto taken = CellsOf(selection);
+        // Every cell the engine's forward places in the band is taken; the
+        // others taken lie beyond the forward's reach, on the globe's near
+        // side, where the view draws the world.
+        EXPECT_TRUE(std::includes(taken.begin(), taken.end(), expected.begin(), expected.end()));
+        std::vector<std::pair<int, int>> beyond;
+        std::set_difference(taken.begin(), taken.end(), expected.begin(), expected.end(), std::back_inserter(beyond));
+        EXPECT_EQ(!beyond.empty(), c.limb);
+        for (const auto& [r, col] : beyond) {
+            double lat = 0, lon = 0;
+            w.Model().CellCentre(r, col, lat, lon);
+            SCOPED_TRACE(testing::Message() << lat << ", " << lon);
+            float x = 0, y = 0, placeLon = 0, placeLat = 0;
+            EXPECT_FALSE(mapping.GeoToPixelF(float(lon), float(lat), x, y));
+            EXPECT_GE(CosArcFromCentre(mapping, lat, lon), -1e-6);
+            ASSERT_TRUE(CentreOnView(mapping, lat, lon, x, y));
+            EXPECT_TRUE(inBand(x, y));
+            EXPECT_TRUE(mapping.PixelToGeo(std::int32_t(std::lround(x)), std::int32_t(std::lround(y)), placeLon,
+                                           placeLat));
+        }
         EXPECT_FALSE(w.form.CurrentRegion()->Box);
         if (c.bothEnds) {
             EXPECT_EQ(selection.FirstColumn(), 0);
             EXPECT_EQ(selection.EndColumn(), 720);
         }
-        EXPECT_TRUE(w.Figures().contains(QString("\nCells: %1\n").arg(expected.size())));
+        EXPECT_TRUE(w.Figures().contains(QString("\nCells: %1\n").arg(taken.size())));
     }
 }
 

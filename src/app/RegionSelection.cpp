@@ -135,7 +135,7 @@ bool CentreOnView(TMapping& mapping, double lat, double lon, float& x, float& y)
     // draws the world on its pixel, not on the background beside the disc.
     const graticule::TViewProjection view(mapping, mapping.FWidth, mapping.FHeight);
     double X = 0, Y = 0;
-    if (!view.Project(lon, lat, X, Y))
+    if (!view.ProjectPastForward(lon, lat, X, Y))
         return false;
     x = float(X);
     y = float(Y);

@@ -86,25 +86,37 @@ TViewProjection::TViewProjection(TMapping& mapping, std::int32_t width, std::int
 {
 }
 
+// The cone's inverse gives no pixel beyond the apex's row its own position,
+// so the view shows nothing there: the meridians more than a quarter turn
+// of the cone from the centre's.
+bool TViewProjection::BeyondTheCut(double lon) const
+{
+    if (FMapping.FKind != pkLambertConformalConic)
+        return false;
+    float L = 0;
+    return !EastOfCentre(FMapping, lon, L) || std::fabs(static_cast<double>(FMapping.FCone) * L) >= 90;
+}
+
 bool TViewProjection::Project(double lon, double lat, double& X, double& Y) const
 {
-    float L = 0;
-    if (FMapping.FKind == pkLambertConformalConic) {
-        // The cone's inverse gives no pixel beyond the apex's row its own
-        // position, so the view shows nothing there: the meridians more than
-        // a quarter turn of the cone from the centre's.
-        if (!EastOfCentre(FMapping, lon, L) || std::fabs(static_cast<double>(FMapping.FCone) * L) >= 90)
-            return false;
-    }
+    if (BeyondTheCut(lon))
+        return false;
     float fx = 0, fy = 0;
-    bool shown = FMapping.GeoToPixelF(static_cast<float>(lon), static_cast<float>(lat), fx, fy);
-    if (shown) {
-        X = fx;
-        Y = fy;
-    } else {
-        shown = BeyondTheLimit(lon, lat, X, Y);
-    }
-    return shown && std::isfinite(X) && std::isfinite(Y) && std::fabs(X) < FarOff && std::fabs(Y) < FarOff;
+    if (!FMapping.GeoToPixelF(static_cast<float>(lon), static_cast<float>(lat), fx, fy))
+        return BeyondTheLimit(lon, lat, X, Y) && Usable(X, Y);
+    X = fx;
+    Y = fy;
+    return Usable(X, Y);
+}
+
+bool TViewProjection::ProjectPastForward(double lon, double lat, double& X, double& Y) const
+{
+    return !BeyondTheCut(lon) && BeyondTheLimit(lon, lat, X, Y) && Usable(X, Y);
+}
+
+bool TViewProjection::Usable(double X, double Y)
+{
+    return std::isfinite(X) && std::isfinite(Y) && std::fabs(X) < FarOff && std::fabs(Y) < FarOff;
 }
 
 // The engine's forward transforms of the globe, the azimuthal equidistant

@@ -64,6 +64,9 @@ class TViewProjection {
 public:
     TViewProjection(TMapping& mapping, std::int32_t width, std::int32_t height);
     bool Project(double lon, double lat, double& X, double& Y) const;
+    // Project's answer for a point the engine's forward refuses, without
+    // asking the engine again: for callers that asked it already.
+    bool ProjectPastForward(double lon, double lat, double& X, double& Y) const;
     // Whether the pole maps onto one point of the view, where every meridian
     // meets the others.
     bool PoleIsAPoint(bool north) const;
@@ -72,7 +75,9 @@ public:
     TMapping& Mapping() const { return FMapping; }
 
 private:
+    bool BeyondTheCut(double lon) const;
     bool BeyondTheLimit(double lon, double lat, double& X, double& Y) const;
+    static bool Usable(double X, double Y);
     TMapping& FMapping;
     std::int32_t FWidth, FHeight;
 };

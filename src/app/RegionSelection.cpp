@@ -3,7 +3,6 @@
 
 #include "GraticuleView.h"
 #include "LoadFeedback.h"
-#include "ProductError.h"
 #include "ProductModel.h"
 #include "ShareWork.h"
 #include "SharedCancel.h"

@@ -3,7 +3,6 @@
 
 #include "ColourScale.h"
 #include "LoadFeedback.h"
-#include "ProductError.h"
 #include "ShareWork.h"
 #include "SharedCancel.h"
 #include "Utils.h"

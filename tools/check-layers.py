@@ -3,7 +3,7 @@
 """Checks that the libraries below the window keep to their floors.
 
 Every library under src/ may include the headers of the libraries listed for
-it here and of no other; only the app uses Qt Widgets; the views open no file
+it here and of no other; only the window uses Qt Widgets; the views open no file
 and the formats draw nothing. Prints what breaks a rule and exits 1, or says
 that the graph holds. Usage: check-layers.py [SRC_DIR]
 """
@@ -25,7 +25,15 @@ ALLOWED = {
     "animation": {"raster", "files"},
     "export": {"products", "raster", "files"},  # GDAL writes what the products hold; a KMZ's picture is a bitmap
     "views": {"products", "colour", "mapping", "cartography", "raster", "parallel"},
-    "app": {"animation", "export", "views", "formats", "products", "colour", "mapping", "cartography", "raster", "files", "parallel"},
+    # The operations both the window and the commands run: no window, no
+    # command line.
+    "operations": {"animation", "export", "views", "formats", "products", "colour", "mapping", "cartography", "raster", "files", "parallel"},
+    # The commands run operations and know no window.
+    "commands": {"operations", "animation", "export", "views", "formats", "products", "colour", "mapping", "cartography", "raster", "files", "parallel"},
+    # The window runs operations, never a command.
+    "window": {"operations", "animation", "export", "views", "formats", "products", "colour", "mapping", "cartography", "raster", "files", "parallel"},
+    # The program entry chooses between a command and the window.
+    "app": {"commands", "window", "operations", "animation", "export", "views", "formats", "products", "colour", "mapping", "cartography", "raster", "files", "parallel"},
 }
 
 # Calls and types that read or write files: none of them belongs in a view.
@@ -72,7 +80,7 @@ def main():
                 used = owner.get(base) if kind == '"' else None
                 if used and used != library and used not in ALLOWED[library]:
                     faults.append(f"{path}: includes {base} of {used}")
-                if library != "app" and (base in widgets or header.startswith("QtWidgets/")):
+                if library != "window" and (base in widgets or header.startswith("QtWidgets/")):
                     faults.append(f"{path}: includes {header} of Qt Widgets")
                 if library == "formats" and base in DRAWING:
                     faults.append(f"{path}: a format reader includes {base}, which draws")

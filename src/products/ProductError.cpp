@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProductError.h"
 
+#include "LoadFeedback.h"
+
 namespace quorin {
 
 std::string ReasonOf(const std::exception& error)
@@ -12,6 +14,11 @@ std::string ReasonOf(const std::exception& error)
     } catch (...) {
     }
     return {};
+}
+
+void ShowError(TLoadFeedback& feedback, const std::exception& error)
+{
+    feedback.ShowProblem(error.what(), ReasonOf(error));
 }
 
 } // namespace quorin

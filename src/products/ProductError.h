@@ -34,4 +34,8 @@ template <class E>
 // The reason nested in an exception, or "" when it carries none.
 std::string ReasonOf(const std::exception& error);
 
+class TLoadFeedback;
+// Tells an error on a feedback: its message, with the reason it carries.
+void ShowError(TLoadFeedback& feedback, const std::exception& error);
+
 } // namespace quorin

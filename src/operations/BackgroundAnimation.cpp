@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BackgroundAnimation.h"
+
+#include "RenderRequest.h"
+#include "LineOverlays.h"
+#include "StreamFeedback.h"
+#include "ProductError.h"
+#include "SequenceAnimation.h"
+
+#include <sstream>
+#include <utility>
+
+namespace quorin {
+
+namespace {
+
+// A product's messages kept as text, as the command line writes them, and
+// the job's cancel asked between pieces of a read.
+class TCancellableFeedback : public TStreamFeedback {
+public:
+    TCancellableFeedback(std::ostream& errors, const std::atomic<bool>& cancel)
+        : TStreamFeedback(errors), FCancel(cancel)
+    {
+    }
+    bool Cancelled() const override { return FCancel; }
+
+private:
+    const std::atomic<bool>& FCancel;
+};
+
+// The view options --animate would be given for the same picture.
+TRenderRequest CommandView(const TAnimationRequest& request)
+{
+    TRenderRequest view;
+    view.Spec = request.Spec;
+    view.Width = request.Size.Width;
+    view.Height = request.Size.Height;
+    view.SizeGiven = true;
+    view.Graticule = request.Graticule;
+    view.Reprojected = true;
+    return view;
+}
+
+} // namespace
+
+TBackgroundAnimation::TBackgroundAnimation(TAnimationRequest request, TEvents events)
+    : FRequest(std::move(request)), FEvents(std::move(events))
+{
+    FThread = std::thread([this] { Run(); });
+}
+
+TBackgroundAnimation::~TBackgroundAnimation()
+{
+    Cancel();
+    if (FThread.joinable())
+        FThread.join();
+}
+
+TBackgroundAnimation::TResult& TBackgroundAnimation::Result()
+{
+    if (FThread.joinable())
+        FThread.join();
+    return FResult;
+}
+
+void TBackgroundAnimation::Run()
+{
+    try {
+        const TLineOverlays lines(FRequest.Overlays);
+        TAnimationLook look{TReadOptions(FRequest.Variable), FRequest.Spec, lines.Drawn(CommandView(FRequest)),
+                            FRequest.Size, FRequest.FramesPerSecond};
+        look.Drawn.Legend = true;
+        look.Chosen = FRequest.Chosen;
+        TSequenceAnimation animation(FRequest.Output, look);
+        const std::size_t count = FRequest.Entries.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (FEvents.Progress)
+                FEvents.Progress(i, count);
+            std::ostringstream messages;
+            TCancellableFeedback feedback(messages, FCancel);
+            if (!animation.Add(FRequest.Entries[i], feedback))
+                FResult.Failures.push_back(messages.str());
+        }
+        if (FEvents.Progress)
+            FEvents.Progress(count, count);
+        FResult.Frames = animation.Frames();
+        if (FCancel)
+            throw ELoadCancelled();
+        if (animation.Frames() > 0)
+            animation.Finish();
+    } catch (const ELoadCancelled&) {
+        FResult.Cancelled = true;
+    } catch (...) {
+        FResult.Error = std::current_exception();
+    }
+    if (FEvents.Finished)
+        FEvents.Finished();
+}
+
+} // namespace quorin

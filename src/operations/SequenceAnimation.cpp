@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SequenceAnimation.h"
+
+#include "AtomicFile.h"
+#include "CellsCutShort.h"
+#include "ProductOpening.h"
+#include "DateStamp.h"
+#include "LoadFeedback.h"
+#include "ModelColours.h"
+#include "ProductError.h"
+#include "ProductLayout.h"
+#include "ProductModel.h"
+
+#include <optional>
+#include <utility>
+
+namespace quorin {
+
+TSequenceAnimation::TSequenceAnimation(std::string output, TAnimationLook look)
+    : FOutput(std::move(output)), FLook(std::move(look))
+{
+}
+
+// The frame of one product, or nothing when it could not be read (its
+// message and reason then went to `feedback`).
+std::unique_ptr<TBitmap> TSequenceAnimation::DrawFrame(const TSequenceEntry& entry, TLoadFeedback& feedback)
+{
+    RefuseOverwriting(FOutput, entry.Path);
+    TReadOptions read = FLook.Read;
+    read.Variable = entry.Variable;
+    std::optional<TOpenedProduct> opened = OpenOrReport(entry.Path, read, feedback, TTwinPolicy::Memory);
+    if (!opened)
+        return nullptr;
+    TReadResult& result = opened->Read;
+    TProductModel& model = *result.Model;
+    if (!model.HasCells()) {
+        feedback.ShowProblem(entry.Path + ": no raster to draw: the file is too small to hold a product grid.",
+                             ProductLayout::NoGridReason());
+        return nullptr;
+    }
+    FScale.Apply(model);
+    if (const std::string problem = ScaleProblemFor(model, FLook.Chosen); !problem.empty()) {
+        feedback.ShowProblem(entry.Path + ": the colour scale of " + model.Variable + ": " + problem, {});
+        return nullptr;
+    }
+    std::unique_ptr<TBitmap> frame = RenderView(&model, FLook.Spec, FLook.Drawn, FLook.Size, FLook.Chosen);
+    // Cells that read as zeros since the file was cut are no picture.
+    if (DropCellsCutShort(result)) {
+        feedback.ShowProblem(result.Notice, result.NoticeReason);
+        return nullptr;
+    }
+    DrawDateStamp(*frame, DateStampText(entry.Time));
+    return frame;
+}
+
+bool TSequenceAnimation::Add(const TSequenceEntry& entry, TLoadFeedback& feedback)
+{
+    if (feedback.Cancelled())
+        throw ELoadCancelled();
+    std::unique_ptr<TBitmap> frame;
+    try {
+        frame = DrawFrame(entry, feedback);
+    } catch (const ELoadCancelled&) {
+        throw;
+    } catch (const EAnimationFailed&) {
+        throw;
+    } catch (const std::exception& error) {
+        ShowError(feedback, error);
+        return false;
+    }
+    if (!frame)
+        return false;
+    if (!FWriter)
+        FWriter = OpenAnimation(FOutput, {FLook.Size.Width, FLook.Size.Height, FLook.FramesPerSecond});
+    FWriter->AddFrame(*frame);
+    ++FFrames;
+    return true;
+}
+
+void TSequenceAnimation::Finish()
+{
+    if (FWriter)
+        FWriter->Finish();
+}
+
+} // namespace quorin

@@ -19,11 +19,8 @@ namespace {
 // The one product shown as a sequence, its time known from the file or its
 // name without opening it again; a product without a time gives an empty
 // sequence and a note, as it would in a folder.
-TProductSequence ShownSequence(const TProductModel& model, const QStringList& recent)
+TProductSequence ShownSequence(const TProductModel& model, const std::string& path)
 {
-    // The product as the person named it: the model's own file may be the
-    // twin of a .bz2, whose name in a cache may carry no time.
-    const std::string path = recent.isEmpty() ? model.FileName : recent.first().toStdString();
     TProductSequence sequence;
     if (const std::optional<TTimeCoverage> time = TimeCoverageOf(model, path))
         sequence.Entries.push_back({path, *time, model.Variable});
@@ -110,9 +107,16 @@ void TFormQuorin::ShowSeries(double latitude, double longitude)
     if (!model)
         return;
     TSeriesRequest request;
-    // A sequence of two or more the window steps through; a product opened
-    // alone, with its time found as a folder's products find theirs.
-    request.Sequence = CurrentSequence().Entries.size() > 1 ? CurrentSequence() : ShownSequence(*model, FRecent);
+    // A sequence of two or more the window steps through; one product (a
+    // file opened alone, a folder of one) with its time found as a folder's
+    // products find theirs. That product is the sequence's, as the person
+    // named it: the model's own file may be the twin of a .bz2, whose name
+    // in a cache may carry no time.
+    const TProductSequence& shown = CurrentSequence();
+    if (shown.Entries.size() > 1)
+        request.Sequence = shown;
+    else
+        request.Sequence = ShownSequence(*model, shown.Entries.empty() ? model->FileName : shown.Entries[0].Path);
     request.Latitude = latitude;
     request.Longitude = longitude;
     request.Variable = model->Variable;

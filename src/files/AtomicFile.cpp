@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AtomicFile.h"
 
+#include "StreamTargets.h"
+#include "Temporaries.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,10 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Short, so that it fits beside a target whose own name is as long as a
-// name may be, and hidden, so that a folder listing does not show it while
-// it grows.
-constexpr const char* TemporaryName = ".quorin-XXXXXX";
+// The start of a temporary's name, the unique part following. Short, so
+// that it fits beside a target whose own name is as long as a name may be,
+// and hidden, so that a folder listing does not show it while it grows.
+// Quorin's own name, so that the clean-up of leftovers takes no one else's.
+constexpr const char* TemporaryPrefix = ".quorin-";
 
 [[noreturn]] void ThrowNotWritten(const std::string& path, const std::string& reason)
 {
@@ -49,6 +54,19 @@ std::string FileReplacedBy(const std::string& target)
     return error ? target : named.string();
 }
 
+// Why an existing target that is neither a regular file nor one written
+// straight into is refused.
+std::string RefusalOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "It is a folder";
+    if (S_ISSOCK(mode))
+        return "It is a socket";
+    if (S_ISBLK(mode))
+        return "It is a block device";
+    return "It is not a regular file";
+}
+
 mode_t CurrentUmask()
 {
     const mode_t mask = ::umask(0);
@@ -69,11 +87,11 @@ mode_t ModeFor(const std::string& replaced)
 // The rename is a change of the folder: made durable too, so that a crash
 // right after does not bring back the old file. Only a hint: the file's
 // bytes are safe already, and some file systems cannot sync a folder.
-void SyncFolder(const std::string& folder)
+void SyncFolder(const std::string& folder, const TFileSync& sync)
 {
     const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle >= 0) {
-        ::fsync(handle);
+        sync(handle);
         ::close(handle);
     }
 }
@@ -87,24 +105,61 @@ bool SameFile(const std::string& a, const std::string& b)
            first.st_ino == second.st_ino;
 }
 
-void RefuseOverwriting(const std::string& output, const std::string& source)
+void RefuseOverwritingAny(const std::string& output, const std::vector<TNamedInput>& inputs)
 {
-    if (SameFile(output, source))
-        ThrowNotWritten(output, "It is the product " + source + " itself");
+    for (const TNamedInput& input : inputs)
+        if (SameFile(output, input.Path))
+            ThrowNotWritten(output, "It is the " + input.Role + " " + input.Path + " itself");
 }
 
-TAtomicFile::TAtomicFile(const std::string& target) : FTarget(target), FReplaced(FileReplacedBy(target))
+void RefuseOverwriting(const std::string& output, const std::string& source)
 {
-    std::string pattern = FolderOf(FReplaced);
-    if (pattern.back() != '/')
-        pattern += '/';
-    pattern += TemporaryName;
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    FHandle = ::mkostemp(name.data(), O_CLOEXEC);
+    RefuseOverwritingAny(output, {{"product", source}});
+}
+
+TAtomicFile::TAtomicFile(const std::string& target, TFileSync sync)
+    : FTarget(target), FSync(sync ? std::move(sync) : TFileSync(::fsync))
+{
+    if (!OpenStraight())
+        CreateTemporary();
+}
+
+// A descriptor of ours, a pipe or a character device is written into as it
+// is: renaming a file onto it would not reach its reader, and would replace
+// a device node (as root, /dev/null itself) with a plain file.
+bool TAtomicFile::OpenStraight()
+{
+    if (const int descriptor = OwnDescriptorNamedBy(FTarget); descriptor >= 0) {
+        FHandle = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        if (FHandle < 0)
+            Fail(errno);
+        FStraight = true;
+        return true;
+    }
+    struct stat existing {};
+    if (::stat(FTarget.c_str(), &existing) != 0 || S_ISREG(existing.st_mode))
+        return false;
+    if (!S_ISFIFO(existing.st_mode) && !S_ISCHR(existing.st_mode))
+        ThrowNotWritten(FTarget, RefusalOf(existing.st_mode));
+    do
+        FHandle = ::open(FTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    while (FHandle < 0 && errno == EINTR);
     if (FHandle < 0)
         Fail(errno);
-    FTemporary = name.data();
+    FStraight = true;
+    return true;
+}
+
+void TAtomicFile::CreateTemporary()
+{
+    FReplaced = FileReplacedBy(FTarget);
+    std::string folder = FolderOf(FReplaced);
+    RemoveAbandonedTemporaries(folder, TemporaryPrefix);
+    if (folder.back() != '/')
+        folder += '/';
+    FHandle = CreateHeldTemporary(folder + TemporaryPrefix, FTemporary);
+    if (FHandle < 0)
+        Fail(errno);
 }
 
 TAtomicFile::~TAtomicFile()
@@ -122,11 +177,21 @@ void TAtomicFile::Fail(int error) const
 
 void TAtomicFile::Write(const void* bytes, std::size_t size)
 {
+    std::optional<TQuietBrokenPipe> quiet;
+    if (FStraight)
+        quiet.emplace();
     const auto* next = static_cast<const std::uint8_t*>(bytes);
     while (size > 0) {
         const ssize_t written = ::write(FHandle, next, size);
         if (written < 0 && errno == EINTR)
             continue;
+        // A descriptor shared with whoever left it non-blocking: wait for
+        // the reader as a blocking write would.
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && FStraight) {
+            pollfd ready{FHandle, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
         if (written < 0)
             Fail(errno);
         if (written == 0)
@@ -138,15 +203,24 @@ void TAtomicFile::Write(const void* bytes, std::size_t size)
 
 void TAtomicFile::Commit()
 {
-    if (::fchmod(FHandle, ModeFor(FReplaced)) != 0 || ::fsync(FHandle) != 0)
-        Fail(errno);
-    const int handle = std::exchange(FHandle, -1);
-    if (::close(handle) != 0)
+    if (FStraight) {
+        // Nothing is buffered here, and a pipe or a device has nothing to
+        // make durable: the bytes are where they go already.
+        FCommitted = true;
+        if (::close(std::exchange(FHandle, -1)) != 0)
+            Fail(errno);
+        return;
+    }
+    if (::fchmod(FHandle, ModeFor(FReplaced)) != 0 || FSync(FHandle) != 0)
         Fail(errno);
     if (::rename(FTemporary.c_str(), FReplaced.c_str()) != 0)
         Fail(errno);
     FCommitted = true;
-    SyncFolder(FolderOf(FReplaced));
+    // Closed only now, so that the lock that marks the temporary as a live
+    // run's holds until it has its final name. The bytes are durable
+    // already: the close cannot lose them any more.
+    ::close(std::exchange(FHandle, -1));
+    SyncFolder(FolderOf(FReplaced), FSync);
 }
 
 } // namespace quorin

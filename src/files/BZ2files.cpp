@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BZ2files.h"
 
+#include "AtomicFile.h"
 #include "BZ2Parallel.h"
 #include "BZ2Sequential.h"
 #include "FileStream.h"
@@ -23,13 +24,6 @@ bool IsRegularFile(const std::string& path)
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool SameFile(const std::string& a, const std::string& b)
-{
-    struct stat infoA {}, infoB {};
-    return ::stat(a.c_str(), &infoA) == 0 && ::stat(b.c_str(), &infoB) == 0 &&
-           infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
 // Creating the output truncates any file at its path; when that file is the

@@ -6,6 +6,7 @@
 #include "LoadFeedback.h"
 #include "ProductDecompression.h"
 #include "ProductError.h"
+#include "Temporaries.h"
 
 #include <cerrno>
 #include <chrono>
@@ -15,10 +16,8 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
-#include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,11 +30,8 @@ namespace {
 constexpr const char* TwinExtension = ".hdf4";
 constexpr const char* TemporaryInfix = ".part-";
 constexpr auto TwinTimeTolerance = std::chrono::seconds(2);
-constexpr auto StaleTemporaryAge = std::chrono::minutes(1);
 // The longest name a folder entry may have on the file systems we meet.
 constexpr std::size_t NameLimit = NAME_MAX;
-// mkostemp's "XXXXXX".
-constexpr std::size_t UniqueLength = 6;
 
 std::string FolderOf(const std::string& path)
 {
@@ -59,7 +55,7 @@ std::string TemporaryPrefix(const std::string& twin)
 {
     const std::string name = FileNamePart(twin);
     std::string prefix = "." + name + TemporaryInfix;
-    if (prefix.size() + UniqueLength > NameLimit)
+    if (prefix.size() + TemporaryUniqueLength > NameLimit)
         prefix = std::string(".quorin-").append(NameHash(name, 16)).append(TemporaryInfix);
     return FolderWithSlash(twin) + prefix;
 }
@@ -78,16 +74,11 @@ class TTemporaryFile {
 public:
     explicit TTemporaryFile(const std::string& twin)
     {
-        std::string pattern = TemporaryPrefix(twin) + "XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        FHandle = ::mkostemp(name.data(), O_CLOEXEC);
+        // Held, so that the clean-up of other opens knows this run is
+        // alive, however old the file's time.
+        FHandle = CreateHeldTemporary(TemporaryPrefix(twin), FPath);
         if (FHandle < 0)
             throw std::system_error(errno, std::generic_category(), "Cannot create a file beside " + twin);
-        FPath = name.data();
-        // The lock tells the clean-up of other opens that this run is alive,
-        // however old the file's time; a killed run's lock goes with it.
-        ::flock(FHandle, LOCK_EX | LOCK_NB);
     }
     ~TTemporaryFile()
     {
@@ -199,38 +190,9 @@ std::string TwinPath(const std::string& compressedPath)
            extension;
 }
 
-namespace {
-
-// False while a live run holds the file's lock. A file we may not open is
-// judged by its age alone.
-bool Abandoned(const std::string& path)
-{
-    const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (handle < 0)
-        return true;
-    const bool unlocked = ::flock(handle, LOCK_EX | LOCK_NB) == 0;
-    ::close(handle);
-    return unlocked;
-}
-
-} // namespace
-
 void RemoveStaleTemporaries(const std::string& twinPath)
 {
-    const std::string prefix = TemporaryPrefix(twinPath);
-    const std::string namePrefix = FileNamePart(prefix);
-    std::error_code error;
-    const auto now = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(FolderOf(twinPath), error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(namePrefix, 0) != 0 || name.size() != namePrefix.size() + UniqueLength)
-            continue;
-        std::error_code ignored;
-        const auto time = fs::last_write_time(it->path(), ignored);
-        if (!ignored && now - time > StaleTemporaryAge && it->is_regular_file(ignored) &&
-            Abandoned(it->path().string()))
-            fs::remove(it->path(), ignored);
-    }
+    RemoveAbandonedTemporaries(FolderOf(twinPath), FileNamePart(TemporaryPrefix(twinPath)));
 }
 
 std::string CurrentTwin(const std::string& compressedPath, const TTwinCache& cache)

@@ -51,7 +51,8 @@ std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedba
 std::string CurrentTwin(const std::string& compressedPath, const TTwinCache& cache);
 
 // Removes what killed runs left of their decompressions of this product:
-// the temporary files beside the twin that are older than a minute.
+// the temporary files beside the twin that are older than a minute and that
+// no running decompression holds (Temporaries.h).
 void RemoveStaleTemporaries(const std::string& twinPath);
 
 } // namespace quorin

@@ -56,6 +56,39 @@ std::optional<TAxisEdges> FromAttributes(const TNetCdfFile& file, const char* mi
     return TAxisEdges{*low, *high, true};
 }
 
+// Coordinates kept in single precision are good to about seven digits: the
+// edges worked out from a 1/12-degree grid's centres lie some millionths of
+// a degree off, and so would every cell centre worked out from them, unlike
+// those of the same grid read from a raw product. A regular grid of whole
+// cells per degree, or of whole degrees per cell (as every archive grid
+// is), has its edges on whole multiples of such a unit: edges within this
+// share of a step of those multiples, the right number of steps apart, are
+// taken as lying on them exactly, so that one cell has one centre whatever
+// the format.
+constexpr long double EdgeSnapShare = 1e-2;
+
+void SnapToUnits(double& low, double& high, std::size_t count)
+{
+    if (count == 0)
+        return;
+    const long double step = (static_cast<long double>(high) - low) / count;
+    if (!(step > 0))
+        return;
+    // The unit's count in a degree and in a step.
+    const long double perDegree = step < 1 ? std::nearbyint(1 / step) : 1;
+    const long double perStep = step < 1 ? 1 : std::nearbyint(step);
+    const long double lowUnits = std::nearbyint(low * perDegree);
+    const long double highUnits = std::nearbyint(high * perDegree);
+    if (highUnits - lowUnits != perStep * static_cast<long double>(count))
+        return;
+    const long double snappedLow = lowUnits / perDegree, snappedHigh = highUnits / perDegree;
+    const long double tolerance = EdgeSnapShare * step;
+    if (std::fabs(snappedLow - low) > tolerance || std::fabs(snappedHigh - high) > tolerance)
+        return;
+    low = double(snappedLow);
+    high = double(snappedHigh);
+}
+
 void PlaceLatitudes(const TNetCdfFile& file, const TGridVariable& grid, TGridPlacement& placement)
 {
     if (const auto edges = FromCoordinates(file, grid.LatDimension, grid.Rows)) {
@@ -68,6 +101,7 @@ void PlaceLatitudes(const TNetCdfFile& file, const TGridVariable& grid, TGridPla
         placement.Extent.South = bounds->Low;
         placement.Extent.North = bounds->High;
     }
+    SnapToUnits(placement.Extent.South, placement.Extent.North, grid.Rows);
 }
 
 // Coordinates kept in single precision place a west edge at 180 E a few
@@ -99,6 +133,7 @@ void PlaceLongitudes(const TNetCdfFile& file, const TGridVariable& grid, TGridPl
         extent.West -= 360;
         extent.East -= 360;
     }
+    SnapToUnits(extent.West, extent.East, grid.Columns);
 }
 
 } // namespace

@@ -7,22 +7,24 @@
 
 namespace quorin {
 
-void TComparisonSums::AddValid(float p, float o)
+void TComparisonSums::Add(float p, float o)
 {
-    ++BothValid;
+    ++Compared;
     Difference += static_cast<long double>(p) - static_cast<long double>(o);
+    if (p > 0 && o > 0)
+        AddAboveZero(p, o);
 }
 
-void TComparisonSums::AddPositive(float p, float o)
+void TComparisonSums::AddAboveZero(float p, float o)
 {
-    ++BothPositive;
+    ++AboveZero;
     // The logarithms in double are good to the last digit a float holds;
     // only their sums need the longer type.
     const long double lp = std::log10(double(p));
     const long double lo = std::log10(double(o));
     LogRatio += lp - lo;
     AbsoluteLogRatio += std::fabs(lp - lo);
-    const long double n = BothPositive;
+    const long double n = AboveZero;
     const long double dp = lp - MeanLogP, dq = lo - MeanLogO;
     MeanLogP += dp / n;
     MeanLogO += dq / n;
@@ -33,8 +35,8 @@ void TComparisonSums::AddPositive(float p, float o)
 
 void TComparisonSums::Merge(const TComparisonSums& other)
 {
-    if (other.BothPositive > 0) {
-        const long double a = BothPositive, b = other.BothPositive, n = a + b;
+    if (other.AboveZero > 0) {
+        const long double a = AboveZero, b = other.AboveZero, n = a + b;
         const long double dp = other.MeanLogP - MeanLogP, dq = other.MeanLogO - MeanLogO;
         MeanLogP += dp * b / n;
         MeanLogO += dq * b / n;
@@ -42,8 +44,8 @@ void TComparisonSums::Merge(const TComparisonSums& other)
         SpreadO += other.SpreadO + dq * dq * a * b / n;
         CoSpread += other.CoSpread + dp * dq * a * b / n;
     }
-    BothValid += other.BothValid;
-    BothPositive += other.BothPositive;
+    Compared += other.Compared;
+    AboveZero += other.AboveZero;
     Difference += other.Difference;
     LogRatio += other.LogRatio;
     AbsoluteLogRatio += other.AbsoluteLogRatio;
@@ -78,23 +80,19 @@ double Correlation(const TComparisonSums& s)
 
 } // namespace
 
-TComparisonStatistics FinishComparisonStatistics(const TComparisonSums& sums, std::vector<float>& ratios,
-                                                 std::uint64_t compared)
+TComparisonStatistics FinishComparisonStatistics(const TComparisonSums& sums, std::vector<float>& ratios)
 {
     constexpr double None = std::numeric_limits<double>::quiet_NaN();
     TComparisonStatistics s;
-    s.Compared = compared;
-    s.BothValid = sums.BothValid;
-    s.BothPositive = sums.BothPositive;
-    s.MeanDifference = sums.BothValid > 0 ? double(sums.Difference / sums.BothValid) : None;
+    s.Compared = sums.Compared;
+    s.MeanDifference = sums.Compared > 0 ? double(sums.Difference / sums.Compared) : None;
+    s.MedianRatio = s.Bias = s.MeanAbsoluteError = s.LogCorrelation = None;
+    if (sums.AboveZero == 0 || sums.AboveZero != sums.Compared)
+        return s;
     s.MedianRatio = MedianOf(ratios);
-    if (sums.BothPositive > 0) {
-        s.Bias = double(std::pow(10.0L, sums.LogRatio / sums.BothPositive));
-        s.MeanAbsoluteError = double(std::pow(10.0L, sums.AbsoluteLogRatio / sums.BothPositive));
-        s.LogCorrelation = Correlation(sums);
-    } else {
-        s.Bias = s.MeanAbsoluteError = s.LogCorrelation = None;
-    }
+    s.Bias = double(std::pow(10.0L, sums.LogRatio / sums.AboveZero));
+    s.MeanAbsoluteError = double(std::pow(10.0L, sums.AbsoluteLogRatio / sums.AboveZero));
+    s.LogCorrelation = Correlation(sums);
     return s;
 }
 

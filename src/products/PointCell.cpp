@@ -19,9 +19,16 @@ bool PointCell(const TGeoExtent& extent, std::int32_t rows, std::int32_t columns
     const double width = extent.East - extent.West;
     if (!(height > 0) || !(width > 0))
         return false;
-    double east = std::fmod(lon - extent.West, 360.0);
+    const double fromWest = lon - extent.West;
+    double east = std::fmod(fromWest, 360.0);
     if (east < 0)
         east += 360.0;
+    // A grid that closes the circle has its east edge on its west edge's
+    // meridian, and only the number given tells which edge is meant: a
+    // longitude whole turns east of the west edge (180 on a -180..180 grid)
+    // is on the east edge, the west edge itself on the west edge.
+    if (east == 0 && fromWest > 0 && width == 360.0)
+        east = width;
     double r = std::floor((extent.North - lat) * rows / height);
     double c = std::floor(east * columns / width);
     // No cell lies south of the grid's southern edge or east of its eastern

@@ -11,7 +11,9 @@ namespace quorin {
 // point, for reads of one point (a series): a point on the edge between two
 // cells belongs to the cell east of it, or south of it; on the grid's own
 // eastern or southern edge, where no cell lies beyond, to the last column
-// or row. Longitudes are taken modulo 360. False outside the grid.
+// or row, and on its western or northern edge to the first. Longitudes are
+// taken modulo 360; on a grid round the whole globe, 180 is its east edge
+// and -180 its west one. False outside the grid.
 bool PointCell(const TGeoExtent& extent, std::int32_t rows, std::int32_t columns, double lat, double lon,
                std::int32_t& row, std::int32_t& column);
 

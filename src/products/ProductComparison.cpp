@@ -190,11 +190,6 @@ constexpr std::int32_t RowsPerUnit = 8;
 // Fewer fine cells than this are compared on the calling thread alone.
 constexpr std::int64_t SharedFromCells = std::int64_t(1) << 18;
 
-struct TUnitResult {
-    TComparisonSums Sums;
-    std::uint64_t Compared = 0;
-};
-
 } // namespace
 
 bool ComparisonByName(const std::string& name, TComparison& comparison)
@@ -267,7 +262,7 @@ TProductComparison CompareProducts(const TProductModel& product, const TProductM
     TSharing sharing;
     sharing.SharedFrom = fineCells < SharedFromCells ? units + 1 : 2;
     const TWorkShare share(units, sharing);
-    std::vector<TUnitResult> unitResults(static_cast<std::size_t>(units));
+    std::vector<TComparisonSums> unitSums(static_cast<std::size_t>(units));
     std::vector<std::vector<float>> ratios(share.Workers());
     for (std::vector<float>& workerRatios : ratios)
         workerRatios.reserve(coarse.CellCount() / share.Workers() + 1);
@@ -280,7 +275,7 @@ TProductComparison CompareProducts(const TProductModel& product, const TProductM
             StopIfCancelled(feedback);
             feedback->Progress(double(done.load()) / double(units));
         }
-        TUnitResult& part = unitResults[std::size_t(unit)];
+        TComparisonSums& part = unitSums[std::size_t(unit)];
         std::vector<float>& workerRatios = ratios[worker];
         const std::int32_t firstRow = std::int32_t(unit) * RowsPerUnit;
         const std::int32_t endRow = std::min(coarse.Rows, firstRow + RowsPerUnit);
@@ -290,13 +285,14 @@ TProductComparison CompareProducts(const TProductModel& product, const TProductM
                 const float pv = p.At(r, c), ov = o.At(r, c);
                 if (std::isnan(pv) || std::isnan(ov))
                     continue;
-                part.Sums.AddValid(pv, ov);
-                if (pv > 0 && ov > 0) {
-                    part.Sums.AddPositive(pv, ov);
-                    workerRatios.push_back(float(double(pv) / double(ov)));
-                }
+                // Every figure is taken over the cells the operation gave a
+                // value, the cells "Compared cells" counts, and no others.
                 row[c] = Compare(operation, pv, ov);
-                part.Compared += std::isnan(row[c]) ? 0 : 1;
+                if (std::isnan(row[c]))
+                    continue;
+                part.Add(pv, ov);
+                if (pv > 0 && ov > 0)
+                    workerRatios.push_back(float(double(pv) / double(ov)));
             }
         }
         ++done;
@@ -308,17 +304,14 @@ TProductComparison CompareProducts(const TProductModel& product, const TProductM
     // Merged in the order of the rows, whichever worker did them, so that
     // the figures come out the same on any number of processors.
     TComparisonSums sums;
-    std::uint64_t compared = 0;
-    for (const TUnitResult& part : unitResults) {
-        sums.Merge(part.Sums);
-        compared += part.Compared;
-    }
+    for (const TComparisonSums& part : unitSums)
+        sums.Merge(part);
     std::vector<float> allRatios = std::move(ratios[0]);
     for (std::size_t k = 1; k < ratios.size(); ++k) {
         allRatios.insert(allRatios.end(), ratios[k].begin(), ratios[k].end());
         std::vector<float>().swap(ratios[k]);
     }
-    result.Statistics = FinishComparisonStatistics(sums, allRatios, compared);
+    result.Statistics = FinishComparisonStatistics(sums, allRatios);
     return result;
 }
 

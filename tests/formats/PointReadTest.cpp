@@ -264,3 +264,91 @@ TEST(PointRead, ACompressedProductIsDecompressedNoFurtherThanTheCell)
         EXPECT_GE(progress.Furthest, c.furthestFrom);
     }
 }
+
+namespace {
+
+// A 9 km netCDF product over the whole globe, every cell 0.5, its lat and
+// lon in single precision as the archive writes them. Filled a band of rows
+// at a time: the whole grid's values in one vector would take 75 MB.
+void WriteNetCdf9(const std::string& path, bool latAscending, bool lon0To360)
+{
+    nf::Write(path, nf::Grid(Rows9, Columns9, {"chlor_a", NC_FLOAT, {}, {}, {}, true}, latAscending, lon0To360));
+    int nc = -1, varid = -1;
+    nf::Check(nc_open(path.c_str(), NC_WRITE, &nc), path);
+    nf::Check(nc_inq_varid(nc, "chlor_a", &varid), "chlor_a");
+    constexpr std::size_t Band = 64;
+    const std::vector<float> band(Band * Columns9, 0.5f);
+    for (std::size_t row = 0; row < std::size_t(Rows9); row += Band) {
+        const std::size_t start[2] = {row, 0};
+        const std::size_t count[2] = {std::min(Band, std::size_t(Rows9) - row), std::size_t(Columns9)};
+        nf::Check(nc_put_vara_float(nc, varid, start, count, band.data()), "chlor_a");
+    }
+    nf::Check(nc_close(nc), path);
+}
+
+// 4 x 6 cells of the 9 km grid, north -19.75, west -150 1/12, as a region
+// cut from it is written.
+void WriteNetCdf9Region(const std::string& path)
+{
+    constexpr double North = -19.75, West = -150 - 1.0 / 12;
+    nf::File file;
+    file.Dimensions = {{"lat", 4}, {"lon", 6}};
+    file.Variables = {
+        {"chlor_a", NC_FLOAT, {"lat", "lon"}, std::vector<double>(24, 0.5), {}},
+        {"lat", NC_FLOAT, {"lat"}, nf::Centres(4, North, North - 4.0 / 12), {nf::Text("units", "degrees_north")}},
+        {"lon", NC_FLOAT, {"lon"}, nf::Centres(6, West, West + 6.0 / 12), {nf::Text("units", "degrees_east")}},
+    };
+    nf::Write(path, file);
+}
+
+} // namespace
+
+// One cell has one centre whatever the format: the netCDF products' single
+// precision coordinates place their grid a few millionths of a degree off
+// the raw product's, and the centres are those of the regular grid.
+TEST(PointRead, TheSameCellHasTheSameCentreInEveryFormat)
+{
+    TempDir dir;
+    TNetCdfPointSession netCdf;
+    struct Product { const char* name; std::function<void(const std::string&)> write; const char* file; };
+    const std::vector<Product> products = {
+        {"raw", [](const std::string& p) { WriteProduct(p, FloatSmallGridSize); }, "A2003001.L3m_DAY_CHL_chlor_a_9km"},
+        {"netCDF", [](const std::string& p) { WriteNetCdf9(p, false, false); }, "global.nc"},
+        {"netCDF, south row first, longitudes 0..360", [](const std::string& p) { WriteNetCdf9(p, true, true); },
+         "rolled.nc"},
+        {"netCDF region", WriteNetCdf9Region, "region.nc"},
+    };
+    struct Point { double lat, lon; const char* centreLat; const char* centreLon; };
+    const Point points[] = {
+        {-20.04, -150.04, "-20.0416667", "-150.041667"},
+        {-19.76, -149.62, "-19.7916667", "-149.625"},
+        {-19.99, -149.7, "-19.9583333", "-149.708333"},
+    };
+    std::vector<std::pair<double, double>> rawCentres;
+    for (const Product& product : products) {
+        SCOPED_TRACE(product.name);
+        const std::string path = dir.File(product.file);
+        product.write(path);
+        for (std::size_t k = 0; k < std::size(points); ++k) {
+            const Point& p = points[k];
+            SCOPED_TRACE(Text(p.lat) + "," + Text(p.lon));
+            RecordingFeedback feedback;
+            const TProductPoint point = OpenProductPoint(path, {}, p.lat, p.lon, feedback, netCdf);
+            ASSERT_EQ(point.Read.Notice, "");
+            ASSERT_TRUE(point.Cell.Inside);
+            double lat = 0, lon = 0;
+            point.Read.Model->CellCentre(point.Cell.Row, point.Cell.Column, lat, lon);
+            EXPECT_EQ(Text(lat), p.centreLat);
+            EXPECT_EQ(Text(lon), p.centreLon);
+            if (rawCentres.size() < std::size(points)) {
+                rawCentres.emplace_back(lat, lon);
+                continue;
+            }
+            // To the last bit on the same grid; a region's cell works its
+            // centre out from other edges, to the last digit printed.
+            const double tolerance = std::string(product.file) == "region.nc" ? 1e-12 : 0;
+            EXPECT_NEAR(lat, rawCentres[k].first, tolerance);
+            EXPECT_NEAR(lon, rawCentres[k].second, tolerance);
+        }
+    }
+}

@@ -46,28 +46,41 @@ void ExpectNear(double actual, double expected, const char* what)
     EXPECT_NEAR(actual, expected, 1e-5 * std::max(1.0, std::fabs(expected))) << what;
 }
 
-// The figures worked out with plain double loops, apart from the code
-// under test: a sorted copy for the median, two passes for r.
-TComparisonStatistics Independent(const std::vector<float>& p, const std::vector<float>& o)
+// The figures worked out with plain double loops over the cells marked
+// compared, apart from the code under test: a sorted copy for the median,
+// two passes for r. The ratio-based figures are NaN when a compared cell is
+// not above zero in both.
+TComparisonStatistics Independent(const std::vector<float>& p, const std::vector<float>& o,
+                                  const std::vector<bool>& compared)
 {
+    constexpr double None = std::numeric_limits<double>::quiet_NaN();
     double difference = 0, logRatio = 0, absolute = 0;
-    std::size_t valid = 0;
+    std::size_t count = 0;
+    bool allAboveZero = true;
     std::vector<double> ratios, lp, lo;
     for (std::size_t i = 0; i < p.size(); ++i) {
-        if (std::isnan(p[i]) || std::isnan(o[i]))
+        if (!compared[i])
             continue;
-        ++valid;
+        ++count;
         difference += double(p[i]) - double(o[i]);
-        if (p[i] > 0 && o[i] > 0) {
-            ratios.push_back(double(p[i]) / o[i]);
-            lp.push_back(std::log10(double(p[i])));
-            lo.push_back(std::log10(double(o[i])));
-            logRatio += lp.back() - lo.back();
-            absolute += std::fabs(lp.back() - lo.back());
+        if (!(p[i] > 0 && o[i] > 0)) {
+            allAboveZero = false;
+            continue;
         }
+        ratios.push_back(double(p[i]) / o[i]);
+        lp.push_back(std::log10(double(p[i])));
+        lo.push_back(std::log10(double(o[i])));
+        logRatio += lp.back() - lo.back();
+        absolute += std::fabs(lp.back() - lo.back());
     }
-    std::sort(ratios.begin(), ratios.end());
+    TComparisonStatistics s;
+    s.Compared = count;
+    s.MeanDifference = count > 0 ? difference / double(count) : None;
+    s.MedianRatio = s.Bias = s.MeanAbsoluteError = s.LogCorrelation = None;
     const std::size_t n = ratios.size();
+    if (!allAboveZero || n == 0)
+        return s;
+    std::sort(ratios.begin(), ratios.end());
     double meanP = 0, meanO = 0;
     for (std::size_t i = 0; i < n; ++i) {
         meanP += lp[i] / double(n);
@@ -79,10 +92,6 @@ TComparisonStatistics Independent(const std::vector<float>& p, const std::vector
         soo += (lo[i] - meanO) * (lo[i] - meanO);
         spo += (lp[i] - meanP) * (lo[i] - meanO);
     }
-    TComparisonStatistics s;
-    s.BothValid = valid;
-    s.BothPositive = n;
-    s.MeanDifference = difference / double(valid);
     s.MedianRatio = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
     s.Bias = std::pow(10.0, logRatio / double(n));
     s.MeanAbsoluteError = std::pow(10.0, absolute / double(n));
@@ -90,10 +99,18 @@ TComparisonStatistics Independent(const std::vector<float>& p, const std::vector
     return s;
 }
 
+// The cells a ratio, a log-ratio or a percent compares.
+std::vector<bool> AboveZeroInBoth(const std::vector<float>& p, const std::vector<float>& o)
+{
+    std::vector<bool> compared(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i)
+        compared[i] = p[i] > 0 && o[i] > 0;
+    return compared;
+}
+
 void ExpectFigures(const TComparisonStatistics& actual, const TComparisonStatistics& expected)
 {
-    EXPECT_EQ(actual.BothValid, expected.BothValid);
-    EXPECT_EQ(actual.BothPositive, expected.BothPositive);
+    EXPECT_EQ(actual.Compared, expected.Compared);
     ExpectNear(actual.MeanDifference, expected.MeanDifference, "mean difference");
     ExpectNear(actual.MedianRatio, expected.MedianRatio, "median ratio");
     ExpectNear(actual.Bias, expected.Bias, "bias");
@@ -165,7 +182,6 @@ TEST(ProductComparison, AProductAgainstItselfAgreesEverywhere)
         const TProductComparison result = CompareProducts(model, model, DefaultComparison(model));
         const TComparisonStatistics& s = result.Statistics;
         EXPECT_EQ(s.Compared, c.valid);
-        EXPECT_EQ(s.BothValid, c.valid);
         EXPECT_EQ(s.MeanDifference, 0);
         EXPECT_EQ(s.MedianRatio, 1);
         EXPECT_DOUBLE_EQ(s.Bias, 1);
@@ -176,34 +192,40 @@ TEST(ProductComparison, AProductAgainstItselfAgreesEverywhere)
     }
 }
 
-TEST(ProductComparison, TwoProductsGiveTheFiguresOfPlainLoops)
+// Every figure comes from the cells "Compared cells" counts: the valid
+// pairs for a difference, those above zero in both for the other
+// operations. Where a difference compares a cell not above zero, no ratio
+// can be taken over its compared cells.
+TEST(ProductComparison, EveryFigureIsTakenOverTheComparedCells)
 {
     // Missing cells on either side, zeros and negatives among the valid.
-    const std::vector<float> p = {0.12f, 3.4f, NaN, 0.0f, 8.8f, 0.7f, -1.0f, 2.2f, 0.05f, 14.0f, 0.3f, 6.1f};
-    const std::vector<float> o = {0.10f, 4.1f, 1.0f, 0.2f, NaN, 0.9f, 0.5f, 0.0f, 0.07f, 9.5f, 0.33f, 1.9f};
-    const TProductModel product = Field(3, 4, p);
-    const TProductModel other = Field(3, 4, o);
-    const TComparisonStatistics expected = Independent(p, o);
-    struct Case { TComparison operation; double (*cell)(double p, double o); bool needsPositive; };
-    const Case cases[] = {
+    const std::vector<float> mixedP = {0.12f, 3.4f, NaN, 0.0f, 8.8f, 0.7f, -1.0f, 2.2f, 0.05f, 14.0f, 0.3f, 6.1f};
+    const std::vector<float> mixedO = {0.10f, 4.1f, 1.0f, 0.2f, NaN, 0.9f, 0.5f, 0.0f, 0.07f, 9.5f, 0.33f, 1.9f};
+    // Missing cells, every valid one above zero.
+    const std::vector<float> aboveP = {0.12f, 3.4f, NaN, 0.4f, 8.8f, 0.7f, 1.0f, 2.2f, 0.05f, 14.0f, 0.3f, 6.1f};
+    const std::vector<float> aboveO = {0.10f, 4.1f, 1.0f, 0.2f, NaN, 0.9f, 0.5f, 7.0f, 0.07f, 9.5f, 0.33f, 1.9f};
+    struct Operation { TComparison operation; double (*cell)(double p, double o); bool needsAboveZero; };
+    const Operation operations[] = {
         {TComparison::Difference, [](double a, double b) { return a - b; }, false},
         {TComparison::Ratio, [](double a, double b) { return a / b; }, true},
         {TComparison::LogRatio, [](double a, double b) { return std::log10(a / b); }, true},
         {TComparison::Percent, [](double a, double b) { return 100 * (a - b) / b; }, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(ComparisonName(c.operation));
-        const TProductComparison result = CompareProducts(product, other, c.operation);
-        ASSERT_EQ(result.Cells.size(), p.size());
-        std::uint64_t compared = 0;
-        for (std::size_t i = 0; i < p.size(); ++i) {
-            const bool valid = !std::isnan(p[i]) && !std::isnan(o[i]) && (!c.needsPositive || (p[i] > 0 && o[i] > 0));
-            compared += valid;
-            ExpectNear(result.Cells[i], valid ? c.cell(p[i], o[i]) : NaN, "cell");
+    struct Fixture { const char* name; const std::vector<float>& p; const std::vector<float>& o; };
+    const Fixture fixtures[] = {{"mixed", mixedP, mixedO}, {"above zero", aboveP, aboveO}};
+    for (const Fixture& f : fixtures)
+        for (const Operation& c : operations) {
+            SCOPED_TRACE(std::string(f.name) + " " + ComparisonName(c.operation));
+            const TProductComparison result = CompareProducts(Field(3, 4, f.p), Field(3, 4, f.o), c.operation);
+            ASSERT_EQ(result.Cells.size(), f.p.size());
+            std::vector<bool> compared(f.p.size());
+            for (std::size_t i = 0; i < f.p.size(); ++i) {
+                const bool positive = f.p[i] > 0 && f.o[i] > 0;
+                compared[i] = !std::isnan(f.p[i]) && !std::isnan(f.o[i]) && (!c.needsAboveZero || positive);
+                ExpectNear(result.Cells[i], compared[i] ? c.cell(f.p[i], f.o[i]) : NaN, "cell");
+            }
+            ExpectFigures(result.Statistics, Independent(f.p, f.o, compared));
         }
-        EXPECT_EQ(result.Statistics.Compared, compared);
-        ExpectFigures(result.Statistics, expected);
-    }
 }
 
 TEST(ProductComparison, ZeroAndNegativeCellsStayOutOfRatios)
@@ -211,12 +233,17 @@ TEST(ProductComparison, ZeroAndNegativeCellsStayOutOfRatios)
     // One row of pairs: (2, 0), (-1, 2), (0, 0), (4, 2).
     const TProductModel product = Field(1, 4, {2, -1, 0, 4}, TValueScale::Linear, "sst");
     const TProductModel other = Field(1, 4, {0, 2, 0, 2}, TValueScale::Linear, "sst");
-    struct Case { TComparison operation; std::vector<float> cells; };
+    struct Case {
+        TComparison operation;
+        std::vector<float> cells;
+        std::uint64_t compared;
+        double meanDifference, medianRatio;
+    };
     const std::vector<Case> cases = {
-        {TComparison::Difference, {2, -3, 0, 2}},
-        {TComparison::Ratio, {NaN, NaN, NaN, 2}},
-        {TComparison::LogRatio, {NaN, NaN, NaN, float(std::log10(2.0))}},
-        {TComparison::Percent, {NaN, NaN, NaN, 100}},
+        {TComparison::Difference, {2, -3, 0, 2}, 4, 0.25, NaN},
+        {TComparison::Ratio, {NaN, NaN, NaN, 2}, 1, 2, 2},
+        {TComparison::LogRatio, {NaN, NaN, NaN, float(std::log10(2.0))}, 1, 2, 2},
+        {TComparison::Percent, {NaN, NaN, NaN, 100}, 1, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ComparisonName(c.operation));
@@ -224,10 +251,9 @@ TEST(ProductComparison, ZeroAndNegativeCellsStayOutOfRatios)
         for (std::size_t i = 0; i < c.cells.size(); ++i)
             ExpectNear(result.Cells[i], c.cells[i], "cell");
         EXPECT_FALSE(result.Logarithmic);
-        EXPECT_EQ(result.Statistics.BothValid, 4u);
-        EXPECT_EQ(result.Statistics.BothPositive, 1u);
-        ExpectNear(result.Statistics.MeanDifference, 0.25, "mean difference");
-        ExpectNear(result.Statistics.MedianRatio, 2, "median ratio");
+        EXPECT_EQ(result.Statistics.Compared, c.compared);
+        ExpectNear(result.Statistics.MeanDifference, c.meanDifference, "mean difference");
+        ExpectNear(result.Statistics.MedianRatio, c.medianRatio, "median ratio");
     }
 }
 
@@ -339,13 +365,12 @@ TEST(ProductComparison, SharingTheRowsChangesNoFigure)
     const TComparisonStatistics& a = results[0];
     const TComparisonStatistics& b = results[1];
     EXPECT_EQ(a.Compared, b.Compared);
-    EXPECT_EQ(a.BothValid, b.BothValid);
     EXPECT_EQ(a.MeanDifference, b.MeanDifference);
     EXPECT_EQ(a.MedianRatio, b.MedianRatio);
     EXPECT_EQ(a.Bias, b.Bias);
     EXPECT_EQ(a.MeanAbsoluteError, b.MeanAbsoluteError);
     EXPECT_EQ(a.LogCorrelation, b.LogCorrelation);
-    ExpectFigures(a, Independent(p, o));
+    ExpectFigures(a, Independent(p, o, AboveZeroInBoth(p, o)));
 }
 
 // Geometric means of many cells near the ends of the float range, and of

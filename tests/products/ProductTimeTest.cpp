@@ -37,6 +37,8 @@ TEST(ProductTime, NamesOfTheArchiveGiveTheirDays)
         {"T20031892003196.L3m_8D_CHL_chlor_a_9km.hdf4", "2003-07-08T00:00:00Z", "2003-07-15T23:59:59Z"},
         {"/data/2004/A20040012004366.L3m_YR_CHL_chlor_a_9km", "2004-01-01T00:00:00Z", "2004-12-31T23:59:59Z"},
         {"A2004060.L3m_DAY_CHL_chlor_a_9km", "2004-02-29T00:00:00Z", "2004-02-29T23:59:59Z"},
+        // A century year is a leap year only when it divides by 400.
+        {"A2000366.L3m_DAY_CHL_chlor_a_9km", "2000-12-31T00:00:00Z", "2000-12-31T23:59:59Z"},
         // Calendar dates after the sensor's name.
         {"AQUA_MODIS.20030701.L3m.DAY.CHL.chlor_a.9km.nc", "2003-07-01T00:00:00Z", "2003-07-01T23:59:59Z"},
         {"AQUA_MODIS.20030701_20030731.L3m.MO.CHL.chlor_a.4km.nc", "2003-07-01T00:00:00Z",
@@ -46,6 +48,8 @@ TEST(ProductTime, NamesOfTheArchiveGiveTheirDays)
         // Days that do not exist, spans that run backwards, and names that
         // only look like dates: no time rather than a wrong one.
         {"A2003366.L3m_DAY_CHL_chlor_a_9km", "", ""},
+        {"A2100366.L3m_DAY_CHL_chlor_a_9km", "", ""},
+        {"AQUA_MODIS.21000229.L3m.DAY.CHL.chlor_a.9km.nc", "", ""},
         {"A2003000.L3m_DAY_CHL_chlor_a_9km", "", ""},
         {"A20032002003199.L3m_8D_CHL_chlor_a_9km", "", ""},
         {"AQUA_MODIS.20031301.L3m.DAY.CHL.chlor_a.9km.nc", "", ""},

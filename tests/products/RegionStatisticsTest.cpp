@@ -3,6 +3,7 @@
 
 #include "LoadFeedback.h"
 #include "ProductError.h"
+#include "RegionCells.h"
 #include "RegionReference.h"
 #include "ShareWork.h"
 #include "Utils.h"
@@ -87,6 +88,17 @@ public:
 
 private:
     mutable std::atomic<int> FLeft;
+};
+
+// Answers "stop" once it has heard of progress.
+class CancelOnProgress : public TLoadFeedback {
+public:
+    void Progress(double) override { FHeard = true; }
+    bool Cancelled() const override { return FHeard; }
+    void ShowMessage(const std::string&) override {}
+
+private:
+    std::atomic<bool> FHeard{false};
 };
 
 } // namespace
@@ -305,4 +317,23 @@ TEST(RegionStatistics, ALongRegionStopsWhenCancelled)
         CancelAfter cancel(questions);
         EXPECT_THROW(ComputeRegionStatistics(model.Model, {-180, -90, 180, 90}, &cancel), ELoadCancelled);
     }
+}
+
+// A cancel asked during the region's only unit, after the calling thread
+// asked before it, is heard once the work is done: nothing asks between
+// units when there is no other unit.
+TEST(RegionCells, ARegionOfOneUnitStopsWhenCancelledDuringIt)
+{
+    rr::Grid grid{10, 10, 10, 0, 0, 10, {}};
+    grid.Values = rr::Scattered(grid.Rows, grid.Columns, 7);
+    const ModelOf model(grid, TCellType::Float32);
+    const TRegionCells cells(model.Model, TGeoRegion{0, 0, 10, 10});
+    ASSERT_EQ(cells.Units(), 1);
+    CancelOnProgress cancel;
+    std::size_t read = 0;
+    EXPECT_THROW(cells.ForEachRow(&cancel, 0, 1, [&](unsigned, std::int64_t, std::int32_t, const float*, std::size_t count) {
+                     read += count;
+                 }),
+                 ELoadCancelled);
+    EXPECT_EQ(read, 100u);
 }

@@ -1,88 +1,92 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DecimalText.h"
-#include "TextFileLines.h"
+#include "StreamedXml.h"
 #include "ZelCartography.h"
 
 #include <vector>
 
 namespace quorin {
 
-// Track files are scanned line by line, not parsed as XML: a track segment and
-// each of its points are recognised only when written one element per line.
+// Track files are read as the XML they are, streamed: markup may be laid out
+// in any way, a whole file on one line included. Each track segment (trkseg)
+// and each route (rte) becomes one line, of its points in file order.
 namespace {
 
-// The attribute values are at most this long, closing quote included.
-constexpr qsizetype ValueWindow = 99;
-
-// The lines of the file, fetched trimmed and with ASCII letters in lower case
-// so that markup matches in any letter case.
-class TGpxLineCursor {
+// The points of the line being read: the route or track segment that holds
+// them, and how deep the reader is in that element.
+class TGpxLines {
 public:
-    explicit TGpxLineCursor(std::vector<QString> lines) : FLines(std::move(lines)) {}
-
-    bool AtEnd() const { return FEnd; }
-    const QString& Current() const { return FCurrent; }
-
-    // False when no line is left.
-    bool Fetch()
+    // Elements are known by their local names, whatever namespace prefix the
+    // file gives them; nothing inside an extensions element counts, as other
+    // vocabularies live there under names of their own choosing.
+    void Start(QStringView name)
     {
-        if (FNext >= FLines.size())
+        if (FExtensions > 0 || name == u"extensions") {
+            ++FExtensions;
+            return;
+        }
+        if (FLine != TLine::None) {
+            ++FDepth;
+            return;
+        }
+        if (name == u"trkseg")
+            FLine = TLine::TrackSegment;
+        else if (name == u"rte")
+            FLine = TLine::Route;
+        FDepth = 0;
+    }
+
+    // True when the element that ends closes a line.
+    bool End()
+    {
+        if (FExtensions > 0) {
+            --FExtensions;
             return false;
-        FCurrent = TrimBlanks(FLines[FNext]).toString();
-        for (QChar& c : FCurrent)
-            if (c >= u'A' && c <= u'Z')
-                c = QChar(c.unicode() + (u'a' - u'A'));
-        ++FNext;
-        FEnd = FNext >= FLines.size();
+        }
+        if (FLine == TLine::None)
+            return false;
+        if (FDepth > 0) {
+            --FDepth;
+            return false;
+        }
+        FLine = TLine::None;
         return true;
     }
 
+    // Whether an element just started is a point of the line being read:
+    // a child of a track segment or of a route.
+    bool IsPoint(QStringView name) const
+    {
+        if (FExtensions > 0 || FDepth != 1)
+            return false;
+        return (FLine == TLine::TrackSegment && name == u"trkpt") || (FLine == TLine::Route && name == u"rtept");
+    }
+
+    std::vector<TLonLat> Points;
+
 private:
-    std::vector<QString> FLines;
-    std::size_t FNext = 0;
-    bool FEnd = false;
-    QString FCurrent;
+    enum class TLine { None, TrackSegment, Route };
+    TLine FLine = TLine::None;
+    int FDepth = 0;      // within the line's element: 1 for its children
+    int FExtensions = 0; // within extensions elements
 };
 
-// The text between the quotes of an attribute opened by opening (which ends
-// with its quote), or false.
-bool AttributeValue(const QString& line, QStringView opening, QStringView& value)
+// A point's position is in its lat and lon attributes, in either order,
+// without a namespace. A point without both, or with a value that is no
+// number, is left out and the line goes on without it.
+bool PointOf(const QXmlStreamAttributes& attributes, TLonLat& point)
 {
-    const qsizetype at = line.indexOf(opening);
-    if (at < 0)
-        return false;
-    const QStringView window = QStringView(line).sliced(at + opening.size()).first(
-        std::min(ValueWindow, line.size() - at - opening.size()));
-    const qsizetype close = window.indexOf(u'"');
-    if (close < 0)
-        return false;
-    value = window.first(close);
-    return true;
-}
-
-// Track points carry their position as lat and lon attributes, in either order.
-bool TrackPoint(const QString& line, TLonLat& point)
-{
-    if (!line.contains(u"<trkpt "))
-        return false;
-    QStringView latText, lonText;
-    if (!AttributeValue(line, u"lat=\"", latText) || !AttributeValue(line, u"lon=\"", lonText))
-        return false;
-    // Track files always write a full stop, whatever the user's locale.
-    return TryDecimalToSingle(latText, u".", point.Lat) && TryDecimalToSingle(lonText, u".", point.Lon);
-}
-
-// False when the lines run out before the segment's closing tag.
-bool ReadTrackSegment(TGpxLineCursor& cursor, std::vector<TLonLat>& points)
-{
-    do {
-        if (!cursor.Fetch())
-            return false;
-        TLonLat point;
-        if (TrackPoint(cursor.Current(), point))
-            points.push_back(point);
-    } while (cursor.Current() != u"</trkseg>");
-    return true;
+    bool lat = false, lon = false;
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        if (!attribute.namespaceUri().isEmpty())
+            continue;
+        // Track files always write a full stop, whatever the user's locale.
+        if (attribute.name() == u"lat")
+            lat = TryDecimalToSingle(attribute.value(), u".", point.Lat);
+        else if (attribute.name() == u"lon")
+            lon = TryDecimalToSingle(attribute.value(), u".", point.Lon);
+    }
+    return lat && lon;
 }
 
 std::unique_ptr<TLineSegment> TrackSegment(const std::vector<TLonLat>& points)
@@ -103,21 +107,26 @@ std::unique_ptr<TLineSegment> TrackSegment(const std::vector<TLonLat>& points)
 
 void TCartogList::LoadGpx(TLineDataStream& stream)
 {
-    TGpxLineCursor cursor(TextFileLines(stream));
-    while (!cursor.AtEnd()) {
-        bool opened = false;
-        while (!opened && cursor.Fetch())
-            opened = cursor.Current() == u"<trkseg>";
-        if (!opened)
-            return;
-        std::vector<TLonLat> points;
-        // An unfinished last track segment is dropped.
-        if (!ReadTrackSegment(cursor, points))
-            return;
-        if (points.empty())
-            continue;
-        RaiseMaxPoints(std::int32_t(points.size()));
-        AddSegment(TrackSegment(points));
+    TStreamedXml xml(stream);
+    TGpxLines lines;
+    // Lines already ended stay when the text breaks off or breaks the rules
+    // of XML further on; the line it breaks off in is dropped.
+    while (xml.Next()) {
+        const QXmlStreamReader& reader = xml.Reader();
+        if (reader.isStartElement()) {
+            lines.Start(reader.name());
+            TLonLat point;
+            if (lines.IsPoint(reader.name()) && PointOf(reader.attributes(), point))
+                lines.Points.push_back(point);
+        } else if (reader.isEndElement() && lines.End()) {
+            if (!lines.Points.empty()) {
+                RaiseMaxPoints(std::int32_t(lines.Points.size()));
+                AddSegment(TrackSegment(lines.Points));
+            }
+            // The capacity goes too: a long line before must not hold its
+            // memory while the rest of the file is read.
+            std::vector<TLonLat>().swap(lines.Points);
+        }
     }
 }
 

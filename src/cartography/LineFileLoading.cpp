@@ -14,6 +14,19 @@ constexpr std::uint32_t ShorelineTag = 0;
 // "# -b" as a little-endian word.
 constexpr std::uint32_t TextLineTag = 0x622D2023;
 
+// The exception's message and the reasons nested in it, each after a colon.
+std::string FailureText(const std::exception& failure)
+{
+    std::string text = failure.what();
+    try {
+        std::rethrow_if_nested(failure);
+    } catch (const std::exception& reason) {
+        text += ": " + FailureText(reason);
+    } catch (...) {
+    }
+    return text;
+}
+
 std::uint32_t LittleEndianWord(const std::uint8_t* bytes)
 {
     return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
@@ -39,12 +52,15 @@ void TCartogList::LoadFromFile(const std::string& fileName)
     ClosePolygons = true;
     FileName.clear();
     FStoppedShort = false;
+    FLoadFailure.clear();
     try {
         ReadLineFile(fileName);
         FileName = fileName;
-    } catch (const std::exception&) {
-        // A line file that cannot be read leaves no message, only what was read.
+    } catch (const std::exception& failure) {
+        // Nothing is raised: what was read stays, and the caller decides
+        // whether the failure's words are worth showing.
         FStoppedShort = true;
+        FLoadFailure = FailureText(failure);
     }
     SetCapacity(FItems.size());
 }

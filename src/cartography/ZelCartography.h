@@ -47,12 +47,17 @@ public:
     void SetCapacity(std::size_t capacity);
 
     // Reads a line file, choosing the reader from its first four bytes and its
-    // extension. Never reports a failure: the list is left empty or partly
-    // filled, and FileName stays empty when the load did not run to its end.
+    // extension. Never raises a failure: the list is left empty or partly
+    // filled, FileName stays empty when the load did not run to its end, and
+    // LoadFailure says why.
     void LoadFromFile(const std::string& fileName);
     // True when the last LoadFromFile ended before the file's data did (a
     // record cut short, or a read that failed).
     bool StoppedShort() const { return FStoppedShort; }
+    // Why the last LoadFromFile ended early, in words for the person, with
+    // the reason after a colon (where a track file breaks the rules of XML,
+    // say); "" when it ran to its end or the file's data simply stopped.
+    const std::string& LoadFailure() const { return FLoadFailure; }
 
     // Loads the first of DefaultFileNames that yields lines to its end. A
     // file that yields none, or stops short, is passed over with a warning
@@ -64,6 +69,9 @@ public:
 
     // The readers, each given the whole file rewound to its start. The boundary
     // and shoreline readers replace the contents; tracks and text lines append.
+    // Track files are read as XML, streamed: one line for each track segment
+    // and each route; text that is not well-formed XML raises
+    // EXmlNotWellFormed, after the lines that ended before it.
     virtual void LoadGpx(TLineDataStream& stream);
     virtual void LoadGshhs(TLineDataStream& stream);
     virtual void LoadTextLines(TLineDataStream& stream);
@@ -113,6 +121,7 @@ private:
     void ReadLineFile(const std::string& fileName);
     void DrawOnCanvasThrough(TCanvas& canvas, TMapping& mapping, std::int32_t OffsetX, std::int32_t OffsetY) const;
     std::string FWarning;
+    std::string FLoadFailure;
     std::vector<std::unique_ptr<TLineSegment>> FItems;
 };
 

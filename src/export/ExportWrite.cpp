@@ -8,14 +8,14 @@
 namespace quorin {
 
 void WriteExport(const TProductModel& model, const TExportCells& cells, TExportFormat format, TAtomicFile& file,
-                 TLoadFeedback* feedback)
+                 TLoadFeedback* feedback, const std::string& productPath)
 {
     switch (format) {
     case TExportFormat::GeoTiff:
         WriteGeoTiff(model, cells, file, feedback);
         return;
     case TExportFormat::NetCdf:
-        WriteNetCdf(model, cells, file, feedback);
+        WriteNetCdf(model, cells, file, feedback, productPath);
         return;
     case TExportFormat::Csv:
         WriteCsv(model, cells, file, feedback);

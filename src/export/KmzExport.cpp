@@ -6,6 +6,8 @@
 #include "LoadFeedback.h"
 #include "PngEncoder.h"
 #include "ProductError.h"
+#include "TitledLegend.h"
+#include "XmlText.h"
 
 #include <cpl_conv.h>
 #include <cpl_vsi.h>
@@ -95,17 +97,19 @@ std::vector<std::uint8_t> EncodeWithGdal(const TRgbaPicture& picture, const TAto
     return encoded.Bytes();
 }
 
-// The bitmap's PNG, encoded in strips on every processor; the feedback
-// may stop it between pieces.
-std::vector<std::uint8_t> EncodePicture(const TBitmap& bitmap, const TAtomicFile& file, TLoadFeedback* feedback)
+// The bitmap's PNG, with the alpha when there is one, encoded in strips on
+// every processor; the feedback may stop it between pieces.
+std::vector<std::uint8_t> EncodePicture(const TBitmap& bitmap, const std::vector<std::uint8_t>& alpha,
+                                        const TAtomicFile& file, TLoadFeedback* feedback)
 {
     std::vector<std::uint8_t> png;
-    const bool whole = EncodePng(bitmap, [&](const std::uint8_t* bytes, std::size_t size) {
+    const TPngSink sink = [&](const std::uint8_t* bytes, std::size_t size) {
         if (feedback && feedback->Cancelled())
             return false;
         png.insert(png.end(), bytes, bytes + size);
         return true;
-    });
+    };
+    const bool whole = alpha.empty() ? EncodePng(bitmap, sink) : EncodeRgbaPng(bitmap, alpha, sink);
     if (feedback && feedback->Cancelled())
         throw ELoadCancelled();
     if (!whole)
@@ -113,20 +117,6 @@ std::vector<std::uint8_t> EncodePicture(const TBitmap& bitmap, const TAtomicFile
     if (feedback)
         feedback->Progress(0.9);
     return png;
-}
-
-std::string Escaped(const std::string& text)
-{
-    std::string out;
-    for (const char c : text)
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    return out;
 }
 
 // Shortest decimal text that reads back as the same double.
@@ -147,9 +137,9 @@ std::string DocumentKml(const TKmzContent& content, bool legend)
     KmlLongitudes(content.West, content.East, west, east);
     std::string kml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n";
-    kml += "  <name>" + Escaped(content.Name) + "</name>\n";
-    kml += "  <description>" + Escaped(content.Description) + "</description>\n";
-    kml += "  <GroundOverlay>\n    <name>" + Escaped(content.Name) + "</name>\n";
+    kml += "  <name>" + XmlText(content.Name) + "</name>\n";
+    kml += "  <description>" + XmlText(content.Description) + "</description>\n";
+    kml += "  <GroundOverlay>\n    <name>" + XmlText(content.Name) + "</name>\n";
     kml += "    <Icon><href>picture.png</href></Icon>\n    <LatLonBox>\n";
     kml += "      <north>" + Degrees(content.North) + "</north>\n";
     kml += "      <south>" + Degrees(content.South) + "</south>\n";
@@ -221,10 +211,11 @@ void WriteKmz(const TKmzContent& content, TAtomicFile& file, TLoadFeedback* feed
     const TGdalErrors errors;
     if (feedback && feedback->Cancelled())
         throw ELoadCancelled();
-    const std::vector<std::uint8_t> picture = EncodePicture(*content.Picture, file, feedback);
+    const std::vector<std::uint8_t> picture = EncodePicture(*content.Picture, content.PictureAlpha, file, feedback);
     const bool legend = content.Legend.Width > 0 && content.Legend.Height > 0;
     const std::vector<std::uint8_t> legendPng =
-        legend ? EncodeWithGdal(content.Legend, file, errors, {feedback, 0.9, 0.05}) : std::vector<std::uint8_t>();
+        legend ? EncodeWithGdal(TitledLegend(content.Legend, content.LegendTitle), file, errors, {feedback, 0.9, 0.05})
+               : std::vector<std::uint8_t>();
     const std::string kml = DocumentKml(content, legend);
 
     const TMemoryFile zipped(".kmz");

@@ -3,8 +3,10 @@
 #include "Bitmap.h"
 #include "RgbaPicture.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quorin {
 
@@ -17,6 +19,10 @@ struct TKmzContent {
     // Equal steps of longitude and latitude, north up, every pixel shown:
     // the product's grid, which may be large, for the fast encoder.
     std::unique_ptr<TBitmap> Picture;
+    // The picture's opacity, one byte a pixel, row after row from the top:
+    // 0 where the globe beneath is to show (a missing cell, see
+    // KmzPictureAlpha). Empty: every pixel shown.
+    std::vector<std::uint8_t> PictureAlpha;
     // The picture's outer edges in degrees: East above West, and beyond 180
     // for a picture across the antimeridian (170 .. 190).
     double North = 90;
@@ -24,6 +30,10 @@ struct TKmzContent {
     double West = -180;
     double East = 180;
     TRgbaPicture Legend; // none when empty
+    // What the legend's colours stand for, with the units: drawn above it
+    // (see TitledLegend). None when empty.
+    std::string LegendTitle;
+    // Any bytes: what XML cannot hold is replaced in doc.kml.
     std::string Name;
     std::string Description;
 };
@@ -37,10 +47,10 @@ void KmlLongitudes(double west, double east, double& kmlWest, double& kmlEast);
 
 // Writes the content as a KMZ into the temporary of `file`, which the
 // caller commits: a zip whose first entry, doc.kml, holds a GroundOverlay of
-// the picture (picture.png) in its LatLonBox and a ScreenOverlay of the
-// legend (legend.png) at the bottom centre of the screen, with the name and
-// description. The picture's PNG is encoded on every processor, the
-// legend's, which has an alpha band, by GDAL. EFileNotWritten with GDAL's words or
+// the picture (picture.png, RGBA when it has an alpha) in its LatLonBox and
+// a ScreenOverlay of the legend with its title (legend.png) at the bottom
+// centre of the screen, with the name and description. The picture's PNG is
+// encoded on every processor, the legend's by GDAL. EFileNotWritten with GDAL's words or
 // the system's; the feedback is told the progress and may cancel
 // (ELoadCancelled).
 void WriteKmz(const TKmzContent& content, TAtomicFile& file, TLoadFeedback* feedback = nullptr);

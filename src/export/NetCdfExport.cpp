@@ -2,6 +2,7 @@
 #include "NetCdfExport.h"
 
 #include "AtomicFile.h"
+#include "CoverageText.h"
 #include "LoadFeedback.h"
 #include "ProductError.h"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,7 +97,8 @@ struct TVariables {
     int Lat = -1, Lon = -1, Values = -1;
 };
 
-TVariables Define(const TNetCdfOutput& out, const TProductModel& model, const TExportCells& cells)
+TVariables Define(const TNetCdfOutput& out, const TProductModel& model, const TExportCells& cells,
+                  const std::string& productPath)
 {
     TVariables v;
     const TCoordinate lat = DefineCoordinate(out, "lat", std::size_t(cells.Rows), "latitude", "degrees_north", "Y");
@@ -116,11 +119,15 @@ TVariables Define(const TNetCdfOutput& out, const TProductModel& model, const TE
     if (!model.Units.empty())
         out.Text(v.Values, "units", model.Units);
     out.Text(NC_GLOBAL, "Conventions", "CF-1.8");
-    out.Text(NC_GLOBAL, "source", model.FileName);
-    if (!model.TimeStart.empty())
-        out.Text(NC_GLOBAL, "time_coverage_start", model.TimeStart);
-    if (!model.TimeEnd.empty())
-        out.Text(NC_GLOBAL, "time_coverage_end", model.TimeEnd);
+    // The name alone: the folders are of the machine it was made on, which
+    // the file should not carry wherever it is sent.
+    out.Text(NC_GLOBAL, "source", ProductName(model, productPath));
+    if (const std::optional<TCoverageText> time = CoverageText(model, productPath)) {
+        if (!time->Start.empty())
+            out.Text(NC_GLOBAL, "time_coverage_start", time->Start);
+        if (!time->End.empty())
+            out.Text(NC_GLOBAL, "time_coverage_end", time->End);
+    }
     out.Check(nc_enddef(out.Id()));
     return v;
 }
@@ -160,10 +167,11 @@ void WriteValues(const TNetCdfOutput& out, const TProductModel& model, const TEx
 
 } // namespace
 
-void WriteNetCdf(const TProductModel& model, const TExportCells& cells, TAtomicFile& file, TLoadFeedback* feedback)
+void WriteNetCdf(const TProductModel& model, const TExportCells& cells, TAtomicFile& file, TLoadFeedback* feedback,
+                 const std::string& productPath)
 {
     TNetCdfOutput out(file);
-    const TVariables variables = Define(out, model, cells);
+    const TVariables variables = Define(out, model, cells, productPath);
     WriteCoordinates(out, cells, variables);
     WriteValues(out, model, cells, variables, feedback);
     out.Close();

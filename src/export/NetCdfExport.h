@@ -2,6 +2,8 @@
 #pragma once
 #include "ExportCells.h"
 
+#include <string>
+
 namespace quorin {
 
 class TAtomicFile;
@@ -13,11 +15,13 @@ class TLoadFeedback;
 // (the cells' centres in double precision, lat from the north, lon rising
 // past 180 across the seam), the variable under the product's name as
 // float32 over (lat, lon) with NaN as _FillValue, its units and long name,
-// chunked 256 x 256 and deflated with the shuffle filter, and the product's
-// time coverage when it gives one. EFileNotWritten with the library's
-// words when it cannot be written; the feedback is told the progress and
-// may cancel (ELoadCancelled).
+// chunked 256 x 256 and deflated with the shuffle filter, the product's
+// name without its folders as the source, and its time coverage as
+// CoverageText gives it (from the file, else from the archive's name).
+// `productPath` is the product as the person named it; empty: the model's
+// file. EFileNotWritten with the library's words when it cannot be written;
+// the feedback is told the progress and may cancel (ELoadCancelled).
 void WriteNetCdf(const TProductModel& model, const TExportCells& cells, TAtomicFile& file,
-                 TLoadFeedback* feedback = nullptr);
+                 TLoadFeedback* feedback = nullptr, const std::string& productPath = {});
 
 } // namespace quorin

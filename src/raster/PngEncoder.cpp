@@ -46,30 +46,40 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8
     PutBigEndian32(out, Crc32(0, out.data() + start, out.size() - start));
 }
 
-// One row as the PNG holds it: the filter byte, then red, green, blue per
-// pixel, each byte less the byte of the same colour to its left (Sub) or
-// above (Up).
-void FilterRow(const TBitmap& bitmap, std::int32_t row, TPngOptions::TFilter filter, std::uint8_t* out)
+// One row as the PNG holds it: the filter byte, then red, green, blue (and
+// alpha, from `alpha`, when the PNG has it) per pixel, each byte less the
+// byte of the same channel to its left (Sub) or above (Up).
+template <int Channels>
+void FilterRow(const TBitmap& bitmap, const std::uint8_t* alpha, std::int32_t row, TPngOptions::TFilter filter,
+               std::uint8_t* out)
 {
     const std::int32_t width = bitmap.Width();
     const std::uint8_t* bgr = bitmap.ScanLine(row);
+    const std::uint8_t* opacity = Channels == 4 ? alpha + std::size_t(row) * std::size_t(width) : nullptr;
     *out++ = std::uint8_t(filter);
     if (filter == TPngOptions::TFilter::Up && row > 0) {
         const std::uint8_t* above = bitmap.ScanLine(row - 1);
-        for (std::int32_t x = 0; x < width; ++x, bgr += 3, above += 3, out += 3) {
+        for (std::int32_t x = 0; x < width; ++x, bgr += 3, above += 3, out += Channels) {
             out[0] = std::uint8_t(bgr[2] - above[2]);
             out[1] = std::uint8_t(bgr[1] - above[1]);
             out[2] = std::uint8_t(bgr[0] - above[0]);
+            if constexpr (Channels == 4)
+                out[3] = std::uint8_t(opacity[x] - opacity[x - width]);
         }
         return;
     }
-    std::uint8_t left[3] = {0, 0, 0};
+    std::uint8_t left[Channels] = {};
     const bool sub = filter == TPngOptions::TFilter::Sub;
-    for (std::int32_t x = 0; x < width; ++x, bgr += 3, out += 3) {
-        const std::uint8_t rgb[3] = {bgr[2], bgr[1], bgr[0]};
-        for (int i = 0; i < 3; ++i) {
-            out[i] = sub ? std::uint8_t(rgb[i] - left[i]) : rgb[i];
-            left[i] = rgb[i];
+    for (std::int32_t x = 0; x < width; ++x, bgr += 3, out += Channels) {
+        std::uint8_t pixel[Channels];
+        pixel[0] = bgr[2];
+        pixel[1] = bgr[1];
+        pixel[2] = bgr[0];
+        if constexpr (Channels == 4)
+            pixel[3] = opacity[x];
+        for (int i = 0; i < Channels; ++i) {
+            out[i] = sub ? std::uint8_t(pixel[i] - left[i]) : pixel[i];
+            left[i] = pixel[i];
         }
     }
 }
@@ -84,8 +94,9 @@ struct TStrip {
 // What one thread keeps from strip to strip.
 class TStripWorker {
 public:
-    TStripWorker(const TBitmap& bitmap, const TPngOptions& options)
-        : FBitmap(bitmap), FOptions(options), FDeflater(options.Deflater, options.Level), FRowBytes(1 + std::size_t(bitmap.Width()) * 3)
+    TStripWorker(const TBitmap& bitmap, const std::uint8_t* alpha, const TPngOptions& options)
+        : FBitmap(bitmap), FAlpha(alpha), FOptions(options), FDeflater(options.Deflater, options.Level),
+          FRowBytes(1 + std::size_t(bitmap.Width()) * (alpha ? 4 : 3))
     {
     }
 
@@ -98,8 +109,13 @@ public:
             FRows.reset(new std::uint8_t[size]);
             FRowsSize = size;
         }
-        for (std::int32_t r = first; r < end; ++r)
-            FilterRow(FBitmap, r, FOptions.Filter, FRows.get() + FRowBytes * std::size_t(r - first));
+        for (std::int32_t r = first; r < end; ++r) {
+            std::uint8_t* out = FRows.get() + FRowBytes * std::size_t(r - first);
+            if (FAlpha)
+                FilterRow<4>(FBitmap, FAlpha, r, FOptions.Filter, out);
+            else
+                FilterRow<3>(FBitmap, nullptr, r, FOptions.Filter, out);
+        }
         strip.Adler = Adler32(1, FRows.get(), size);
         strip.Length = size;
         FDeflater.Deflate(FRows.get(), size, last, strip.Deflated);
@@ -111,6 +127,7 @@ public:
 
 private:
     const TBitmap& FBitmap;
+    const std::uint8_t* FAlpha; // null for RGB
     const TPngOptions& FOptions;
     TStripDeflater FDeflater;
     const std::size_t FRowBytes;
@@ -118,7 +135,7 @@ private:
     std::size_t FRowsSize = 0;
 };
 
-std::vector<TStrip> CompressStrips(const TBitmap& bitmap, const TPngOptions& options)
+std::vector<TStrip> CompressStrips(const TBitmap& bitmap, const std::uint8_t* alpha, const TPngOptions& options)
 {
     const std::int32_t height = bitmap.Height();
     const std::int32_t count = (height + RowsPerStrip - 1) / RowsPerStrip;
@@ -132,26 +149,25 @@ std::vector<TStrip> CompressStrips(const TBitmap& bitmap, const TPngOptions& opt
     share.Units([&](unsigned worker, std::int64_t unit) {
         std::optional<TStripWorker>& own = workers[worker];
         if (!own)
-            own.emplace(bitmap, options);
+            own.emplace(bitmap, alpha, options);
         const std::int32_t i = std::int32_t(unit);
         own->Compress(i * RowsPerStrip, std::min(height, (i + 1) * RowsPerStrip), i == 0, i == count - 1, strips[std::size_t(i)]);
     });
     return strips;
 }
 
-} // namespace
-
-bool EncodePng(const TBitmap& bitmap, const TPngSink& sink, const TPngOptions& options)
+bool Encode(const TBitmap& bitmap, const std::uint8_t* alpha, const TPngSink& sink, const TPngOptions& options)
 {
     if (bitmap.Empty())
         return false;
-    const std::vector<TStrip> strips = CompressStrips(bitmap, options);
+    const std::vector<TStrip> strips = CompressStrips(bitmap, alpha, options);
 
     std::vector<std::uint8_t> out(Signature, Signature + 8);
     std::vector<std::uint8_t> header;
     PutBigEndian32(header, std::uint32_t(bitmap.Width()));
     PutBigEndian32(header, std::uint32_t(bitmap.Height()));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, adaptive filters, no interlace
+    // 8 bits, RGB or RGBA, deflate, adaptive filters, no interlace
+    header.insert(header.end(), {8, std::uint8_t(alpha ? 6 : 2), 0, 0, 0});
     PutChunk(out, "IHDR", header.data(), header.size());
     if (!sink(out.data(), out.size()))
         return false;
@@ -189,6 +205,21 @@ bool EncodePng(const TBitmap& bitmap, const TPngSink& sink, const TPngOptions& o
     out.clear();
     PutChunk(out, "IEND", nullptr, 0);
     return sink(out.data(), out.size());
+}
+
+} // namespace
+
+bool EncodePng(const TBitmap& bitmap, const TPngSink& sink, const TPngOptions& options)
+{
+    return Encode(bitmap, nullptr, sink, options);
+}
+
+bool EncodeRgbaPng(const TBitmap& bitmap, const std::vector<std::uint8_t>& alpha, const TPngSink& sink,
+                   const TPngOptions& options)
+{
+    if (alpha.size() != std::size_t(bitmap.Width()) * std::size_t(bitmap.Height()))
+        throw std::invalid_argument("the alpha does not hold one byte for each pixel");
+    return Encode(bitmap, alpha.data(), sink, options);
 }
 
 std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap, const TPngOptions& options)

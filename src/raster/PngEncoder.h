@@ -37,6 +37,12 @@ using TPngSink = std::function<bool(const std::uint8_t* bytes, std::size_t size)
 bool EncodePng(const TBitmap& bitmap, const TPngSink& sink, const TPngOptions& options = {});
 std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap, const TPngOptions& options = {});
 
+// The same as an 8-bit RGBA PNG whose alpha is `alpha`: one byte for each
+// pixel, row after row from the top, 0 where the pixel is transparent.
+// std::invalid_argument when it does not hold Width * Height bytes.
+bool EncodeRgbaPng(const TBitmap& bitmap, const std::vector<std::uint8_t>& alpha, const TPngSink& sink,
+                   const TPngOptions& options = {});
+
 // Writes EncodePng's bytes to a file through a temporary beside it (see
 // TAtomicFile); false for an empty bitmap, EFileNotWritten with the
 // system's reason when the file cannot be written, an older file at the

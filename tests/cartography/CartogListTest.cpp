@@ -112,15 +112,18 @@ TEST(CartogListLoad, TagAndExtensionChooseTheReader)
         FixtureBytes bytes;
         std::uint8_t format;
         bool closePolygons;
+        bool whole = true;
     };
     const Case cases[] = {
         {"b.dat", OneRecord(), lfBoundaryData, true},
         // A boundary file whose first record has no vertices starts with four
         // zero bytes, like a shoreline file.
         {"zero.dat", FixtureBytes().Record(0, {}).Record(0, {{1, 1}}), lfGshhs, false},
-        {"t.gpx", OneRecord(), lfGpx, true},
-        {"t.GPX", OneRecord(), lfGpx, true},
-        {"t.Gpx", OneRecord(), lfGpx, true},
+        // The track reader takes a boundary record for the XML it is not:
+        // the load stops at once.
+        {"t.gpx", OneRecord(), lfGpx, true, false},
+        {"t.GPX", OneRecord(), lfGpx, true, false},
+        {"t.Gpx", OneRecord(), lfGpx, true, false},
         {"zero.gpx", FixtureBytes().Zeros(8), lfGshhs, false},
         {"t.gpx.dat", OneRecord(), lfBoundaryData, true},
         {"gpx", OneRecord(), lfBoundaryData, true},
@@ -134,7 +137,7 @@ TEST(CartogListLoad, TagAndExtensionChooseTheReader)
         list.LoadFromFile(path);
         EXPECT_EQ(list.FileFormat, c.format);
         EXPECT_EQ(list.ClosePolygons, c.closePolygons);
-        EXPECT_EQ(list.FileName, path);
+        EXPECT_EQ(list.FileName, c.whole ? path : "");
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FixtureBytes.h"
 #include "LocaleGuard.h"
+#include "StreamedXml.h"
 #include "ZelCartography.h"
 
 #include <gtest/gtest.h>
@@ -72,51 +73,149 @@ TEST(TrackFile, TracksAreAddedAfterTheSegmentsAlreadyHeld)
     EXPECT_EQ(list.Items(2)->PointCount, 5);
 }
 
-TEST(TrackFile, LineScannerCases)
+// Track files are XML: what counts is the markup, however it is laid out.
+TEST(TrackFile, XmlLayoutCases)
 {
     struct Case {
         const char* what;
         std::string text;
         std::vector<Track> tracks;
     };
-    const std::string value98 = "1." + std::string(96, '5');
-    const std::string value99 = "1." + std::string(97, '5');
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     const Case cases[] = {
-        {"upper and mixed case markup",
-         "<GPX>\n<TRK><TRKSEG>\n<TRKSEG>\n<TRKPT LAT=\"1.5\" LON=\"2.5\">\n<TrkPt Lon=\"3\" lAt=\"4E1\"/>\n</TRKSEG>\n</GPX>\n",
-         {{{2.5f, 1.5f}, {3.0f, 40.0f}}}},
-        {"attributes in either order, spaces and tabs around the lines",
-         "  <trkseg>\t\n\t<trkpt lon=\"-3.5\" ele=\"2\" lat=\"48.1234\"></trkpt>  \n </trkseg> \n",
+        {"a whole file on one line",
+         "<?xml version=\"1.0\"?><gpx version=\"1.1\"><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/><trkpt lat=\"3\" "
+         "lon=\"4\"><ele>5</ele></trkpt></trkseg><trkseg><trkpt lat=\"5\" lon=\"6\"/></trkseg></trk></gpx>",
+         {{{2, 1}, {4, 3}}, {{6, 5}}}},
+        {"one element a line, points with children",
+         head + "<gpx>\n <trk>\n  <name>a</name>\n  <trkseg>\n   <trkpt lat=\"48.1234\" lon=\"-3.5\">\n"
+                "    <ele>12.5</ele>\n    <time>2024-05-01T10:00:00Z</time>\n   </trkpt>\n  </trkseg>\n </trk>\n</gpx>\n",
          {{{-3.5f, 48.1234f}}}},
-        {"a point on the line that opens the segment is not seen",
-         "<trkseg><trkpt lat=\"1\" lon=\"2\"/>\n<trkpt lat=\"3\" lon=\"4\"/>\n</trkseg>\n", {}},
-        {"lat and lon on two lines give no point",
-         "<trkseg>\n<trkpt lat=\"1\"\n lon=\"2\"/>\n<trkpt lat=\"3\" lon=\"4\"/>\n</trkseg>\n", {{{4, 3}}}},
-        {"a missing attribute or closing quote gives no point",
-         "<trkseg>\n<trkpt lat=\"1\"/>\n<trkpt lat=\"1\" lon=\"2/>\n<trkpt lat=1 lon=\"2\"/>\n<trkpt lat=\"5\" lon=\"6\"/>\n</trkseg>\n",
-         {{{6, 5}}}},
-        {"a decimal comma or other text gives no point",
-         "<trkseg>\n<trkpt lat=\"48,5\" lon=\"2\"/>\n<trkpt lat=\"1\" lon=\"east\"/>\n<trkpt lat=\"\" lon=\"2\"/>\n"
-         "<trkpt lat=\"7\" lon=\"8\"/>\n</trkseg>\n",
+        {"markup broken over lines anywhere, carriage returns alone",
+         "<gpx\r><trk\n><trkseg\n>\n<trkpt\n lat\n=\n\"1\"\r\n\tlon=\"2\"\n/><trkpt lon='4'\nlat='3'></trkpt\n></trkseg></trk></gpx\n>",
+         {{{2, 1}, {4, 3}}}},
+        {"attributes in either order, single or double quotes, among others",
+         "<gpx><trk><trkseg><trkpt ele='1' lon='2.5' lat=\"-1.5\"/><trkpt lat='7' x=\"y\" lon=\"8\"/></trkseg></trk></gpx>",
+         {{{2.5f, -1.5f}, {8, 7}}}},
+        {"a route is a line of its own, beside the track's segments",
+         "<gpx><rte><name>r</name><rtept lat=\"1\" lon=\"2\"/><rtept lat=\"3\" lon=\"4\"/></rte>"
+         "<trk><trkseg><trkpt lat=\"5\" lon=\"6\"/></trkseg></trk><rte><rtept lat=\"7\" lon=\"8\"/></rte></gpx>",
+         {{{2, 1}, {4, 3}}, {{6, 5}}, {{8, 7}}}},
+        {"a default namespace and a prefixed one",
+         "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>"
+         "<g:rte xmlns:g=\"http://www.topografix.com/GPX/1/0\"><g:rtept lat=\"3\" lon=\"4\"/></g:rte></gpx>",
+         {{{2, 1}}, {{4, 3}}}},
+        {"points in extensions, attributes of another namespace, and waypoints do not count",
+         "<gpx xmlns:x=\"urn:x\"><wpt lat=\"9\" lon=\"9\"/><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><extensions>"
+         "<x:trkseg><x:trkpt lat=\"9\" lon=\"9\"/></x:trkseg></extensions></trkpt><trkpt x:lat=\"9\" lon=\"9\"/>"
+         "</trkseg><extensions><trkpt lat=\"9\" lon=\"9\"/></extensions></trk><trkpt lat=\"9\" lon=\"9\"/></gpx>",
+         {{{2, 1}}}},
+        {"comments, CDATA, processing instructions and entities hold no markup",
+         "<!DOCTYPE gpx><gpx><!-- <trkseg><trkpt lat=\"9\" lon=\"9\"/></trkseg> --><trk><name>A &amp; B &lt;trkseg&gt;"
+         "<![CDATA[<trkseg><trkpt lat=\"9\" lon=\"9\"/></trkseg>]]></name><?note <trkpt lat=\"9\" lon=\"9\"/>?><trkseg>"
+         "<trkpt lat=\"&#49;.5\" lon=\"2\"/></trkseg></trk></gpx>",
+         {{{2, 1.5f}}}},
+        {"markup in another letter case is another element",
+         "<gpx><TRK><TRKSEG><TRKPT LAT=\"1\" LON=\"2\"/></TRKSEG></TRK><trk><trkseg><trkpt lat=\"3\" lon=\"4\"/>"
+         "<trkpt LAT=\"5\" lon=\"6\"/></trkseg></trk></gpx>",
+         {{{4, 3}}}},
+        {"a point without a number is left out",
+         "<gpx><trk><trkseg><trkpt lat=\"48,5\" lon=\"2\"/><trkpt lat=\"1\" lon=\"east\"/><trkpt lat=\"\" lon=\"2\"/>"
+         "<trkpt lat=\"2\"/><trkpt lat=\" 7 \" lon=\"8e0\"/></trkseg></trk></gpx>",
          {{{8, 7}}}},
-        {"values of up to 98 characters",
-         "<trkseg>\n<trkpt lat=\"" + value98 + "\" lon=\"1\"/>\n<trkpt lat=\"" + value99 + "\" lon=\"1\"/>\n</trkseg>\n",
-         {{{1, 1.5555556f}}}},
-        {"a segment without valid points adds nothing",
-         "<trkseg>\n<trkpt lat=\"x\" lon=\"1\"/>\n</trkseg>\n<trkseg>\n<trkpt lat=\"2\" lon=\"3\"/>\n</trkseg>\n",
+        {"an empty track segment, route or track adds nothing",
+         "<gpx><trk><trkseg/><trkseg></trkseg><trkseg><trkpt lat=\"x\" lon=\"1\"/></trkseg></trk><trk/><rte></rte>"
+         "<trk><trkseg><trkpt lat=\"2\" lon=\"3\"/></trkseg></trk></gpx>",
          {{{3, 2}}}},
-        {"an unfinished last segment is dropped",
-         "<trkseg>\n<trkpt lat=\"1\" lon=\"2\"/>\n</trkseg>\n<trkseg>\n<trkpt lat=\"3\" lon=\"4\"/>\n", {{{2, 1}}}},
-        {"an opening tag on the last line", "<trkseg>\n<trkpt lat=\"1\" lon=\"2\"/>\n</trkseg>\n<trkseg>", {{{2, 1}}}},
-        {"carriage returns alone end lines", "<trkseg>\r<trkpt lat=\"1\" lon=\"2\"/>\r</trkseg>", {{{2, 1}}}},
-        {"waypoints and route points are not read",
-         "<wpt lat=\"1\" lon=\"2\"/>\n<rte>\n<rtept lat=\"1\" lon=\"2\"/>\n</rte>\n", {}},
-        {"an empty file", "", {}},
+        {"a document without a line", head + "<gpx version=\"1.1\"/>\n", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ReadTracks(c.text), c.tracks);
     }
+}
+
+// Text that breaks the rules of XML raises, saying where; the lines that
+// ended before it stay, the one it breaks off in is dropped.
+TEST(TrackFile, TextThatIsNotXmlRaisesWithItsPlace)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<Track> tracks;
+        const char* where;
+    };
+    const std::string first = "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg>\n";
+    const Case cases[] = {
+        {"a file cut short in a segment", first + "<trkseg><trkpt lat=\"3\" lon=\"4\"/>\n", {{{2, 1}}}, "line 3"},
+        {"a file cut short in a tag", first + "<trkseg><trkpt lat=\"3\" lo", {{{2, 1}}}, "line 2"},
+        {"an end tag that does not match", first + "<trkseg><trkpt lat=\"3\" lon=\"4\"/></trk>\n", {{{2, 1}}},
+         "line 2"},
+        {"an attribute without quotes", first + "\n\n<trkseg><trkpt lat=3 lon=\"4\"/>", {{{2, 1}}}, "line 4"},
+        {"an unknown entity", "<gpx><name>&nbsp;</name></gpx>", {}, "line 1"},
+        {"two root elements", "<gpx/><gpx/>", {}, "line 1"},
+        {"no markup at all", "lon\tlat\n1\t2\n", {}, "line 1"},
+        {"an empty file", "", {}, "line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCartogList list;
+        TLineDataStream stream(std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+        try {
+            list.LoadGpx(stream);
+            ADD_FAILURE() << "no exception";
+        } catch (const EXmlNotWellFormed& e) {
+            EXPECT_STREQ(e.what(), "The file is not well-formed XML");
+            try {
+                std::rethrow_if_nested(e);
+                ADD_FAILURE() << "no reason";
+            } catch (const std::runtime_error& reason) {
+                EXPECT_EQ(std::string(reason.what()).rfind(std::string(c.where) + ", column ", 0), 0u) << reason.what();
+            }
+        }
+        EXPECT_EQ(TracksOf(list), c.tracks);
+    }
+}
+
+// Read through the file's window a block at a time: a file far larger than
+// a block, laid out on one line, gives every point, with blocks ending in
+// the middle of tags and values.
+TEST(TrackFile, FileLargerThanABlockOnOneLine)
+{
+    std::string text = "<gpx><trk><trkseg>";
+    Track expected;
+    for (int i = 0; text.size() < 3 * TStreamedXml::BlockSize; ++i) {
+        const float lat = float(i % 170) - 85, lon = float(i % 359) - 179;
+        text += "<trkpt lat=\"" + std::to_string(int(lat)) + "\" lon=\"" + std::to_string(int(lon)) + "\"><ele>" +
+                std::to_string(i) + "</ele></trkpt>";
+        expected.push_back({lon, lat});
+    }
+    text += "</trkseg></trk></gpx>";
+    FixtureFolder folder;
+    TCartogList list;
+    list.LoadFromFile(folder.Write("long.gpx", text));
+    EXPECT_EQ(list.FileName, folder.Path("long.gpx"));
+    EXPECT_EQ(list.LoadFailure(), "");
+    EXPECT_EQ(TracksOf(list), std::vector<Track>{expected});
+    EXPECT_EQ(list.MaxPoints, std::int32_t(expected.size()));
+}
+
+// LoadFromFile raises nothing: the list keeps what was read, and the
+// failure's words with the place are there for the person.
+TEST(TrackFile, LoadFromFileKeepsWhereTheXmlBreaks)
+{
+    FixtureFolder folder;
+    const std::string path =
+        folder.Write("cut.gpx", std::string("<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg>\n<trkseg>\n"));
+    TCartogList list;
+    list.LoadFromFile(path);
+    EXPECT_TRUE(list.StoppedShort());
+    EXPECT_EQ(list.FileName, "");
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.LoadFailure().rfind("The file is not well-formed XML: line 3, column ", 0), 0u) << list.LoadFailure();
+    list.LoadFromFile(GpsbabelTrack);
+    EXPECT_FALSE(list.StoppedShort());
+    EXPECT_EQ(list.LoadFailure(), "");
 }
 
 TEST(TrackFile, BoxEdgesEastOfTheDateLineComeBack)
@@ -131,7 +230,7 @@ TEST(TrackFile, BoxEdgesEastOfTheDateLineComeBack)
     EXPECT_EQ(list.Items(0)->Points[1].Lon, 190.0f);
 }
 
-TEST(TrackFile, ByteOrderMarksSelectTheEncoding)
+TEST(TrackFile, ByteOrderMarkOrDeclarationSelectsTheEncoding)
 {
     const std::u16string text = u"<trkseg>\r\n<trkpt lat=\"1.25\" lon=\"2\"/>\r\n</trkseg>\r\n";
     FixtureBytes little, big;
@@ -142,7 +241,12 @@ TEST(TrackFile, ByteOrderMarksSelectTheEncoding)
         big.U8(std::uint8_t(c >> 8)).U8(std::uint8_t(c));
     }
     const FixtureBytes utf8 = FixtureBytes().U8(0xEF).U8(0xBB).U8(0xBF).Text("<trkseg>\n<trkpt lat=\"1.25\" lon=\"2\"/>\n</trkseg>\n");
-    for (const FixtureBytes* bytes : {&std::as_const(little), &std::as_const(big), &utf8}) {
+    // Without a mark, the declaration names the encoding: a Latin-1 name.
+    const FixtureBytes latin1 = FixtureBytes()
+                                    .Text("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<trkseg><name>")
+                                    .U8(0xE9)
+                                    .Text("</name><trkpt lat=\"1.25\" lon=\"2\"/></trkseg>");
+    for (const FixtureBytes* bytes : {&std::as_const(little), &std::as_const(big), &utf8, &latin1}) {
         TCartogList list;
         TLineDataStream stream = bytes->Stream();
         list.LoadGpx(stream);

@@ -146,3 +146,48 @@ TEST(NetCdfExport, TheLibraryReadsTheCellsBackAtTheirCoordinates)
         EXPECT_EQ(wrong, 0);
     }
 }
+
+// The global attributes that say where the values came from and when: the
+// product's name without the folders of the machine that wrote the file,
+// and the time coverage the file gives or else the archive's name, as the
+// person named the product (a .bz2 read through a twin of another name).
+TEST(NetCdfExport, SourceIsTheProductsNameAndTheTimeComesFromTheFileOrTheName)
+{
+    struct Case {
+        const char* what;
+        std::string fileName, productPath, timeStart, timeEnd;
+        std::string source, start, end;
+    };
+    const Case cases[] = {
+        {"a raw product, its time in its name", "/home/someone/data/A2003182.L3m_DAY_CHL_chlor_a_9km", "", "", "",
+         "A2003182.L3m_DAY_CHL_chlor_a_9km", "2003-07-01T00:00:00Z", "2003-07-01T23:59:59Z"},
+        {"a .bz2 read through a twin in the cache", "/home/someone/.cache/quorin/twin-3f2a.hdf4",
+         "/media/archive/A20031822003212.L3m_MO_CHL_chlor_a_9km.bz2", "", "",
+         "A20031822003212.L3m_MO_CHL_chlor_a_9km.bz2", "2003-07-01T00:00:00Z", "2003-07-31T23:59:59Z"},
+        {"a file's own texts, kept as written", "/srv/OCEAN.20030701.L3m.DAY.CHL.chlor_a.9km.nc", "",
+         "2003-07-01T00:25:01.000Z", "2003-07-01T23:40:00.000Z", "OCEAN.20030701.L3m.DAY.CHL.chlor_a.9km.nc",
+         "2003-07-01T00:25:01.000Z", "2003-07-01T23:40:00.000Z"},
+        {"no time anywhere", "/tmp/values.nc", "", "", "", "values.nc", "(none)", "(none)"},
+    };
+    const rr::Grid grid = eg::DistinctGrid(18, 36, 90, -90, -180, 180);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eg::ModelOf product(grid, TCellType::Float32);
+        product.Model.FileName = c.fileName;
+        product.Model.TimeStart = c.timeStart;
+        product.Model.TimeEnd = c.timeEnd;
+        TempDir dir;
+        const std::string path = dir.File("values.nc");
+        {
+            TAtomicFile file(path);
+            WriteNetCdf(product.Model, SelectExportCells(product.Model, std::nullopt), file, nullptr, c.productPath);
+            file.Commit();
+        }
+        int file = -1;
+        ASSERT_EQ(nc_open(path.c_str(), NC_NOWRITE, &file), NC_NOERR);
+        EXPECT_EQ(TextAttribute(file, NC_GLOBAL, "source"), c.source);
+        EXPECT_EQ(TextAttribute(file, NC_GLOBAL, "time_coverage_start"), c.start);
+        EXPECT_EQ(TextAttribute(file, NC_GLOBAL, "time_coverage_end"), c.end);
+        nc_close(file);
+    }
+}

@@ -66,6 +66,51 @@ TEST(PngEncoder, DecodesToTheSamePixelsWithEveryFilterDeflaterAndThreadCount)
     }
 }
 
+// The alpha goes through every filter with the colours, the Up filter
+// subtracting the row above's alpha too; a transparent pixel keeps its
+// colour bytes.
+TEST(PngEncoder, RgbaDecodesToTheSamePixelsAndAlpha)
+{
+    using F = TPngOptions::TFilter;
+    struct Case { int width, height; F filter; unsigned threads; TDeflater deflater; };
+    const Case cases[] = {
+        {1, 1, F::Up, 0, TDeflater::Isal},    {97, 65, F::Up, 2, TDeflater::Isal},
+        {97, 130, F::Sub, 3, TDeflater::Zlib}, {33, 70, F::None, 1, TDeflater::Zlib},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " filter " + std::to_string(int(c.filter)));
+        TBitmap bitmap;
+        bitmap.SetSize(c.width, c.height);
+        Fill(bitmap);
+        std::vector<std::uint8_t> alpha(std::size_t(c.width) * c.height);
+        for (std::size_t i = 0; i < alpha.size(); ++i)
+            alpha[i] = i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : std::uint8_t(i * 7);
+        std::vector<std::uint8_t> png;
+        ASSERT_TRUE(EncodeRgbaPng(bitmap, alpha, [&png](const std::uint8_t* bytes, std::size_t size) {
+            png.insert(png.end(), bytes, bytes + size);
+            return true;
+        }, {c.filter, 1, c.threads, c.deflater}));
+        EXPECT_EQ(png[25], 6); // RGBA
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(png.data(), int(png.size()), "PNG"));
+        ASSERT_EQ(image.width(), c.width);
+        ASSERT_EQ(image.height(), c.height);
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        for (int y = 0; y < c.height; ++y) {
+            const uchar* decoded = rgba.constScanLine(y);
+            const std::uint8_t* source = bitmap.ScanLine(y);
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_TRUE(decoded[4 * x] == source[3 * x + 2] && decoded[4 * x + 1] == source[3 * x + 1] &&
+                            decoded[4 * x + 2] == source[3 * x] && decoded[4 * x + 3] == alpha[std::size_t(y) * c.width + x])
+                    << x << "," << y;
+        }
+    }
+    TBitmap bitmap;
+    bitmap.SetSize(4, 4);
+    EXPECT_THROW(EncodeRgbaPng(bitmap, std::vector<std::uint8_t>(15), [](const std::uint8_t*, std::size_t) { return true; }),
+                 std::invalid_argument);
+}
+
 // Strips go to whichever thread is free: the file must not depend on how
 // many threads there are, nor on which strips each of them took.
 TEST(PngEncoder, TheBytesAreTheSameOnOneThreadAsOnSeveral)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExportCommand.h"
 
+#include "InputFiles.h"
 #include "AtomicFile.h"
 #include "CellsCutShort.h"
 #include "CommandLine.h"
@@ -167,7 +168,7 @@ int ExportProduct(const std::string& output, const std::string& product, std::os
         try {
             const TInterruptWatch interrupts;
             TWriteProgress progress(errors, output);
-            WriteExport(model, cells, *format, file, &progress);
+            WriteExport(model, cells, *format, file, &progress, product);
         } catch (const ELoadCancelled&) {
             errors << "Export cancelled: nothing was written to " << output << "\n";
             return 1;
@@ -202,9 +203,7 @@ int ExportPicture(const TCommandLine& line, std::ostream& errors)
     return RunReportingErrors(feedback, errors, [&] {
         // Before anything is read or written: the picture must never take
         // the place of what it is made from.
-        RefuseOverwriting(output, line.Product);
-        for (const std::string& overlay : line.Overlays)
-            RefuseOverwriting(output, overlay);
+        RefuseOverwritingAny(output, PictureInputs({line.Product}, line.View, line.Overlays));
         const TLineOverlays lines(line.Overlays);
         std::optional<TOpenedProduct> opened = OpenWhole(line.Product, line.Read, feedback);
         if (!opened)

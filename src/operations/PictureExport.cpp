@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureExport.h"
 
+#include "InputFiles.h"
 #include "AtomicFile.h"
 #include "LineOverlays.h"
 #include "ScaleLoading.h"
 #include "StreamFeedback.h"
 #include "ExportCells.h"
 #include "ExportFormat.h"
+#include "KmzDescription.h"
 #include "KmzExport.h"
+#include "KmzPictureAlpha.h"
 #include "LoadFeedback.h"
 #include "ModelColours.h"
 #include "PictureDrawing.h"
@@ -36,38 +39,21 @@ std::string LowerExtension(const std::string& path)
     return extension;
 }
 
-std::string BaseName(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The product, its variable and its time, for the KMZ's name and description.
-void Describe(const TProductModel& model, TKmzContent& content)
-{
-    const std::string product = BaseName(model.FileName);
-    content.Name = model.Variable.empty() ? product : model.Variable + " - " + product;
-    std::string& text = content.Description;
-    text = "Product: " + product + "\nVariable: " + model.Variable;
-    if (!model.LongName.empty())
-        text += " (" + model.LongName + ")";
-    text += "\nUnits: " + (model.Units.empty() ? std::string("none given") : model.Units);
-    if (!model.TimeStart.empty() || !model.TimeEnd.empty())
-        text += "\nTime coverage: " + model.TimeStart + " to " + model.TimeEnd;
-    text += "\n";
-}
-
 void WriteKmzPicture(const TProductModel& model, const TExportCells& cells, const TViewOverlays& drawn,
                      const TScaleChoice& scale, TAtomicFile& file, TLoadFeedback* feedback)
 {
     TKmzContent content;
     content.Picture = NativeBitmap(model, drawn, scale, cells);
+    // Missing cells are see-through, where no line was drawn over them: the
+    // cells painted alone tell the lines from the cells.
+    const std::unique_ptr<TBitmap> cellsAlone = NativeBitmap(model, TViewOverlays{}, scale, cells);
+    content.PictureAlpha = KmzPictureAlpha(model, cells, *content.Picture, cellsAlone.get());
     content.North = cells.North;
     content.South = cells.North - cells.Rows * cells.CellHeight;
     content.West = cells.West;
     content.East = cells.West + cells.ColumnCount() * cells.CellWidth;
     content.Legend = LegendPicture(model, scale);
-    Describe(model, content);
+    DescribeProduct(model, model.FileName, content);
     WriteKmz(content, file, feedback);
 }
 
@@ -154,7 +140,7 @@ int ExportProductPicture(const TProductModel& model, const std::string& output, 
     }
     TStreamFeedback console(errors);
     return RunReportingErrors(console, errors, [&] {
-        RefuseOverwriting(output, model.FileName);
+        RefuseOverwritingAny(output, {{"product", model.FileName}, {"palette", view.Scale.PaletteFile}});
         TAtomicFile file(output);
         try {
             WriteProductPicture(model, *PictureFormatOf(output), file, view, region, overlays, feedback, errors);
@@ -180,8 +166,7 @@ int ExportProductPicture(const TProductModel& model, const std::string& output, 
     }
     TStreamFeedback console(errors);
     return RunReportingErrors(console, errors, [&] {
-        for (const std::string& file : overlays)
-            RefuseOverwriting(output, file);
+        RefuseOverwritingAny(output, PictureInputs({model.FileName}, view, overlays));
         const TLineOverlays lines(overlays);
         return ExportProductPicture(model, output, view, region, lines.Drawn(view), feedback, errors);
     });

@@ -151,12 +151,12 @@ bool TFormQuorin::ExportShownProduct(const QString& fileName, bool picture)
         return false;
     }
     const TExportCells selected = cells ? *cells : SelectExportCells(*model, std::nullopt);
-    auto work = [model, output, format = *format, selected](TLoadFeedback& feedback) {
+    auto work = [model, output, format = *format, selected, product = ShownProductPath()](TLoadFeedback& feedback) {
         // Before anything is written: the export must never take the place
         // of what it is made from.
         RefuseOverwriting(output, model->FileName);
         TAtomicFile file(output);
-        WriteExport(*model, selected, format, file, &feedback);
+        WriteExport(*model, selected, format, file, &feedback, product);
         file.Commit();
     };
     StartProductExport(fileName, std::move(work));

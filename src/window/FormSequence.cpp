@@ -563,4 +563,12 @@ void TFormQuorin::UpdateSequenceActions()
     MenuFileExportAnimation->setEnabled(FSequenceOpen && !FSequence.Entries.empty() && !FExport);
 }
 
+std::string TFormQuorin::ShownProductPath() const
+{
+    if (FShownIndex >= 0 && std::size_t(FShownIndex) < FSequence.Entries.size())
+        return FSequence.Entries[std::size_t(FShownIndex)].Path;
+    const TProductModel* model = FDocument.Model();
+    return model ? model->FileName : std::string();
+}
+
 } // namespace quorin

@@ -130,6 +130,9 @@ public:
     // window is at (-1 before the first product).
     const TProductSequence& CurrentSequence() const { return FSequence; }
     int CurrentSequenceIndex() const { return FSequenceIndex; }
+    // The product on screen as the person named it (a .bz2, not its twin);
+    // "" with none.
+    std::string ShownProductPath() const;
     QScrollArea* ScrollBoxDisplay = nullptr;
     RasterView* ImageDisplay = nullptr;
     LegendOverlay* LegendDisplay = nullptr;

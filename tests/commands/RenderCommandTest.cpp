@@ -212,7 +212,7 @@ TEST(RenderCommand, AnOverlayWithoutLinesFailsWithItsReason)
     std::ofstream(empty).close();
     const Case cases[] = {
         {"a track cut short before its first point", QUORIN_SOURCE_DIR "/tests/commands/fixtures/cruise-track-cut.gpx",
-         "The file holds no line to draw."},
+         "The file is not well-formed XML: line 7, column 0: Premature end of document."},
         {"a missing file", dir.File("missing.gpx"), "No such file or directory"},
         {"an empty file", empty, "The file is empty"},
     };

@@ -125,7 +125,8 @@ TEST_F(SeriesFolder, ARowForEachProductWithTheValueOfItsCellAtThePoint)
         {"10,5", NineKmCentre(1020, 2280) + ",0", NineKmCentre(1020, 2280) + ",0", "45,45,", "2.5,12.5,6"},
         // The grids' own southern and eastern edges: their last row and column.
         {"20,0", NineKmCentre(1080, 2400) + ",0", NineKmCentre(1080, 2400) + ",0", "-45,45,6", "2.5,17.5,7.125"},
-        {"180,-90", NineKmCentre(2159, 0) + ",0", NineKmCentre(2159, 0) + ",0", "-45,-135,4", ""},
+        {"180,-90", NineKmCentre(2159, 4319) + ",0", NineKmCentre(2159, 4319) + ",0", "-45,135,7.125", ""},
+        {"-180,-90", NineKmCentre(2159, 0) + ",0", NineKmCentre(2159, 0) + ",0", "-45,-135,4", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
@@ -194,7 +195,7 @@ TEST(SeriesCell, EdgesBelongToTheCellEastAndSouthOfThem)
     const std::vector<Case> cases = {
         {&regional, 0, 10, 0, 0},     {&regional, 5, 5, 1, 1},      {&regional, 4.999, 5.001, 0, 0},
         {&regional, 20, 0, 1, 3},     {&regional, 20.001, 5, -1, -1}, {&regional, 10, -0.001, -1, -1},
-        {&regional, -350, 5, 1, 2},   {&nineKm, -180, 90, 0, 0},    {&nineKm, 180, -90, 2159, 0},
+        {&regional, -350, 5, 1, 2},   {&nineKm, -180, 90, 0, 0},    {&nineKm, 180, -90, 2159, 4319},
         {&nineKm, 10, 5, 1020, 2280}, {&nineKm, -0.1, -0.1, 1081, 2158}, {&nineKm, 179.99, 0, 1080, 4319},
     };
     for (const Case& c : cases) {

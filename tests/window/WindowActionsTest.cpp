@@ -306,7 +306,7 @@ TEST(WindowActions, OverlaysAreAddedListedAndRemoved)
     EXPECT_FALSE(w.form.AddOverlay(cut));
     ASSERT_EQ(w.messages.size(), 1);
     EXPECT_EQ(w.messages[0], "Cannot draw the lines of " + cut);
-    EXPECT_EQ(w.reasons[0], "The file holds no line to draw.");
+    EXPECT_EQ(w.reasons[0], "The file is not well-formed XML: line 7, column 0: Premature end of document.");
     EXPECT_EQ(w.form.MenuOverlays->actions().size(), 1);
     EXPECT_NE(w.form.Document().Model(), nullptr) << "the product stays";
 

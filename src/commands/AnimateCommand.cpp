@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AnimateCommand.h"
+#include "InputFiles.h"
 
+#include "AnimationWriter.h"
 #include "AtomicFile.h"
 #include "CommandLine.h"
 #include "LineOverlays.h"
@@ -43,7 +45,7 @@ std::string RefusedOutput(const std::string& output, const TPictureSize& size)
     if (extension != ".gif" && (size.Width % 2 != 0 || size.Height % 2 != 0))
         return "a " + extension + " animation's sizes must be even, not " + std::to_string(size.Width) + "x" +
                std::to_string(size.Height);
-    return {};
+    return AnimationSizeProblem(output, size.Width, size.Height);
 }
 
 int Refuse(const std::string& message, std::ostream& errors)
@@ -64,10 +66,12 @@ int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
     const std::vector<std::string> products(line.Positional.begin() + 1, line.Positional.end());
     TStreamFeedback feedback(errors);
     return RunReportingErrors(feedback, errors, [&] {
-        for (const std::string& overlay : line.Overlays)
-            RefuseOverwriting(output, overlay);
+        RefuseOverwritingAny(output, PictureInputs(products, line.View, line.Overlays));
         const TLineOverlays lines(line.Overlays);
         const TProductSequence sequence = BuildSequence(products, TSequenceOptions{line.Read.Variable}, feedback);
+        // Before a frame is drawn: the animation must never take the place
+        // of a product it shows, under whatever name it was found.
+        RefuseOverwritingAny(output, SequenceInputs(sequence));
         for (const TSequenceProblem& problem : sequence.Problems)
             feedback.ShowProblem(problem.Message, problem.Reason);
         for (const std::string& note : sequence.Notes)

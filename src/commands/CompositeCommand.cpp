@@ -8,6 +8,7 @@
 #include "CommandTable.h"
 #include "CompositeAccumulator.h"
 #include "CompositeFile.h"
+#include "CompositeRecognition.h"
 #include "StreamFeedback.h"
 #include "ProductError.h"
 #include "ProductProgress.h"
@@ -18,6 +19,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -206,6 +208,30 @@ private:
     std::optional<std::int64_t> FEnd;
 };
 
+// An existing file at `output` that the composite is made from: one of the
+// files named, or a file of a folder named.
+bool AmongInputs(const std::string& output, const std::vector<std::string>& products)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::exists(output, error))
+        return false;
+    const std::string folder = fs::absolute(output, error).parent_path().string();
+    return std::any_of(products.begin(), products.end(), [&](const std::string& product) {
+        return SameFile(product, output) || (fs::is_directory(product, error) && SameFile(product, folder));
+    });
+}
+
+// Writing over an input loses it. Only an earlier composite in the folder
+// it was made from may be replaced: it is passed over as a product and the
+// new composite takes its place.
+void RefuseOverwritingInputs(const std::string& output, const std::vector<std::string>& products)
+{
+    if (AmongInputs(output, products) && !IsCompositeFile(output))
+        ThrowWithReason(EFileNotWritten("Cannot write " + output),
+                        "It is a product the composite is made from, not a composite written before");
+}
+
 int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
 {
     const std::string output = line.Positional.front();
@@ -216,8 +242,7 @@ int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
     const std::vector<std::string> products(line.Positional.begin() + 1, line.Positional.end());
     TStreamFeedback feedback(errors);
     return RunReportingErrors(feedback, errors, [&] {
-        for (const std::string& product : products)
-            RefuseOverwriting(output, product);
+        RefuseOverwritingInputs(output, products);
         const TProductSequence sequence = BuildSequence(products, TSequenceOptions{line.Read.Variable}, feedback);
         for (const TSequenceProblem& problem : sequence.Problems)
             feedback.ShowProblem(problem.Message, problem.Reason);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RenderCommand.h"
 
+#include "InputFiles.h"
 #include "AtomicFile.h"
 #include "BitmapPng.h"
 #include "CellsCutShort.h"
@@ -58,9 +59,7 @@ int RenderProduct(const std::string& outputPng, const std::string& product, std:
     return RunReportingErrors(feedback, errors, [&] {
         // Before anything is read or written: the picture must never take
         // the place of what it is drawn from.
-        RefuseOverwriting(outputPng, product);
-        for (const std::string& overlay : overlays)
-            RefuseOverwriting(outputPng, overlay);
+        RefuseOverwritingAny(outputPng, PictureInputs({product}, view, overlays));
         const TLineOverlays lines(overlays);
         const TScaleChoice scale = LoadScaleChoice(view.Scale);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ComparisonRender.h"
 
+#include "InputFiles.h"
 #include "AtomicFile.h"
 #include "BitmapPng.h"
 #include "CellsCutShort.h"
@@ -36,10 +37,7 @@ int RenderComparison(const std::string& outputPng, const std::string& product, c
 {
     TStreamFeedback feedback(errors);
     return RunReportingErrors(feedback, errors, [&] {
-        for (const std::string& source : {product, other})
-            RefuseOverwriting(outputPng, source);
-        for (const std::string& overlay : overlays)
-            RefuseOverwriting(outputPng, overlay);
+        RefuseOverwritingAny(outputPng, PictureInputs({product, other}, view, overlays));
         const TLineOverlays lines(overlays);
         // Both read with the same options, so that --variable picks the same
         // variable from both.

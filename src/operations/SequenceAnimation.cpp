@@ -64,6 +64,9 @@ bool TSequenceAnimation::Add(const TSequenceEntry& entry, TLoadFeedback& feedbac
         throw;
     } catch (const EAnimationFailed&) {
         throw;
+    } catch (const EFileNotWritten&) {
+        // The output is one of the products: no frame may be written at all.
+        throw;
     } catch (const std::exception& error) {
         ShowError(feedback, error);
         return false;

@@ -2,7 +2,7 @@
 #pragma once
 // Product fixtures of the product-library tests: the raw layout as the
 // viewer tests write it, and products with an HDF4 header in front.
-#include "../app/ProductFixture.h"
+#include "ProductFixture.h"
 
 #include <cstdint>
 #include <string>

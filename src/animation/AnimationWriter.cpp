@@ -46,6 +46,34 @@ TAnimationFormat FormatOf(const std::string& path)
 // large is no view anyway.
 constexpr std::int32_t MaximumSide = 65535;
 
+// The highest levels of the two codecs (H.264 6.2, VP9 6.2).
+constexpr std::int64_t H264Macroblocks = 139264;
+constexpr std::int64_t H264SideMacroblocks = 1055; // the square root of 8 x the frame's macroblocks
+constexpr std::int64_t Vp9Pixels = 35651584;
+constexpr std::int64_t Vp9Side = 16384;
+
+std::string SizeText(std::int32_t width, std::int32_t height)
+{
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::string VideoSizeProblem(TAnimationFormat format, std::int32_t width, std::int32_t height)
+{
+    // Half-resolution colour needs whole pairs of pixels both ways.
+    if (width % 2 != 0 || height % 2 != 0)
+        return "A video's width and height must be even, not " + SizeText(width, height);
+    if (format == TAnimationFormat::Mp4) {
+        const std::int64_t across = (width + 15) / 16, down = (height + 15) / 16;
+        if (across * down > H264Macroblocks || across > H264SideMacroblocks || down > H264SideMacroblocks)
+            return "H.264 video holds frames of at most 139,264 blocks of 16x16 pixels (8192x4352) and 16,880 "
+                   "pixels a side, not " + SizeText(width, height);
+    } else if (std::int64_t(width) * height > Vp9Pixels || width > Vp9Side || height > Vp9Side) {
+        return "VP9 video holds frames of at most 35,651,584 pixels (8192x4352) and 16,384 "
+               "pixels a side, not " + SizeText(width, height);
+    }
+    return {};
+}
+
 void CheckSettings(const std::string& path, const TAnimationSettings& settings, TAnimationFormat format)
 {
     const std::string message = "Cannot write the animation " + path;
@@ -56,13 +84,22 @@ void CheckSettings(const std::string& path, const TAnimationSettings& settings, 
     if (settings.FramesPerSecond < 1 || settings.FramesPerSecond > 30)
         FailAnimation(message, "The rate must be 1 to 30 frames per second, not " +
                                    std::to_string(settings.FramesPerSecond));
-    // Half-resolution colour needs whole pairs of pixels both ways.
-    if (format != TAnimationFormat::Gif && (settings.Width % 2 != 0 || settings.Height % 2 != 0))
-        FailAnimation(message, "A video's width and height must be even, not " + std::to_string(settings.Width) +
-                                   "x" + std::to_string(settings.Height));
+    if (format != TAnimationFormat::Gif)
+        if (const std::string problem = VideoSizeProblem(format, settings.Width, settings.Height); !problem.empty())
+            FailAnimation(message, problem);
 }
 
 } // namespace
+
+std::string AnimationSizeProblem(const std::string& path, std::int32_t width, std::int32_t height)
+{
+    const std::string extension = LowerExtension(path);
+    if (extension == ".webm")
+        return VideoSizeProblem(TAnimationFormat::WebM, width, height);
+    if (extension == ".mp4")
+        return VideoSizeProblem(TAnimationFormat::Mp4, width, height);
+    return {};
+}
 
 std::unique_ptr<TAnimationWriter> OpenAnimation(const std::string& path, TAnimationSettings settings)
 {

@@ -38,6 +38,13 @@ public:
 // folder that refuses the file.
 std::unique_ptr<TAnimationWriter> OpenAnimation(const std::string& path, TAnimationSettings settings);
 
+// Why frames of width x height cannot go into an animation at `path` (its
+// extension names the format); "" when they can. Videos need even sides,
+// and no more than the largest frame of their codec's highest level, which
+// players are built for: H.264 139,264 macroblocks of 16 x 16 pixels and a
+// side of 1,055 of them; VP9 35,651,584 pixels and a side of 16,384.
+std::string AnimationSizeProblem(const std::string& path, std::int32_t width, std::int32_t height);
+
 // For the writers: EAnimationFailed when the writer at `path` is `closed`
 // (finished, or spoilt by a failed write), or when `frame` is not of the
 // settings' size.

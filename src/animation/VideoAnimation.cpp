@@ -12,6 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstdarg>
 #include <memory>
 #include <mutex>
 
@@ -38,12 +39,30 @@ std::string AvErrorText(int error)
     return text;
 }
 
-// The libraries report every file's statistics on the standard error;
-// only their errors matter to a person running Quorin.
+// The libraries' last error on this thread, without their "[codec @ 0x...]"
+// prefix: the reason a failed step gives, after the error's own text.
+thread_local std::string LastLibraryError;
+
+void KeepLibraryError(void* context, int level, const char* format, va_list arguments)
+{
+    if (level > AV_LOG_ERROR)
+        return;
+    char line[1024] = {};
+    int printPrefix = 0;
+    av_log_format_line(context, level, format, arguments, line, sizeof line, &printPrefix);
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    LastLibraryError = text;
+}
+
+// The libraries write their statistics and errors to the standard error,
+// which is the person's: they are kept instead, and an error reaches the
+// person as the reason of the failure it caused.
 void QuietenLibraries()
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+    std::call_once(once, [] { av_log_set_callback(KeepLibraryError); });
 }
 
 struct TFormatCloser {
@@ -129,8 +148,11 @@ void TVideoAnimation::Fail(const std::string& reason) const
 
 void TVideoAnimation::Check(int result, const char* step) const
 {
-    if (result < 0)
-        Fail(AvErrorText(result) + " (" + step + ")");
+    if (result >= 0) {
+        LastLibraryError.clear(); // said of a step that went well after all
+        return;
+    }
+    Fail(AvErrorText(result) + " (" + step + ")" + (LastLibraryError.empty() ? "" : ": " + LastLibraryError));
 }
 
 void TVideoAnimation::OpenEncoder(TVideoCodec codec)

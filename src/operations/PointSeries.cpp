@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PointSeries.h"
 
+#include "CsvField.h"
+
 #include "CompressedTwin.h"
 #include "LoadFeedback.h"
 #include "NetCdfPointSession.h"
@@ -134,7 +136,7 @@ void WritePointSeriesHeader(std::ostream& out)
 void WritePointSeriesRow(const TSeriesValue& value, std::ostream& out)
 {
     const TSequenceEntry& entry = value.Entry;
-    out << IsoTimeText(entry.Time.Start) << ',' << IsoTimeText(entry.Time.End) << ',' << entry.Path << ',';
+    out << IsoTimeText(entry.Time.Start) << ',' << IsoTimeText(entry.Time.End) << ',' << CsvField(entry.Path) << ',';
     if (!value.Inside) {
         out << ",,\n";
         return;

@@ -99,6 +99,30 @@ TEST(PointSeries, CsvRowsForAValueAMissingValueAndAPointOutside)
                          "2003-01-03T00:00:00Z,2003-01-03T23:59:59Z,c.nc,,,\n");
 }
 
+// A file name with a comma, a double quote, CR or LF stays one field of one
+// row: quoted, its double quotes doubled, as RFC 4180 has it.
+TEST(PointSeries, AFileNameIsQuotedWhenItWouldBreakTheRow)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string field;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "/data/a.nc", "/data/a.nc"},
+        {"comma", "/data/a,b.nc", "\"/data/a,b.nc\""},
+        {"double quote", "/data/say \"hi\".nc", "\"/data/say \"\"hi\"\".nc\""},
+        {"line feed", "/data/a\nb.nc", "\"/data/a\nb.nc\""},
+        {"carriage return", "/data/a\rb.nc", "\"/data/a\rb.nc\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream out;
+        WritePointSeriesRow({Entry(c.file, 0), true, 45, -135, 0.25f}, out);
+        EXPECT_EQ(out.str(), "2003-01-01T00:00:00Z,2003-01-01T23:59:59Z," + c.field + ",45,-135,0.25\n");
+    }
+}
+
 TEST(PointSeries, ACancelStopsTheSeries)
 {
     TempDir dir;

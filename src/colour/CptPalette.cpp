@@ -57,22 +57,36 @@ std::vector<std::string_view> Words(std::string_view text)
     return words;
 }
 
-// A finite decimal number and nothing else.
-bool ReadNumber(std::string_view word, float& value)
+enum class TNumberRead { Number, NotANumber, BeyondSingle };
+
+// A finite decimal number and nothing else, within single precision: too
+// large for it, or too small to be told from 0, is a number all the same.
+TNumberRead ReadNumber(std::string_view word, float& value)
 {
     // from_chars takes no leading '+'; a table may write one.
     if (!word.empty() && word.front() == '+')
         word.remove_prefix(1);
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return error == std::errc() && end == word.data() + word.size() && std::isfinite(value);
+    if (end != word.data() + word.size())
+        return TNumberRead::NotANumber;
+    if (error == std::errc::result_out_of_range)
+        return TNumberRead::BeyondSingle;
+    return error == std::errc() && std::isfinite(value) ? TNumberRead::Number : TNumberRead::NotANumber;
 }
 
 float Number(std::string_view word, const char* what)
 {
     float value = 0;
-    if (!ReadNumber(word, value))
-        Refuse("'" + std::string(word) + "' is not a number (" + what + ")");
-    return value;
+    switch (ReadNumber(word, value)) {
+    case TNumberRead::Number:
+        return value;
+    case TNumberRead::BeyondSingle:
+        Refuse("'" + std::string(word) + "' is beyond single precision, which holds sizes from 1.2e-38 to 3.4e+38 (" +
+               what + ")");
+    case TNumberRead::NotANumber:
+        break;
+    }
+    Refuse("'" + std::string(word) + "' is not a number (" + what + ")");
 }
 
 std::uint8_t Component(std::string_view word)

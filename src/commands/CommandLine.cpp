@@ -87,6 +87,15 @@ bool TakeViewOption(const std::string& option, const std::string& value, TRender
             error = "--range takes MIN,MAX";
             return false;
         }
+        // The scale holds its range in single precision: beyond it a bound
+        // would turn into infinity or 0 without a word.
+        for (const double bound : {a, b})
+            if (bound != 0 && (std::fabs(bound) > std::numeric_limits<float>::max() ||
+                               std::fabs(bound) < std::numeric_limits<float>::min())) {
+                error = std::string("--range: MIN and MAX must be 0 or of a size from 1.2e-38 to 3.4e+38, "
+                        "as single precision holds them, not ") + value;
+                return false;
+            }
         const TScaleRange range{float(a), float(b)};
         if (const std::string problem = RangeProblem(range.Min, range.Max, false); !problem.empty()) {
             error = "--range: " + problem;

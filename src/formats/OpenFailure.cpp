@@ -22,7 +22,7 @@ std::string OpenFailureReason(const std::string& path)
     else if (!S_ISREG(info.st_mode))
         reason = "Not a regular file";
     else if (info.st_size == 0)
-        reason = "The file is empty";
+        reason = "The file " + path + " is empty"; // which of a command's files
     ::close(fd);
     return reason;
 }

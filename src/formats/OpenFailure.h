@@ -5,7 +5,7 @@
 namespace quorin {
 
 // Why a file could not be opened or mapped, in the system's words ("No such
-// file or directory", "Permission denied", "The file is empty"); "" when it
+// file or directory", "Permission denied", "The file PATH is empty"); "" when it
 // opens now.
 std::string OpenFailureReason(const std::string& path);
 

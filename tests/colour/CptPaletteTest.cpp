@@ -103,6 +103,8 @@ TEST(CptPalette, ADamagedTableNamesItsLineAndWhatIsWrong)
         {"too few words", good + "1 0 0 0 2 0 0 0\n2 0 0 0 3 0 0\n", "t.cpt:3: a slice takes"},
         {"a z that is no number", "0 0 0 0 x1 0 0 0\n", "t.cpt:1: 'x1' is not a number"},
         {"z written with a trailing letter", "0 0 0 0 1q 0 0 0\n", "t.cpt:1: '1q' is not a number"},
+        {"a z too small for single precision", "1e-300 0 0 0 1 0 0 0\n", "t.cpt:1: '1e-300' is beyond single precision"},
+        {"a z too large for single precision", "0 0 0 0 1e39 0 0 0\n", "t.cpt:1: '1e39' is beyond single precision"},
         {"a slice without width", "1 0 0 0 1 0 0 0\n", "t.cpt:1: the slice's upper value 1 is not above its lower value 1"},
         {"a falling slice", "2 0 0 0 1 0 0 0\n", "t.cpt:1: the slice's upper value 1 is not above"},
         {"a gap between slices", good + "\n2 0 0 0 3 0 0 0\n", "t.cpt:3: the slice starts at 2 but the one before ends at 1"},

@@ -140,7 +140,7 @@ TEST(InfoCommand, FailuresGiveTheMessageAndItsReason)
     std::filesystem::resize_file(cutNetCdf, std::filesystem::file_size(cutNetCdf) - 64);
     struct Case { std::string product, message, reason; };
     const Case cases[] = {
-        {empty, "Couldn't create map", "The file is empty"},
+        {empty, "Couldn't create map", "The file " + empty + " is empty"},
         {dir.File("missing.hdf"), "Could not open file", "No such file or directory"},
         {marker, "Unexpected data format", "The word at byte 28 reads 2501, not 2502."},
         {broken, "Error with file:  " + broken, "error -5"},
@@ -205,7 +205,7 @@ TEST(InfoCommand, ReasonsSayWhatIsWrongInPlainWords)
 
     struct Case { std::string product, message, reason; };
     const Case cases[] = {
-        {empty, "Couldn't create map", "The file is empty"},
+        {empty, "Couldn't create map", "The file " + empty + " is empty"},
         {tiny, "Unexpected data format", "This is not a Level-3 mapped product: the file holds only 20 bytes"},
         {small, "No raster to read: the file is too small to hold a product grid.",
          "A Level-3 mapped product holds more than 18664902 bytes"},

@@ -214,7 +214,7 @@ TEST(RenderCommand, AnOverlayWithoutLinesFailsWithItsReason)
         {"a track cut short before its first point", QUORIN_SOURCE_DIR "/tests/commands/fixtures/cruise-track-cut.gpx",
          "The file is not well-formed XML: line 7, column 0: Premature end of document."},
         {"a missing file", dir.File("missing.gpx"), "No such file or directory"},
-        {"an empty file", empty, "The file is empty"},
+        {"an empty file", empty, "The file " + empty + " is empty"},
     };
     const std::string product = dir.File("A2023.L3m_MO_CHL_chlor_a_9km.hdf");
     WriteProduct(product, FloatSmallGridSize, 2502, {});

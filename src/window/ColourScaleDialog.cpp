@@ -59,10 +59,17 @@ ColourScaleDialog::ColourScaleDialog(QWidget* parent, const QString& variable, c
     auto* palette = new QHBoxLayout;
     palette->addWidget(PaletteEdit, 1);
     palette->addWidget(browse);
+    // A row of several widgets gets no buddy from the form: without one a
+    // label shows its ampersand instead of taking it as the row's key.
+    const auto labelFor = [this](const char* text, QWidget* buddy) {
+        auto* label = new QLabel(text, this);
+        label->setBuddy(buddy);
+        return label;
+    };
     auto* form = new QFormLayout;
-    form->addRow("&Range:", range);
+    form->addRow(labelFor("&Range:", MinEdit), range);
     form->addRow("&Scale:", ScaleBox);
-    form->addRow("Colour &table:", palette);
+    form->addRow(labelFor("Colour &table:", PaletteEdit), palette);
 
     FProblem = new QLabel(this);
     FProblem->setWordWrap(true);

@@ -6,6 +6,7 @@
 #include "WindowFixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <fstream>
 
@@ -94,6 +95,23 @@ TEST(ColourScaleDialog, ResetEmptiesEveryFieldForTheProductsOwnScale)
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(dialog.Choice().Empty());
+}
+
+// Every row's label takes its ampersand as the key to its first field and
+// shows none.
+TEST(ColourScaleDialog, EveryLabelHasItsKeyAndShowsNoAmpersand)
+{
+    ColourScaleDialog dialog(nullptr, "chlor_a", "0.01", "60", {});
+    dialog.show();
+    int labelled = 0;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (!label->text().contains('&'))
+            continue;
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_NE(label->buddy(), nullptr) << "a label without a buddy shows its ampersand";
+        ++labelled;
+    }
+    EXPECT_EQ(labelled, 3);
 }
 
 // The choice belongs to the variable: kept in the settings, applied to the

@@ -172,7 +172,7 @@ bool TMapping::GeoToPixelF(float Lon, float Lat, float& X, float& Y)
     return Forward(*this, Lon, Lat, X, Y);
 }
 
-bool TMapping::PixelToGeo(std::int32_t X, std::int32_t Y, float& Lon, float& Lat)
+bool TMapping::PixelToGeo(std::int32_t X, std::int32_t Y, float& Lon, float& Lat) const
 {
     if (FHeight == 0 || FWidth == 0)
         return false;

@@ -137,7 +137,7 @@ public:
     virtual bool GeoToPixelF(float Lon, float Lat, float& X, float& Y);
     // Pixel to geographic: the north-west corner of the pixel for the
     // cylindrical kinds. False means Lon and Lat must not be used.
-    virtual bool PixelToGeo(std::int32_t X, std::int32_t Y, float& Lon, float& Lat);
+    virtual bool PixelToGeo(std::int32_t X, std::int32_t Y, float& Lon, float& Lat) const;
 
     // The setters of the fitted kinds can throw EMathError when a latitude
     // span is too small to fit. A non-finite angle or span is refused: the

@@ -77,7 +77,7 @@ std::optional<std::pair<double, double>> TFormQuorin::SeriesPlaceAt(QPoint widge
         model->CellCentre(y, x, lat, lon);
         return std::pair{lat, lon};
     }
-    TMapping mapping = FViewMapping;
+    const TMapping& mapping = FViewMapping;
     float lon = 0, lat = 0;
     if (!WithinWorldOnce(mapping, widget.x(), widget.y()) || !mapping.PixelToGeo(widget.x(), widget.y(), lon, lat))
         return std::nullopt;

@@ -336,7 +336,7 @@ void TFormQuorin::CentreOn(QPoint widget)
 {
     if (!ImageDisplay->Projected() || !TurnsAboutCentre(FSpec.Preset))
         return;
-    TMapping mapping = FViewMapping;
+    const TMapping& mapping = FViewMapping;
     float lon = 0, lat = 0;
     if (!WithinWorldOnce(mapping, widget.x(), widget.y()) || !mapping.PixelToGeo(widget.x(), widget.y(), lon, lat))
         return;
@@ -397,7 +397,7 @@ void TFormQuorin::UpdateReadout()
         StatusPanel2->setText(QString::fromStdString(value));
         return;
     }
-    TMapping mapping = FViewMapping;
+    const TMapping& mapping = FViewMapping;
     float lon = 0, lat = 0;
     if (!WithinWorldOnce(mapping, widget.x(), widget.y()) || !mapping.PixelToGeo(widget.x(), widget.y(), lon, lat)) {
         ClearReadout(); // off the map

@@ -20,12 +20,15 @@ repeat=${1:-1}
 build=${QUORIN_TSAN_BUILD:-build-tsan}
 jobs=${QUORIN_TSAN_JOBS:-2}
 
-# Program and the tests of it that run threads of their own.
+# Program and the tests of it that run threads of their own. The damaged
+# netCDF-4 files crash the helper on purpose; one makes the library fill a
+# huge block first, which the instrumented helper does slower than the test
+# lets a helper stall.
 runs=(
   "test_parallel:*"
   "test_raster:PngEncoder.*"
   "test_files:*BZ2*"
-  "test_formats:NetCdfIsolation.*:NetCdfChunkRead*:NetCdfReader*"
+  "test_formats:NetCdfIsolation.*:NetCdfChunkRead*:NetCdfReader*-NetCdfIsolation.DamageThatCrashes*"
 )
 [ "${QUORIN_TSAN_VIEWER:-1}" = 0 ] || runs+=("test_viewer:BackgroundLoad.*")
 

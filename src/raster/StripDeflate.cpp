@@ -37,8 +37,11 @@ TStripDeflater::TStripDeflater(TDeflater deflater, int level) : FDeflater(deflat
         throw std::invalid_argument("No PNG compression level " + std::to_string(level));
     if (deflater == TDeflater::Isal) {
         FLevelBufferSize = LevelBufferSize(level);
+        // Zeroed, though the library sets all it uses: its vector code also
+        // reads entries of its match table that it has not filled, with no
+        // effect on the output, and a memory checker would report each.
         if (FLevelBufferSize > 0)
-            FLevelBuffer.reset(new std::uint8_t[FLevelBufferSize]);
+            FLevelBuffer.reset(new std::uint8_t[FLevelBufferSize]());
     }
 }
 
@@ -68,6 +71,10 @@ void TStripDeflater::DeflateIsal(const std::uint8_t* rows, std::size_t size, boo
     for (std::size_t room = IsalBound(size);; room *= 2) {
         isal_zstream stream;
         isal_deflate_stateless_init(&stream);
+        // The stateless start leaves the window's size as it found it: on
+        // the stack, whatever this thread ran before. A small number there
+        // narrows the window and changes the bytes from thread to thread.
+        stream.hist_bits = 0; // the largest window
         stream.level = std::uint32_t(FLevel);
         stream.level_buf = FLevelBuffer.get();
         stream.level_buf_size = std::uint32_t(FLevelBufferSize);

@@ -127,6 +127,39 @@ TEST(PngEncoder, TheBytesAreTheSameOnOneThreadAsOnSeveral)
     }
 }
 
+namespace {
+// Leaves `value` in every 16-bit word of the next 256 KiB of the calling
+// thread's stack, as work done before on that thread may: a thread that
+// starts reuses the stack of one that ended, as it was left.
+[[gnu::noinline]] void LeaveOnStack(std::uint16_t value)
+{
+    std::uint16_t words[128 * 1024];
+    volatile std::uint16_t* const kept = words;
+    for (std::size_t i = 0; i < std::size(words); ++i)
+        kept[i] = value;
+}
+} // namespace
+
+// A deflater that reads memory nobody set compresses differently from one
+// thread to another, depending on what each ran before.
+TEST(PngEncoder, TheBytesDoNotDependOnWhatTheThreadRanBefore)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(90, 64 * 2 + 5);
+    Fill(bitmap);
+    for (const TDeflater deflater : {TDeflater::Isal, TDeflater::Zlib}) {
+        const TPngOptions options{TPngOptions::TFilter::Up, 1, 1, deflater};
+        LeaveOnStack(0);
+        const std::vector<std::uint8_t> clean = EncodePng(bitmap, options);
+        // Small numbers, such as counts and flags leave.
+        for (const std::uint16_t value : {1, 9}) {
+            SCOPED_TRACE(std::to_string(value) + (deflater == TDeflater::Isal ? " left, isal" : " left, zlib"));
+            LeaveOnStack(value);
+            EXPECT_EQ(EncodePng(bitmap, options), clean);
+        }
+    }
+}
+
 TEST(PngEncoder, TheStreamIsStandard)
 {
     // The layout a strict reader checks: signature, IHDR first with the

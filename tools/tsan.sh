@@ -3,7 +3,7 @@
 # Builds the tests of the code that shares work among threads with
 # ThreadSanitizer (gcc, RelWithDebInfo, in build-tsan/) and runs them: the
 # work sharing, the PNG encoder's strips, the bzip2 block pipeline, the
-# netCDF-4 reads (the isolated helper is instrumented too) and the viewer's
+# netCDF-4 reads (the isolated helper is instrumented too) and the operations'
 # background loads. Every process writes its reports to BUILD/tsan-logs/;
 # exits non-zero on a report, a failed test or a build failure. Not part of
 # CI: a build takes long on two cores.
@@ -12,7 +12,7 @@
 #   QUORIN_TSAN_BUILD: the build folder (build-tsan)
 #   QUORIN_TSAN_JOBS: compile jobs (2)
 #   QUORIN_TSAN_NO_BUILD=1: run what is built
-#   QUORIN_TSAN_VIEWER=0: leave out the viewer's tests, whose program
+#   QUORIN_TSAN_OPERATIONS=0: leave out the operations' tests, whose program
 #                         builds most of the project
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,7 +30,7 @@ runs=(
   "test_files:*BZ2*"
   "test_formats:NetCdfIsolation.*:NetCdfChunkRead*:NetCdfReader*-NetCdfIsolation.DamageThatCrashes*"
 )
-[ "${QUORIN_TSAN_VIEWER:-1}" = 0 ] || runs+=("test_viewer:BackgroundLoad.*")
+[ "${QUORIN_TSAN_OPERATIONS:-1}" = 0 ] || runs+=("test_operations:BackgroundLoad.*")
 
 if [ "${QUORIN_TSAN_NO_BUILD:-0}" != 1 ]; then
   launcher=()

@@ -2,7 +2,9 @@
 // netCDF-4 variables stored in chunks are decoded from the chunks' own bytes
 // (NetCdfChunks.h); the same variable stored contiguously is read by the
 // library. Both must give the same cells, bit for bit.
+#include "LoadFeedback.h"
 #include "NetCdfFixture.h"
+#include "OpenProduct.h"
 #include "ProductReader.h"
 #include "ProductStatistics.h"
 #include "TempDir.h"
@@ -33,6 +35,7 @@ struct Layout {
     std::vector<nf::Attribute> Attributes;
     bool LatAscending = false, Lon0To360 = false;
     bool LeaveOneChunkUnwritten = false; // the last row of chunks' first chunk
+    std::size_t RowsWritten = 0;         // the first rows only; 0: all
 };
 
 // A stored value for every cell, varied enough that shuffle and deflate have
@@ -78,7 +81,7 @@ void Write(const std::string& path, const Layout& l, const Storage& storage)
     const std::size_t columns = l.Columns;
     // Row by row, so that one chunk's cells can be left out.
     const std::size_t skipFirstRow = (l.Rows - 1) / l.Chunks.ChunkRows * l.Chunks.ChunkRows;
-    for (std::size_t r = 0; r < l.Rows; ++r) {
+    for (std::size_t r = 0; r < (l.RowsWritten > 0 ? l.RowsWritten : l.Rows); ++r) {
         std::size_t from = 0;
         if (l.LeaveOneChunkUnwritten && r >= skipFirstRow)
             from = l.Chunks.ChunkColumns;
@@ -131,5 +134,57 @@ TEST(NetCdfChunkRead, ChunksDecodedHereGiveTheLibrarysCellsBitForBit)
         EXPECT_EQ(summed.Min, counted.Min);
         EXPECT_EQ(summed.Max, counted.Max);
         EXPECT_EQ(summed.Mean, counted.Mean);
+    }
+}
+
+namespace {
+
+struct TNoteFeedback : TLoadFeedback {
+    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+    void ShowNote(const std::string& text) override { Notes.push_back(text); }
+    std::vector<std::string> Messages, Notes;
+};
+
+} // namespace
+
+// A file may leave chunks out (never written, or lost from a damaged index):
+// their cells read as the fill value, and so as missing, which the netCDF
+// library does without a word. The open says how many, in a note, and the
+// product still opens.
+TEST(NetCdfChunkRead, ChunksNotStoredAreNamedAndTheProductStillOpens)
+{
+    struct Case {
+        const char* name;
+        Storage storage;
+        bool leaveOneOut;
+        std::size_t rowsWritten;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"every chunk written", {true, 8, 8, true, 1}, false, 0, {}},
+        {"one chunk never written, decoded here", {true, 8, 8, false, 1}, true, 0,
+         {"1 of 9 chunks are not stored; their cells are missing"}},
+        {"two rows of chunks never written, decoded here", {true, 8, 8, true, 1}, false, 8,
+         {"6 of 9 chunks are not stored; their cells are missing"}},
+        {"one chunk never written, read by the library", {true, 8, 8, false, 1, true}, true, 0,
+         {"1 of 9 chunks are not stored; their cells are missing"}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 20 x 24 cells in chunks of 8 x 8: three rows of three chunks.
+        Layout l{"", NC_FLOAT, 20, 24, c.storage, {nf::Number("_FillValue", NC_FLOAT, {-999})}};
+        l.LeaveOneChunkUnwritten = c.leaveOneOut;
+        l.RowsWritten = c.rowsWritten;
+        const std::string path = dir.File("partly.nc");
+        Write(path, l, c.storage);
+        TNoteFeedback feedback;
+        const TOpenedProduct opened = OpenProduct(path, {}, feedback);
+        EXPECT_EQ(opened.Read.Notice, "");
+        ASSERT_TRUE(opened.Read.Model->HasCells());
+        EXPECT_EQ(feedback.Notes, c.notes);
+        EXPECT_EQ(feedback.Messages, std::vector<std::string>{});
+        // The last row's first cell lies in a chunk left out, if any.
+        EXPECT_EQ(std::isnan(opened.Read.Model->ValueAt(19, 0)), !c.notes.empty());
     }
 }

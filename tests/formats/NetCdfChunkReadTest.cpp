@@ -36,6 +36,7 @@ struct Layout {
     bool LatAscending = false, Lon0To360 = false;
     bool LeaveOneChunkUnwritten = false; // the last row of chunks' first chunk
     std::size_t RowsWritten = 0;         // the first rows only; 0: all
+    std::vector<double> Cells = {};      // the stored values; empty: Values()
 };
 
 // A stored value for every cell, varied enough that shuffle and deflate have
@@ -77,7 +78,7 @@ void Write(const std::string& path, const Layout& l, const Storage& storage)
     for (const nf::Attribute& a : l.Attributes)
         if (a.Name == "_FillValue")
             fill = a.Numbers.front();
-    const std::vector<double> values = Values(l, fill);
+    const std::vector<double> values = l.Cells.empty() ? Values(l, fill) : l.Cells;
     const std::size_t columns = l.Columns;
     // Row by row, so that one chunk's cells can be left out.
     const std::size_t skipFirstRow = (l.Rows - 1) / l.Chunks.ChunkRows * l.Chunks.ChunkRows;
@@ -187,4 +188,39 @@ TEST(NetCdfChunkRead, ChunksNotStoredAreNamedAndTheProductStillOpens)
         // The last row's first cell lies in a chunk left out, if any.
         EXPECT_EQ(std::isnan(opened.Read.Model->ValueAt(19, 0)), !c.notes.empty());
     }
+}
+
+// valid_min and valid_max are valid values themselves. Rows of 9 cells start
+// at each of the four places within 16 bytes, so that both ends of the
+// range reach the vector comparison and the single cells before and after
+// it; the last rows hold the nearest floats outside the range.
+TEST(NetCdfChunkRead, CellsAtTheEndsOfTheValidRangeAreValid)
+{
+    constexpr float Low = 0.5f, High = 64.0f;
+    constexpr std::size_t Rows = 12, Columns = 9;
+    const float below = std::nextafter(Low, -1.0f), above = std::nextafter(High, 100.0f);
+    Layout l{"", NC_FLOAT, Rows, Columns, {true, 4, Columns, false, 0},
+             {nf::Number("_FillValue", NC_FLOAT, {-999}), nf::Number("valid_min", NC_FLOAT, {Low}),
+              nf::Number("valid_max", NC_FLOAT, {High})}};
+    for (std::size_t r = 0; r < Rows; ++r)
+        for (std::size_t c = 0; c < Columns; ++c) {
+            // Rows 0-3 and 4-7 start at the same four places, each ends in turn.
+            const bool low = (c + r / 4) % 2 == 0;
+            l.Cells.push_back(r < 8 ? (low ? Low : High) : (low ? below : above));
+        }
+    TempDir dir;
+    const std::string path = dir.File("ends.nc");
+    Write(path, l, l.Chunks);
+    const TProductModelPtr model = ReadProduct(path).Model;
+    ASSERT_EQ(model->CellCount(), Rows * Columns);
+    ASSERT_TRUE(model->Summary.Known) << "decoded from the chunks";
+    for (std::size_t r = 0; r < Rows; ++r)
+        for (std::size_t c = 0; c < Columns; ++c) {
+            SCOPED_TRACE("row " + std::to_string(r) + ", column " + std::to_string(c));
+            const float value = model->ValueAt(std::int32_t(r), std::int32_t(c));
+            if (r < 8)
+                EXPECT_EQ(value, float(l.Cells[r * Columns + c]));
+            else
+                EXPECT_TRUE(std::isnan(value)) << value;
+        }
 }

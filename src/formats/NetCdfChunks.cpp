@@ -127,12 +127,16 @@ TChunkCount CountChunks(const TNetCdfFile& file, const TGridVariable& grid)
     const THandle dataset(H5Dopen2(hdf5.Get(), grid.Name.c_str(), H5P_DEFAULT), H5Dclose);
     if (!dataset.Valid())
         return {};
+    // The library reads a chunk that its index lookup does not find as the
+    // fill value: one never written, and also one behind a damaged key,
+    // which a walk of the whole index would still find elsewhere.
     TChunkCount count;
     for (std::size_t row = 0; row < grid.Rows; row += chunks[0])
         for (std::size_t column = 0; column < grid.Columns; column += chunks[1]) {
             const hsize_t offset[2] = {row, column};
+            hsize_t size = 0;
             ++count.Chunks;
-            if (StoredSize(dataset.Get(), offset) == hsize_t(0))
+            if (H5Dget_chunk_storage_size(dataset.Get(), offset, &size) < 0 || size == 0)
                 ++count.NotStored;
         }
     return count;

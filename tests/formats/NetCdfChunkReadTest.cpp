@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 using namespace quorin;
 namespace nf = ncfixture;
@@ -188,6 +192,67 @@ TEST(NetCdfChunkRead, ChunksNotStoredAreNamedAndTheProductStillOpens)
         // The last row's first cell lies in a chunk left out, if any.
         EXPECT_EQ(std::isnan(opened.Read.Model->ValueAt(19, 0)), !c.notes.empty());
     }
+}
+
+namespace {
+
+// Moves the row offset in key `key` of the chunk index's one leaf of
+// `chunks` entries far past the variable. The index is a version-1 B-tree:
+// a node is "TREE", its type (1: chunks), its level, the entries in use (2
+// bytes) and two sibling addresses (8 each), then keys of a chunk's size
+// (4), filter mask (4) and three 8-byte offsets, each but the last followed
+// by a child's 8-byte address.
+void DamageChunkKey(const std::string& path, std::uint16_t chunks, std::size_t key)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    const std::string signature = "TREE";
+    for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), signature.begin(), signature.end())) != bytes.end(); ++at) {
+        const std::size_t node = std::size_t(at - bytes.begin());
+        std::uint16_t entries = 0;
+        std::memcpy(&entries, bytes.data() + node + 6, 2);
+        if (bytes[node + 4] != 1 || bytes[node + 5] != 0 || entries != chunks)
+            continue;
+        const std::size_t row = node + 24 + key * 40 + 8;
+        std::uint64_t offset = 0;
+        std::memcpy(&offset, bytes.data() + row, 8);
+        offset += 1000;
+        std::memcpy(bytes.data() + row, &offset, 8);
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        return;
+    }
+    throw std::runtime_error("no leaf of " + std::to_string(chunks) + " chunks in " + path);
+}
+
+} // namespace
+
+// One damaged key in the chunk index hides chunks from the library's
+// lookups, which read them as the fill value: the note counts every chunk
+// whose cells went missing so.
+TEST(NetCdfChunkRead, ChunksHiddenByADamagedIndexKeyAreCounted)
+{
+    // 30 x 60 cells in chunks of 5 x 10: six rows of six chunks.
+    const Layout l{"", NC_FLOAT, 30, 60, {true, 5, 10, false, 1}, {nf::Number("_FillValue", NC_FLOAT, {-999})}};
+    TempDir dir;
+    const std::string path = dir.File("damaged-key.nc");
+    Write(path, l, l.Chunks);
+    DamageChunkKey(path, 36, 5);
+    TNoteFeedback feedback;
+    const TOpenedProduct opened = OpenProduct(path, {}, feedback);
+    ASSERT_TRUE(opened.Read.Model->HasCells());
+    std::size_t lost = 0;
+    for (std::int32_t top = 0; top < 30; top += 5)
+        for (std::int32_t left = 0; left < 60; left += 10) {
+            bool missing = true;
+            for (std::int32_t r = top; r < top + 5; ++r)
+                for (std::int32_t c = left; c < left + 10; ++c)
+                    missing = missing && std::isnan(opened.Read.Model->ValueAt(r, c));
+            lost += missing ? 1 : 0;
+        }
+    ASSERT_GT(lost, 0u) << "the damage hides no chunk";
+    EXPECT_EQ(feedback.Notes,
+              std::vector<std::string>{std::to_string(lost) + " of 36 chunks are not stored; their cells are missing"});
 }
 
 // valid_min and valid_max are valid values themselves. Rows of 9 cells start

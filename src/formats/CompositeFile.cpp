@@ -167,16 +167,16 @@ void DescribeFile(const TOpenNetCdf& nc, const TCompositeAccumulator& composite,
         nc.Text(NC_GLOBAL, "time_coverage_start", d.TimeStart);
     if (!d.TimeEnd.empty())
         nc.Text(NC_GLOBAL, "time_coverage_end", d.TimeEnd);
-    // The outer edges, half a step beyond the first and last centres.
-    const auto edges = [](const std::vector<double>& centres, double& low, double& high) {
-        const double span = std::fabs(centres.back() - centres.front());
-        const double half = centres.size() > 1 ? span / double(centres.size() - 1) / 2 : 0;
-        low = std::min(centres.front(), centres.back()) - half;
-        high = std::max(centres.front(), centres.back()) + half;
+    // The outer edges, half the grid's step beyond the first and last
+    // centres: a reader takes them for the grid's extent when the
+    // coordinates hold a single centre.
+    const auto edges = [](const std::vector<double>& centres, double step, double& low, double& high) {
+        low = std::min(centres.front(), centres.back()) - step / 2;
+        high = std::max(centres.front(), centres.back()) + step / 2;
     };
     double south = 0, north = 0, west = 0, east = 0;
-    edges(w.Latitudes, south, north);
-    edges(w.Longitudes, west, east);
+    edges(w.Latitudes, w.LatitudeStep, south, north);
+    edges(w.Longitudes, w.LongitudeStep, west, east);
     nc.Double(NC_GLOBAL, "geospatial_lat_min", south);
     nc.Double(NC_GLOBAL, "geospatial_lat_max", north);
     nc.Double(NC_GLOBAL, "geospatial_lon_min", west);

@@ -9,6 +9,7 @@
 #include "Temporaries.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -19,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace quorin {
@@ -29,7 +31,10 @@ namespace {
 
 constexpr const char* TwinExtension = ".hdf4";
 constexpr const char* TemporaryInfix = ".part-";
-constexpr auto TwinTimeTolerance = std::chrono::seconds(2);
+// The .bz2's size, kept with a twin beside it: its time alone cannot tell
+// the .bz2 it was made from from another put in its place at the same
+// instant (a copy or an unpacked archive that keeps times).
+constexpr const char* SizeAttribute = "user.quorin.compressed-size";
 // The longest name a folder entry may have on the file systems we meet.
 constexpr std::size_t NameLimit = NAME_MAX;
 
@@ -150,22 +155,62 @@ private:
 
 } // namespace
 
+namespace {
+
+bool SameInstant(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Gives the file behind `handle` the .bz2's size; false when its file
+// system keeps no attributes (FAT, some network shares) or refuses them.
+bool RecordSize(int handle, off_t size)
+{
+    const std::string text = std::to_string(size);
+    return ::fsetxattr(handle, SizeAttribute, text.data(), text.size(), 0) == 0;
+}
+
+// The .bz2's size that the twin was made from; none for a twin without the
+// record, such as one that an older version made.
+std::optional<std::uint64_t> RecordedSize(const std::string& twin)
+{
+    char text[24] = {};
+    const ssize_t length = ::getxattr(twin.c_str(), SizeAttribute, text, sizeof text);
+    if (length <= 0)
+        return std::nullopt;
+    std::uint64_t size = 0;
+    const auto [end, error] = std::from_chars(text, text + length, size);
+    if (error != std::errc() || end != text + length)
+        return std::nullopt;
+    return size;
+}
+
+// Where a twin keeps the size of the .bz2 it was made from: a twin beside
+// the .bz2 in its attribute, a cached twin in its name, which hashes the
+// size with the path and time.
+enum class TSizeKept : std::uint8_t { InAttribute, InName };
+
 // A twin is reused only while it still belongs to its .bz2: decompression
-// gives it the .bz2's modification time, so a product downloaded again (or
-// repaired) since then, or a twin touched since, is decompressed again.
+// gives it the .bz2's modification time to the nanosecond and keeps its
+// size, so that a product downloaded again (or repaired) since, even one put
+// there at the same instant, or a twin touched since, is decompressed again.
+bool Current(const std::string& compressed, const std::string& twin, TSizeKept kept)
+{
+    struct stat twinInfo {}, source {};
+    if (::stat(twin.c_str(), &twinInfo) != 0 || !S_ISREG(twinInfo.st_mode))
+        return false;
+    if (::stat(compressed.c_str(), &source) != 0)
+        return true; // nothing to decompress again from
+    if (!SameInstant(twinInfo.st_mtim, source.st_mtim))
+        return false;
+    return kept == TSizeKept::InName || RecordedSize(twin) == std::uint64_t(source.st_size);
+}
+
+} // namespace
+
 bool TwinIsCurrent(const std::string& compressed, const std::string& twin)
 {
-    std::error_code error;
-    if (!fs::is_regular_file(twin, error))
-        return false;
-    const auto twinTime = fs::last_write_time(twin, error);
-    if (error)
-        return false;
-    const auto compressedTime = fs::last_write_time(compressed, error);
-    if (error)
-        return true; // nothing to decompress again from
-    const auto difference = twinTime > compressedTime ? twinTime - compressedTime : compressedTime - twinTime;
-    return difference <= TwinTimeTolerance;
+    return Current(compressed, twin, TSizeKept::InAttribute);
 }
 
 bool IsCompressedName(const std::string& path)
@@ -201,7 +246,7 @@ std::string CurrentTwin(const std::string& compressedPath, const TTwinCache& cac
     if (TwinIsCurrent(compressedPath, twin))
         return twin;
     const std::string cached = CachedTwinPath(compressedPath, cache);
-    if (!cached.empty() && TwinIsCurrent(compressedPath, cached))
+    if (!cached.empty() && Current(compressedPath, cached, TSizeKept::InName))
         return cached;
     return {};
 }
@@ -262,7 +307,7 @@ std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedba
     const std::string cached = CachedTwinPath(compressedPath, cache);
     if (!cached.empty()) {
         RemoveStaleTemporaries(cached);
-        if (TwinIsCurrent(compressedPath, cached))
+        if (Current(compressedPath, cached, TSizeKept::InName))
             return UseCachedTwin(cached, cache);
     }
 
@@ -285,6 +330,11 @@ std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedba
         if (cached.empty() || !FolderNotWritable(error))
             throw;
     }
+    // A twin that cannot keep the .bz2's size would never be trusted again:
+    // the cache keeps it instead, whose names carry the size. Without a
+    // cache the twin is still made, and read this once.
+    if (beside && !RecordSize(beside->Handle(), source.st_size) && !cached.empty())
+        beside.reset();
     if (beside) {
         DecompressInto(*beside, compressedPath, twin, source, feedback, growth);
         return twin;

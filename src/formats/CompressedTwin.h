@@ -19,12 +19,13 @@ bool IsCompressedName(const std::string& path);
 std::string TwinPath(const std::string& compressedPath);
 
 // True while `twin` still belongs to `compressed`: a regular file with the
-// .bz2's modification time (within two seconds).
+// .bz2's modification time to the nanosecond that keeps the .bz2's size in
+// an extended attribute. A twin without that record (one an older version
+// made) is not current.
 bool TwinIsCurrent(const std::string& compressed, const std::string& twin);
 
 // Gives the file to read for a .bz2 product: its twin, decompressed first
-// unless a twin with the .bz2's modification time (within two seconds) is
-// there already. The decompression writes a new file of its own in the
+// unless a current twin (TwinIsCurrent) is there already. The decompression writes a new file of its own in the
 // twin's folder and renames it onto the twin only when it is complete, so no
 // other file is ever overwritten and a failure leaves nothing behind.
 // Only a product is kept: the decompression stops as soon as the first 30
@@ -39,9 +40,11 @@ bool TwinIsCurrent(const std::string& compressed, const std::string& twin);
 // `bytesFinal` bytes of the file behind `handle` (opened for reading and
 // writing) hold their final contents, so that a preview can follow.
 // A .bz2 in a folder we may not write (read-only media, someone else's
-// folder) has its twin in `cache` instead, with the same rules; a current
-// twin beside the .bz2 is still preferred, and a current cached twin is
-// reused before anything is written. Each use of the cache trims it.
+// folder), or whose files cannot keep the attribute, has its twin in
+// `cache` instead, named for the .bz2's size and time (CachedTwinPath) and
+// current while it has that time; a current twin beside the .bz2 is still
+// preferred, and a current cached twin is reused before anything is
+// written. Each use of the cache trims it.
 using TTwinGrowth = std::function<void(int handle, std::uint64_t bytesFinal)>;
 std::string ResolveCompressedTwin(const std::string& compressedPath, TLoadFeedback& feedback,
                                   const TTwinGrowth& growth = {}, const TTwinCache& cache = TTwinCache());

@@ -252,9 +252,10 @@ std::size_t BandRows(const TNetCdfFile& file, const TGridVariable& grid, std::si
 // decodes one too. False when
 // the variable is not stored in a way read so, or a chunk would not decode:
 // the library then reads it all again and says what is wrong.
+// The chunks not stored are counted on the way, as their bands are read.
 template <class T>
 bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
-                    const TBandDone& bandDone, TCellSummary& summary)
+                    const TBandDone& bandDone, TCellsRead& read)
 {
     // Larger bands would cost more memory than the library's own read.
     constexpr std::size_t LargestBand = std::size_t(256) << 20;
@@ -269,6 +270,8 @@ bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TC
     const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), bands);
     // Stored bands waiting at most.
     const std::size_t ahead = 2 * threads;
+    TCellSummary& summary = read.Summary;
+    TChunkCount& count = read.Chunks;
 
     std::mutex lock;
     std::condition_variable changed;
@@ -369,6 +372,9 @@ bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TC
             if (!stored)
                 stored = std::make_unique<TStored>();
             chunks->ReadStored(b, *stored);
+            count.Chunks += stored->Pieces.size();
+            for (const TStored::TPiece& piece : stored->Pieces)
+                count.NotStored += piece.Written ? 0 : 1;
             const std::lock_guard<std::mutex> guard(lock);
             ready.push_back(std::move(stored));
             changed.notify_all();
@@ -385,7 +391,7 @@ bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TC
     for (std::thread& decoder : decoders)
         decoder.join();
     if (failure) {
-        summary = {};
+        read = {};
         try {
             std::rethrow_exception(failure);
         } catch (const EChunkUnreadable&) {
@@ -399,9 +405,9 @@ bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TC
 // cell into its final place; from the chunks themselves when they can be.
 template <class T>
 void ReadThroughBuffer(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
-                       const std::string& fileName, const TBandDone& bandDone, TCellSummary& summary)
+                       const std::string& fileName, const TBandDone& bandDone, TCellsRead& read)
 {
-    if (ReadFromChunks<T>(file, grid, place, cells, bandDone, summary))
+    if (ReadFromChunks<T>(file, grid, place, cells, bandDone, read))
         return;
     const TMissingRule<T> missing(file, grid.Id);
     const TPacking packing = PackingOf(file, grid.Id);
@@ -453,22 +459,22 @@ void ReadFloatsInPlace(const TNetCdfFile& file, const TGridVariable& grid, const
 }
 
 void ReadAnyType(const TNetCdfFile& file, const TGridVariable& grid, const TCellPlacement& place, float* cells,
-                 const std::string& fileName, const TBandDone& bandDone, TCellSummary& summary)
+                 const std::string& fileName, const TBandDone& bandDone, TCellsRead& read)
 {
     switch (file.VariableType(grid.Id)) {
-    case NC_BYTE: return ReadThroughBuffer<signed char>(file, grid, place, cells, fileName, bandDone, summary);
-    case NC_UBYTE: return ReadThroughBuffer<unsigned char>(file, grid, place, cells, fileName, bandDone, summary);
-    case NC_SHORT: return ReadThroughBuffer<short>(file, grid, place, cells, fileName, bandDone, summary);
-    case NC_USHORT: return ReadThroughBuffer<unsigned short>(file, grid, place, cells, fileName, bandDone, summary);
-    case NC_INT: return ReadThroughBuffer<int>(file, grid, place, cells, fileName, bandDone, summary);
-    case NC_UINT: return ReadThroughBuffer<unsigned>(file, grid, place, cells, fileName, bandDone, summary);
-    case NC_INT64: return ReadThroughBuffer<long long>(file, grid, place, cells, fileName, bandDone, summary);
-    case NC_UINT64: return ReadThroughBuffer<unsigned long long>(file, grid, place, cells, fileName, bandDone, summary);
-    case NC_DOUBLE: return ReadThroughBuffer<double>(file, grid, place, cells, fileName, bandDone, summary);
+    case NC_BYTE: return ReadThroughBuffer<signed char>(file, grid, place, cells, fileName, bandDone, read);
+    case NC_UBYTE: return ReadThroughBuffer<unsigned char>(file, grid, place, cells, fileName, bandDone, read);
+    case NC_SHORT: return ReadThroughBuffer<short>(file, grid, place, cells, fileName, bandDone, read);
+    case NC_USHORT: return ReadThroughBuffer<unsigned short>(file, grid, place, cells, fileName, bandDone, read);
+    case NC_INT: return ReadThroughBuffer<int>(file, grid, place, cells, fileName, bandDone, read);
+    case NC_UINT: return ReadThroughBuffer<unsigned>(file, grid, place, cells, fileName, bandDone, read);
+    case NC_INT64: return ReadThroughBuffer<long long>(file, grid, place, cells, fileName, bandDone, read);
+    case NC_UINT64: return ReadThroughBuffer<unsigned long long>(file, grid, place, cells, fileName, bandDone, read);
+    case NC_DOUBLE: return ReadThroughBuffer<double>(file, grid, place, cells, fileName, bandDone, read);
     case NC_FLOAT:
         if (PackingOf(file, grid.Id).Packed)
-            return ReadThroughBuffer<float>(file, grid, place, cells, fileName, bandDone, summary);
-        if (ReadFromChunks<float>(file, grid, place, cells, bandDone, summary))
+            return ReadThroughBuffer<float>(file, grid, place, cells, fileName, bandDone, read);
+        if (ReadFromChunks<float>(file, grid, place, cells, bandDone, read))
             return;
         return ReadFloatsInPlace(file, grid, place, cells, fileName, bandDone);
     default:
@@ -523,16 +529,20 @@ void CheckCellMemory(const TGridVariable& grid, const std::string& fileName)
                         " of memory available.");
 }
 
-TCellSummary ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, float* cells,
-                       const std::string& fileName, const TBandDone& bandDone)
+TCellsRead ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, float* cells,
+                     const std::string& fileName, const TBandDone& bandDone)
 {
     // Every compressed chunk is read once (bands follow the chunk rows), so
     // a chunk cache would only add tens of megabytes to the peak. Classic
     // files have no cache and refuse the call.
     nc_set_var_chunk_cache(file.Id(), grid.Id, 0, 0, 1.0f);
-    TCellSummary summary;
-    ReadAnyType(file, grid, TCellPlacement(grid, placement), cells, fileName, bandDone, summary);
-    return summary;
+    TCellsRead read;
+    ReadAnyType(file, grid, TCellPlacement(grid, placement), cells, fileName, bandDone, read);
+    // The library read the cells and says nothing of chunks it did not
+    // find: its index is asked apart.
+    if (read.Chunks.Chunks == 0)
+        read.Chunks = CountChunks(file, grid);
+    return read;
 }
 
 float ReadCell(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, std::size_t row,

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "NetCdfChunks.h"
 #include "ProductModel.h"
 
 #include <cstddef>
@@ -24,10 +25,15 @@ struct TGridVariable;
 // bytes on every processor (NetCdfChunks.h); otherwise the library reads
 // floats straight into `cells` (rows x columns) and other types through a
 // buffer of one band. Raises EProductFile when the cells cannot be read.
-// Gives what it learnt of the cells on the way (see TCellSummary; not
-// known after a read by the library).
+// Gives what it learnt of the cells on the way.
+struct TCellsRead {
+    TCellSummary Summary; // not known after a read by the library
+    // The variable's chunks and those the file does not store, whose cells
+    // are the fill value and so missing; zeros when not stored in chunks.
+    TChunkCount Chunks;
+};
 using TBandDone = std::function<void(std::size_t rowsDone, std::size_t rows)>;
-TCellSummary ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, float* cells,
+TCellsRead ReadCells(const TNetCdfFile& file, const TGridVariable& grid, const TGridPlacement& placement, float* cells,
                        const std::string& fileName, const TBandDone& bandDone);
 
 // One cell at the model's `row` and `column` (north row first, column 0 at

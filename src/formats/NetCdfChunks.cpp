@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include <hdf5.h>
 #include <netcdf.h>
@@ -94,7 +95,52 @@ bool FillValue(hid_t creation, hid_t memoryType, std::vector<std::uint8_t>& fill
     return H5Pget_fill_value(creation, memoryType, fill.data()) >= 0;
 }
 
+// The stored size of the chunk at `offset`, 0 for one the file does not
+// store; none when the index cannot tell.
+std::optional<hsize_t> StoredSize(hid_t dataset, const hsize_t offset[2])
+{
+    hsize_t size = 0;
+    if (H5Dget_chunk_storage_size(dataset, offset, &size) >= 0)
+        return size;
+    // The size of a chunk never written is an error; the slower question,
+    // which walks the whole index, tells it apart.
+    unsigned mask = 0;
+    haddr_t address = 0;
+    if (H5Dget_chunk_info_by_coord(dataset, offset, &mask, &address, &size) < 0 || address != HADDR_UNDEF)
+        return std::nullopt;
+    return 0;
+}
+
 } // namespace
+
+TChunkCount CountChunks(const TNetCdfFile& file, const TGridVariable& grid)
+{
+    int storage = 0;
+    std::size_t chunks[2] = {0, 0};
+    if (!file.IsHdf5() || nc_inq_var_chunking(file.Id(), grid.Id, &storage, chunks) != NC_NOERR ||
+        storage != NC_CHUNKED || chunks[0] == 0 || chunks[1] == 0)
+        return {};
+    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+    const THandle hdf5(OpenHdf5(file), H5Fclose);
+    if (!hdf5.Valid() || H5Lexists(hdf5.Get(), grid.Name.c_str(), H5P_DEFAULT) <= 0)
+        return {};
+    const THandle dataset(H5Dopen2(hdf5.Get(), grid.Name.c_str(), H5P_DEFAULT), H5Dclose);
+    if (!dataset.Valid())
+        return {};
+    // The library reads a chunk that its index lookup does not find as the
+    // fill value: one never written, and also one behind a damaged key,
+    // which a walk of the whole index would still find elsewhere.
+    TChunkCount count;
+    for (std::size_t row = 0; row < grid.Rows; row += chunks[0])
+        for (std::size_t column = 0; column < grid.Columns; column += chunks[1]) {
+            const hsize_t offset[2] = {row, column};
+            hsize_t size = 0;
+            ++count.Chunks;
+            if (H5Dget_chunk_storage_size(dataset.Get(), offset, &size) < 0 || size == 0)
+                ++count.NotStored;
+        }
+    return count;
+}
 
 TChunkedVariable::~TChunkedVariable()
 {
@@ -168,21 +214,15 @@ void TChunkedVariable::ReadStored(std::size_t band, TStoredBand& stored) const
     stored.Pieces.assign(FChunksAcross, {});
     for (std::size_t c = 0; c < FChunksAcross; ++c) {
         const hsize_t offset[2] = {band * FChunkRows, c * FChunkColumns};
-        hsize_t size = 0;
         TStoredBand::TPiece& piece = stored.Pieces[c];
-        if (H5Dget_chunk_storage_size(FDataset, offset, &size) < 0) {
-            // The size of a chunk never written is an error; the slower
-            // question, which walks the whole index, tells it apart.
-            unsigned mask = 0;
-            haddr_t address = 0;
-            if (H5Dget_chunk_info_by_coord(FDataset, offset, &mask, &address, &size) < 0 || address != HADDR_UNDEF)
-                throw EChunkUnreadable("a chunk's size cannot be read");
-            size = 0;
-        }
+        const std::optional<hsize_t> storedSize = StoredSize(FDataset, offset);
+        if (!storedSize)
+            throw EChunkUnreadable("a chunk's size cannot be read");
+        const hsize_t size = *storedSize;
         if (size > largest)
             throw EChunkUnreadable("a chunk is larger than any of its cells could make it");
         if (size == 0)
-            continue; // never written: the fill value
+            continue; // not stored: the fill value
         piece.Offset = stored.Bytes.size();
         piece.Size = std::size_t(size);
         piece.Written = true;

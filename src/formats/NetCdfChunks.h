@@ -77,6 +77,19 @@ private:
     std::vector<std::uint8_t> FFill; // a chunk's row of the fill value
 };
 
+// How many chunks a chunked variable has, and how many of them the file
+// does not store (never written, or lost from a damaged index): their
+// cells read as the fill value.
+struct TChunkCount {
+    std::uint64_t Chunks = 0;
+    std::uint64_t NotStored = 0;
+};
+
+// The chunks of a chunked netCDF-4 variable, counted through the HDF5
+// library's index without reading them; zeros for a variable not stored in
+// chunks, or whose index cannot be asked. Only on one thread at a time.
+TChunkCount CountChunks(const TNetCdfFile& file, const TGridVariable& grid);
+
 // A chunk that cannot be read or decoded here: the library then reads the
 // variable and says what is wrong.
 class EChunkUnreadable : public std::runtime_error {

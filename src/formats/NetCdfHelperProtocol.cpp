@@ -84,6 +84,9 @@ void PutResult(TBodyWriter& body, const TReadResult& result)
     body.Put(m.Variable).Put(m.LongName).Put(m.Units).Put(m.TimeStart).Put(m.TimeEnd);
     body.Put(std::uint8_t(m.Scale)).Put(m.DisplayMin).Put(m.DisplayMax).Put(m.FillValue);
     body.Put(result.Notice).Put(result.NoticeReason);
+    body.Put(std::uint32_t(result.Notes.size()));
+    for (const std::string& note : result.Notes)
+        body.Put(note);
     const TCellSummary& summary = m.Summary;
     body.Put(std::uint8_t(summary.Known)).Put(summary.Valid).Put(summary.Missing).Put(summary.Sum).Put(summary.Min).Put(summary.Max);
 }
@@ -195,6 +198,10 @@ TReadResult GetResult(TBodyReader& in)
     TReadResult result;
     result.Notice = in.Text();
     result.NoticeReason = in.Text();
+    // A damaged count runs past the body's end, which raises.
+    const std::uint32_t notes = in.Get<std::uint32_t>();
+    for (std::uint32_t i = 0; i < notes; ++i)
+        result.Notes.push_back(in.Text());
     TCellSummary& summary = model->Summary;
     summary.Known = in.Get<std::uint8_t>() != 0;
     summary.Valid = in.Get<std::uint64_t>();

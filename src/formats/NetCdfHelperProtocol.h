@@ -31,7 +31,7 @@ public:
     explicit THelperReport(int descriptor) : FDescriptor(descriptor) {}
     void Progress(std::uint64_t rowsDone, std::uint64_t rows);
     // The model without its cells (but with their summary), the notice
-    // with it.
+    // and the notes with it.
     void Result(const TReadResult& result);
     // `productFile`: an EProductFile (a refusal of the file), otherwise an
     // error of the program itself.

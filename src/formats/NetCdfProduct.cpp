@@ -55,7 +55,8 @@ TReadResult ReadNetCdfProduct(const TNetCdfFile& file, const std::string& name, 
 
     CheckCellMemory(grid, name);
     std::shared_ptr<float[]> cells = CellMemory(memory, grid, name);
-    model->Summary = ReadCells(file, grid, placement, cells.get(), name, bandDone);
+    const TCellsRead read = ReadCells(file, grid, placement, cells.get(), name, bandDone);
+    model->Summary = read.Summary;
     const TDisplayRange display = ChooseDisplayRange(file, grid, cells.get(), model->CellCount());
     model->Scale = display.Scale;
     model->DisplayMin = display.Min;
@@ -66,6 +67,11 @@ TReadResult ReadNetCdfProduct(const TNetCdfFile& file, const std::string& name, 
 
     TReadResult result;
     result.Model = std::move(model);
+    // The netCDF library itself reads such chunks as the fill value without
+    // a word; missing cells that may hide damage are worth one.
+    if (read.Chunks.NotStored > 0)
+        result.Notes.push_back(std::to_string(read.Chunks.NotStored) + " of " + std::to_string(read.Chunks.Chunks) +
+                               " chunks are not stored; their cells are missing");
     return result;
 }
 

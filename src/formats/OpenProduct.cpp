@@ -70,13 +70,25 @@ TOpenedProduct OpenThroughTwin(const std::string& path, const TOpenOptions& opti
 
 } // namespace
 
-TOpenedProduct OpenProduct(const std::string& path, const TOpenOptions& options, TLoadFeedback& feedback)
+namespace {
+
+TOpenedProduct OpenAnyProduct(const std::string& path, const TOpenOptions& options, TLoadFeedback& feedback)
 {
     if (!IsCompressedName(path))
         return {ReadProduct(path, AskingFeedback(options.Read, feedback)), path, 0};
     if (options.Twin == TTwinPolicy::Memory && CurrentTwin(path, options.Cache).empty())
         return OpenInMemory(path, options, feedback);
     return OpenThroughTwin(path, options, feedback);
+}
+
+} // namespace
+
+TOpenedProduct OpenProduct(const std::string& path, const TOpenOptions& options, TLoadFeedback& feedback)
+{
+    TOpenedProduct opened = OpenAnyProduct(path, options, feedback);
+    for (const std::string& note : opened.Read.Notes)
+        feedback.ShowNote(note);
+    return opened;
 }
 
 } // namespace quorin

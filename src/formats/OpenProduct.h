@@ -55,7 +55,8 @@ public:
 // The one way to open a product: a .bz2 through its twin or in memory, then
 // the reader that the first bytes choose. Raises EDecompressionFailed,
 // ELoadCancelled when the feedback asks to stop, and what the readers raise
-// (EProductFile and the files' errors, with their reasons).
+// (EProductFile and the files' errors, with their reasons). The read's notes
+// go to the feedback's ShowNote.
 TOpenedProduct OpenProduct(const std::string& path, const TOpenOptions& options, TLoadFeedback& feedback);
 
 } // namespace quorin

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace quorin {
 
@@ -37,6 +38,9 @@ struct TReadResult {
     std::shared_ptr<TProductModel> Model;
     std::string Notice;       // "" when all is well
     std::string NoticeReason; // what lies behind the notice, when known
+    // Remarks on a product that is shown all the same ("N of M chunks are
+    // not stored; their cells are missing"), for TLoadFeedback::ShowNote.
+    std::vector<std::string> Notes;
 };
 
 // A product read for one point: the product as a read describes it, but

@@ -33,6 +33,7 @@ public:
     {
         FLoad.FResult.Notices.emplace_back(text, reason);
     }
+    void ShowNote(const std::string& text) override { FLoad.FResult.Notes.push_back(text); }
 
 private:
     TBackgroundLoad& FLoad;

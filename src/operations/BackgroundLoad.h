@@ -47,6 +47,9 @@ public:
         // Problems told on the way that did not stop the load (bytes after a
         // .bz2's data), as message and reason, to be shown with the product.
         std::vector<std::pair<std::string, std::string>> Notices;
+        // What the person should know of the product shown, though nothing
+        // failed ("3 of 36 chunks are not stored ..."): for the status bar.
+        std::vector<std::string> Notes;
     };
 
     // `adjust`: see OpenAndPaint.

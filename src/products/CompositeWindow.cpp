@@ -33,6 +33,8 @@ TCompositeWindow CompositeWindow(const TProductModel& grid, const std::optional<
         return {};
     window.FirstRow = first;
     window.Rows = end - first;
+    window.LatitudeStep = std::fabs(e.North - e.South) / double(grid.Rows);
+    window.LongitudeStep = std::fabs(e.East - e.West) / double(grid.Columns);
     std::vector<std::int32_t> kept;
     for (std::int32_t column = 0; column < grid.Columns; ++column)
         if (!region || region->ContainsLongitude(Centre(e.West, e.East, grid.Columns, column)))

@@ -22,6 +22,11 @@ struct TCompositeWindow {
     // past 180 where a region crosses the antimeridian).
     std::vector<double> Latitudes;
     std::vector<double> Longitudes;
+    // The grid's steps in degrees between rows and between columns: the
+    // window's edges lie half a step beyond its outer centres, which a
+    // window one cell wide or high cannot tell by itself.
+    double LatitudeStep = 0;
+    double LongitudeStep = 0;
 
     std::size_t CellCount() const { return std::size_t(Rows) * Columns.size(); }
     bool Empty() const { return Rows == 0 || Columns.empty(); }

@@ -22,6 +22,10 @@ public:
     // A message with the reason behind it (the system's or the library's
     // words); those who cannot show both show the message alone.
     virtual void ShowProblem(const std::string& text, const std::string& /*reason*/) { ShowMessage(text); }
+    // A remark on a product that opens all the same and asks nothing of the
+    // person (some of its cells are missing): the window shows it in its
+    // status bar; by default it is a message.
+    virtual void ShowNote(const std::string& text) { ShowMessage(text); }
 };
 
 } // namespace quorin

@@ -239,6 +239,7 @@ void TFormQuorin::LoadFinished(unsigned id)
     ApplySavedColourScale();
     for (const auto& [text, reason] : result.Notices)
         ShowProblem(text, reason);
+    ShowNotes(result.Notes);
     setWindowTitle(QString::fromStdString(FDocument.Caption()));
     LabelProduct->setText(QString::fromStdString(ProductSummaryText(*FDocument.Model())));
     UpdateEmptyHint();
@@ -342,6 +343,14 @@ void TFormQuorin::ShowMessage(const std::string& text)
 void TFormQuorin::ShowProblem(const std::string& text, const std::string& reason)
 {
     ShowMessageBox(QString::fromStdString(text), QString::fromStdString(reason));
+}
+
+// A note is no failure: it stands in the status bar for a while, which a
+// message without an end would take from the read-out for good.
+void TFormQuorin::ShowNotes(const std::vector<std::string>& notes)
+{
+    for (const std::string& note : notes)
+        statusBar()->showMessage(QString::fromStdString(note), NoteShownMs);
 }
 
 } // namespace quorin

@@ -325,6 +325,7 @@ void TFormQuorin::SequenceLoadFinished(TBackgroundLoad& load, int index)
         FHeld.push_back({index, std::shared_ptr<TLoadedProduct>(std::move(result.Product)), nullptr, 0});
         for (const auto& [text, reason] : result.Notices)
             MarkFailed(-1, text, reason);
+        ShowNotes(result.Notes);
         if (index == FSequenceIndex)
             InstallSequenceProduct(index, *FHeld.back().Product);
     }
@@ -477,6 +478,7 @@ void TFormQuorin::ReadAheadFinished(unsigned id)
         held->Product = std::shared_ptr<TLoadedProduct>(std::move(result.Product));
         for (const auto& [text, reason] : result.Notices)
             MarkFailed(-1, text, reason);
+        ShowNotes(result.Notes);
         // The window stepped onto it while it was read.
         if (place == FSequenceIndex && FShownIndex != place) {
             const std::shared_ptr<TLoadedProduct> product = held->Product;

@@ -133,6 +133,8 @@ public:
     // The product on screen as the person named it (a .bz2, not its twin);
     // "" with none.
     std::string ShownProductPath() const;
+    // How long the status bar shows a note of the product shown.
+    static constexpr int NoteShownMs = 10000;
     QScrollArea* ScrollBoxDisplay = nullptr;
     RasterView* ImageDisplay = nullptr;
     LegendOverlay* LegendDisplay = nullptr;
@@ -332,6 +334,7 @@ private:
     void SequenceLoadFinished(TBackgroundLoad& load, int index);
     void InstallSequenceProduct(int index, const TLoadedProduct& held);
     void MarkFailed(int index, const std::string& text, const std::string& reason);
+    void ShowNotes(const std::vector<std::string>& notes);
     void ReturnToShownPlace();
     // The window is at a place whose product is still being read.
     bool WaitingForPlace() const;

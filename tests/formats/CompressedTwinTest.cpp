@@ -169,33 +169,67 @@ TEST(CompressedTwin, AFileUnderTheDecompressedNameIsNeverTouched)
     }
 }
 
-TEST(CompressedTwin, ATwinIsReusedOnlyWithinTwoSecondsOfItsCompressedFile)
+namespace {
+
+void SetModified(const std::string& path, const struct timespec& time)
 {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, time};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+        throw std::runtime_error("cannot set the time of " + path);
+}
+
+} // namespace
+
+// A twin is reused only while its .bz2 has the size and the time, to the
+// nanosecond, of the one it was made from: a .bz2 replaced within the same
+// second (a copy or an unpacked archive that keeps times) is decompressed
+// again, as is a twin that does not say which .bz2 it was made from.
+TEST(CompressedTwin, ATwinIsReusedOnlyWithTheSizeAndNanosecondTimeOfItsCompressedFile)
+{
+    enum class TChange { None, OtherNanosecond, OtherSizeSameTime, TwinOfAnOlderVersion, TwinTouched };
     struct Case {
         const char* name;
-        std::chrono::seconds offset; // the twin's time against the .bz2's
+        TChange change;
         bool decompressed;
     };
-    using std::chrono::seconds;
     const Case cases[] = {
-        {"an hour older", seconds(-3600), true}, {"three seconds older", seconds(-3), true},
-        {"two seconds older", seconds(-2), false}, {"the same time", seconds(0), false},
-        {"two seconds newer", seconds(2), false}, {"three seconds newer", seconds(3), true},
-        {"an hour newer (touched or edited)", seconds(3600), true},
+        {"the same size and nanosecond", TChange::None, false},
+        {"the same second, another nanosecond", TChange::OtherNanosecond, true},
+        {"the same time, another size", TChange::OtherSizeSameTime, true},
+        {"a twin with the time alone, as an older version left it", TChange::TwinOfAnOlderVersion, true},
+        {"the twin touched a second later", TChange::TwinTouched, true},
     };
-    TempDir dir;
-    const std::string compressed = dir.File("P.bz2");
-    const Bytes data = SampleData(5000, 3);
-    WriteBytes(compressed, Compressed(data));
+    const struct timespec made = {1700000000, 123456789};
+    const Bytes first = SampleData(5000, 3), second = SampleData(12000, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string twin = TwinPath(compressed);
-        const Bytes old = SampleData(300, 11);
-        WriteBytes(twin, old);
-        fs::last_write_time(twin, fs::last_write_time(compressed) + c.offset);
+        TempDir dir;
+        const std::string compressed = dir.File("X.bz2");
+        WriteBytes(compressed, Compressed(first));
+        SetModified(compressed, made);
         TSilentFeedback feedback;
-        ASSERT_EQ(ResolveCompressedTwin(compressed, feedback), twin);
-        EXPECT_EQ(ReadBytes(twin), c.decompressed ? data : old);
+        const std::string twin = ResolveCompressedTwin(compressed, feedback);
+        Bytes now = first;
+        switch (c.change) {
+        case TChange::None: break;
+        case TChange::OtherNanosecond: SetModified(compressed, {made.tv_sec, made.tv_nsec + 1}); break;
+        case TChange::OtherSizeSameTime:
+            WriteBytes(compressed, Compressed(second));
+            SetModified(compressed, made);
+            now = second;
+            break;
+        case TChange::TwinOfAnOlderVersion:
+            fs::remove(twin);
+            WriteBytes(twin, first);
+            SetModified(twin, made);
+            break;
+        case TChange::TwinTouched: SetModified(twin, {made.tv_sec + 1, made.tv_nsec}); break;
+        }
+        TRecordingFeedback again;
+        ASSERT_EQ(ResolveCompressedTwin(compressed, again), twin);
+        EXPECT_EQ(again.Decompressions, c.decompressed ? 1 : 0);
+        EXPECT_TRUE(ReadBytes(twin) == now) << "the twin holds what the .bz2 holds now";
+        EXPECT_TRUE(TwinIsCurrent(compressed, twin));
     }
 }
 

@@ -2,15 +2,21 @@
 // netCDF-4 variables stored in chunks are decoded from the chunks' own bytes
 // (NetCdfChunks.h); the same variable stored contiguously is read by the
 // library. Both must give the same cells, bit for bit.
+#include "LoadFeedback.h"
 #include "NetCdfFixture.h"
+#include "OpenProduct.h"
 #include "ProductReader.h"
 #include "ProductStatistics.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 using namespace quorin;
 namespace nf = ncfixture;
@@ -33,6 +39,8 @@ struct Layout {
     std::vector<nf::Attribute> Attributes;
     bool LatAscending = false, Lon0To360 = false;
     bool LeaveOneChunkUnwritten = false; // the last row of chunks' first chunk
+    std::size_t RowsWritten = 0;         // the first rows only; 0: all
+    std::vector<double> Cells = {};      // the stored values; empty: Values()
 };
 
 // A stored value for every cell, varied enough that shuffle and deflate have
@@ -74,11 +82,11 @@ void Write(const std::string& path, const Layout& l, const Storage& storage)
     for (const nf::Attribute& a : l.Attributes)
         if (a.Name == "_FillValue")
             fill = a.Numbers.front();
-    const std::vector<double> values = Values(l, fill);
+    const std::vector<double> values = l.Cells.empty() ? Values(l, fill) : l.Cells;
     const std::size_t columns = l.Columns;
     // Row by row, so that one chunk's cells can be left out.
     const std::size_t skipFirstRow = (l.Rows - 1) / l.Chunks.ChunkRows * l.Chunks.ChunkRows;
-    for (std::size_t r = 0; r < l.Rows; ++r) {
+    for (std::size_t r = 0; r < (l.RowsWritten > 0 ? l.RowsWritten : l.Rows); ++r) {
         std::size_t from = 0;
         if (l.LeaveOneChunkUnwritten && r >= skipFirstRow)
             from = l.Chunks.ChunkColumns;
@@ -132,4 +140,152 @@ TEST(NetCdfChunkRead, ChunksDecodedHereGiveTheLibrarysCellsBitForBit)
         EXPECT_EQ(summed.Max, counted.Max);
         EXPECT_EQ(summed.Mean, counted.Mean);
     }
+}
+
+namespace {
+
+struct TNoteFeedback : TLoadFeedback {
+    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+    void ShowNote(const std::string& text) override { Notes.push_back(text); }
+    std::vector<std::string> Messages, Notes;
+};
+
+} // namespace
+
+// A file may leave chunks out (never written, or lost from a damaged index):
+// their cells read as the fill value, and so as missing, which the netCDF
+// library does without a word. The open says how many, in a note, and the
+// product still opens.
+TEST(NetCdfChunkRead, ChunksNotStoredAreNamedAndTheProductStillOpens)
+{
+    struct Case {
+        const char* name;
+        Storage storage;
+        bool leaveOneOut;
+        std::size_t rowsWritten;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"every chunk written", {true, 8, 8, true, 1}, false, 0, {}},
+        {"one chunk never written, decoded here", {true, 8, 8, false, 1}, true, 0,
+         {"1 of 9 chunks are not stored; their cells are missing"}},
+        {"two rows of chunks never written, decoded here", {true, 8, 8, true, 1}, false, 8,
+         {"6 of 9 chunks are not stored; their cells are missing"}},
+        {"one chunk never written, read by the library", {true, 8, 8, false, 1, true}, true, 0,
+         {"1 of 9 chunks are not stored; their cells are missing"}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 20 x 24 cells in chunks of 8 x 8: three rows of three chunks.
+        Layout l{"", NC_FLOAT, 20, 24, c.storage, {nf::Number("_FillValue", NC_FLOAT, {-999})}};
+        l.LeaveOneChunkUnwritten = c.leaveOneOut;
+        l.RowsWritten = c.rowsWritten;
+        const std::string path = dir.File("partly.nc");
+        Write(path, l, c.storage);
+        TNoteFeedback feedback;
+        const TOpenedProduct opened = OpenProduct(path, {}, feedback);
+        EXPECT_EQ(opened.Read.Notice, "");
+        ASSERT_TRUE(opened.Read.Model->HasCells());
+        EXPECT_EQ(feedback.Notes, c.notes);
+        EXPECT_EQ(feedback.Messages, std::vector<std::string>{});
+        // The last row's first cell lies in a chunk left out, if any.
+        EXPECT_EQ(std::isnan(opened.Read.Model->ValueAt(19, 0)), !c.notes.empty());
+    }
+}
+
+namespace {
+
+// Moves the row offset in key `key` of the chunk index's one leaf of
+// `chunks` entries far past the variable. The index is a version-1 B-tree:
+// a node is "TREE", its type (1: chunks), its level, the entries in use (2
+// bytes) and two sibling addresses (8 each), then keys of a chunk's size
+// (4), filter mask (4) and three 8-byte offsets, each but the last followed
+// by a child's 8-byte address.
+void DamageChunkKey(const std::string& path, std::uint16_t chunks, std::size_t key)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    const std::string signature = "TREE";
+    for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), signature.begin(), signature.end())) != bytes.end(); ++at) {
+        const std::size_t node = std::size_t(at - bytes.begin());
+        std::uint16_t entries = 0;
+        std::memcpy(&entries, bytes.data() + node + 6, 2);
+        if (bytes[node + 4] != 1 || bytes[node + 5] != 0 || entries != chunks)
+            continue;
+        const std::size_t row = node + 24 + key * 40 + 8;
+        std::uint64_t offset = 0;
+        std::memcpy(&offset, bytes.data() + row, 8);
+        offset += 1000;
+        std::memcpy(bytes.data() + row, &offset, 8);
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        return;
+    }
+    throw std::runtime_error("no leaf of " + std::to_string(chunks) + " chunks in " + path);
+}
+
+} // namespace
+
+// One damaged key in the chunk index hides chunks from the library's
+// lookups, which read them as the fill value: the note counts every chunk
+// whose cells went missing so.
+TEST(NetCdfChunkRead, ChunksHiddenByADamagedIndexKeyAreCounted)
+{
+    // 30 x 60 cells in chunks of 5 x 10: six rows of six chunks.
+    const Layout l{"", NC_FLOAT, 30, 60, {true, 5, 10, false, 1}, {nf::Number("_FillValue", NC_FLOAT, {-999})}};
+    TempDir dir;
+    const std::string path = dir.File("damaged-key.nc");
+    Write(path, l, l.Chunks);
+    DamageChunkKey(path, 36, 5);
+    TNoteFeedback feedback;
+    const TOpenedProduct opened = OpenProduct(path, {}, feedback);
+    ASSERT_TRUE(opened.Read.Model->HasCells());
+    std::size_t lost = 0;
+    for (std::int32_t top = 0; top < 30; top += 5)
+        for (std::int32_t left = 0; left < 60; left += 10) {
+            bool missing = true;
+            for (std::int32_t r = top; r < top + 5; ++r)
+                for (std::int32_t c = left; c < left + 10; ++c)
+                    missing = missing && std::isnan(opened.Read.Model->ValueAt(r, c));
+            lost += missing ? 1 : 0;
+        }
+    ASSERT_GT(lost, 0u) << "the damage hides no chunk";
+    EXPECT_EQ(feedback.Notes,
+              std::vector<std::string>{std::to_string(lost) + " of 36 chunks are not stored; their cells are missing"});
+}
+
+// valid_min and valid_max are valid values themselves. Rows of 9 cells start
+// at each of the four places within 16 bytes, so that both ends of the
+// range reach the vector comparison and the single cells before and after
+// it; the last rows hold the nearest floats outside the range.
+TEST(NetCdfChunkRead, CellsAtTheEndsOfTheValidRangeAreValid)
+{
+    constexpr float Low = 0.5f, High = 64.0f;
+    constexpr std::size_t Rows = 12, Columns = 9;
+    const float below = std::nextafter(Low, -1.0f), above = std::nextafter(High, 100.0f);
+    Layout l{"", NC_FLOAT, Rows, Columns, {true, 4, Columns, false, 0},
+             {nf::Number("_FillValue", NC_FLOAT, {-999}), nf::Number("valid_min", NC_FLOAT, {Low}),
+              nf::Number("valid_max", NC_FLOAT, {High})}};
+    for (std::size_t r = 0; r < Rows; ++r)
+        for (std::size_t c = 0; c < Columns; ++c) {
+            // Rows 0-3 and 4-7 start at the same four places, each ends in turn.
+            const bool low = (c + r / 4) % 2 == 0;
+            l.Cells.push_back(r < 8 ? (low ? Low : High) : (low ? below : above));
+        }
+    TempDir dir;
+    const std::string path = dir.File("ends.nc");
+    Write(path, l, l.Chunks);
+    const TProductModelPtr model = ReadProduct(path).Model;
+    ASSERT_EQ(model->CellCount(), Rows * Columns);
+    ASSERT_TRUE(model->Summary.Known) << "decoded from the chunks";
+    for (std::size_t r = 0; r < Rows; ++r)
+        for (std::size_t c = 0; c < Columns; ++c) {
+            SCOPED_TRACE("row " + std::to_string(r) + ", column " + std::to_string(c));
+            const float value = model->ValueAt(std::int32_t(r), std::int32_t(c));
+            if (r < 8)
+                EXPECT_EQ(value, float(l.Cells[r * Columns + c]));
+            else
+                EXPECT_TRUE(std::isnan(value)) << value;
+        }
 }

@@ -49,19 +49,24 @@ std::string Compress(const std::string& plain)
     return plain + ".bz2";
 }
 
-// The .bz2's twin as a decompression would leave it, current or not.
-void WriteTwin(const std::string& compressed, bool current)
-{
-    const std::string twin = TwinPath(compressed);
-    WriteRaw(twin);
-    const auto when = fs::last_write_time(compressed);
-    fs::last_write_time(twin, current ? when : when - std::chrono::hours(1));
-}
-
 struct TRecorded : TLoadFeedback {
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
     std::vector<std::string> Messages;
 };
+
+// The .bz2's twin: a current one from a decompression, or one an hour older
+// than the .bz2.
+void WriteTwin(const std::string& compressed, bool current)
+{
+    const std::string twin = TwinPath(compressed);
+    if (current) {
+        TRecorded feedback;
+        ResolveCompressedTwin(compressed, feedback);
+        return;
+    }
+    WriteRaw(twin);
+    fs::last_write_time(twin, fs::last_write_time(compressed) - std::chrono::hours(1));
+}
 
 std::vector<std::string> NamesOf(const TProductSequence& sequence)
 {

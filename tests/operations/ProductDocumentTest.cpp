@@ -258,13 +258,11 @@ TEST(CompressedProducts, AStaleTwinIsDecompressedAgain)
     EXPECT_EQ(viewer->Raster().Width(), 4320);
     EXPECT_EQ(fs::file_size(twin), SmallThreshold + 1);
 
-    // A twin within two seconds of its .bz2 is current.
-    WriteProduct(twin, LargeThreshold + 1);
-    SetModified(twin, fs::last_write_time(plain + ".bz2") + std::chrono::seconds(2));
+    // The twin the first load made is current.
     RecordingFeedback again;
     ASSERT_TRUE(viewer->LoadProduct(plain + ".bz2", again));
-    EXPECT_TRUE(again.Decompressing.empty());
-    EXPECT_EQ(viewer->Raster().Width(), 8640);
+    EXPECT_TRUE(again.Decompressing.empty()) << "the twin the first load made is reused";
+    EXPECT_EQ(viewer->Raster().Width(), 4320);
 }
 
 TEST(CompressedProducts, AFailedDecompressionLeavesEverythingAsItWas)

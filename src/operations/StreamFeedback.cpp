@@ -15,6 +15,11 @@ void TStreamFeedback::ShowProblem(const std::string& text, const std::string& re
     Failed = true;
 }
 
+void TStreamFeedback::ShowNote(const std::string& text)
+{
+    FErrors << text << "\n";
+}
+
 void TStreamFeedback::ShowError(const std::exception& error)
 {
     quorin::ShowError(*this, error);

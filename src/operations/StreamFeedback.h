@@ -17,7 +17,7 @@ public:
     void ShowMessage(const std::string& text) override { ShowProblem(text, {}); }
     void ShowProblem(const std::string& text, const std::string& reason) override;
     // A note is no reason to fail: the command goes on.
-    void ShowNote(const std::string& text) override { FErrors << text << "\n"; }
+    void ShowNote(const std::string& text) override;
     // Writes an exception that ended a command, with the reason it carries.
     void ShowError(const std::exception& error);
 

@@ -569,7 +569,7 @@ std::string TFormQuorin::ShownProductPath() const
 {
     if (FShownIndex >= 0 && std::size_t(FShownIndex) < FSequence.Entries.size())
         return FSequence.Entries[std::size_t(FShownIndex)].Path;
-    const TProductModel* model = FDocument.Model();
+    const TProductModelPtr& model = FDocument.Model();
     return model ? model->FileName : std::string();
 }
 

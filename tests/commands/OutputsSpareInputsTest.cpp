@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Command.h"
 #include "CommandLine.h"
 #include "NetCdfFixture.h"
 #include "TempDir.h"
@@ -21,7 +22,7 @@ struct Outcome {
     std::string errors;
 };
 
-Outcome Run(const std::vector<std::string>& words)
+Outcome RunCommand(const std::vector<std::string>& words)
 {
     const TCommandLine line = ParseCommandLine(words);
     if (!line.Error.empty())
@@ -143,7 +144,7 @@ TEST(OutputsSpareInputs, ACommandRefusesToWriteOverWhatItReads)
         TempDir dir;
         const auto [words, input] = c.setUp(dir.Path());
         const std::string before = Bytes(input);
-        const Outcome outcome = Run(words);
+        const Outcome outcome = RunCommand(words);
         EXPECT_EQ(outcome.status, 1) << outcome.errors;
         EXPECT_NE(outcome.errors.find("Cannot write"), std::string::npos) << outcome.errors;
         EXPECT_EQ(Bytes(input), before);
@@ -163,7 +164,7 @@ TEST(OutputsSpareInputs, AnEarlierCompositeInItsFolderIsReplaced)
     const std::string out = (season / "mean.nc").string();
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        const Outcome outcome = Run({"--composite", out, "--method", "mean", season.string()});
+        const Outcome outcome = RunCommand({"--composite", out, "--method", "mean", season.string()});
         EXPECT_EQ(outcome.status, 0) << outcome.errors;
     }
     EXPECT_TRUE(fs::is_regular_file(out));

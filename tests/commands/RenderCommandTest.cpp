@@ -205,7 +205,7 @@ TEST(RenderCommand, AnOverlayWithoutLinesFailsWithItsReason)
     struct Case {
         const char* what;
         std::string file;
-        const char* reason;
+        std::string reason;
     };
     TempDir dir;
     const std::string empty = dir.File("empty.gpx");

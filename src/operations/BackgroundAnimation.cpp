@@ -18,14 +18,11 @@ namespace {
 // the job's cancel asked between pieces of a read.
 class TCancellableFeedback : public TStreamFeedback {
 public:
-    TCancellableFeedback(std::ostream& errors, const std::atomic<bool>& cancel)
-        : TStreamFeedback(errors), FCancel(cancel)
-    {
-    }
-    bool Cancelled() const override { return FCancel; }
+    TCancellableFeedback(std::ostream& errors, const TJob& job) : TStreamFeedback(errors), FJob(job) {}
+    bool Cancelled() const override { return FJob.Cancelled(); }
 
 private:
-    const std::atomic<bool>& FCancel;
+    const TJob& FJob;
 };
 
 // The view options --animate would be given for the same picture.
@@ -46,24 +43,23 @@ TRenderRequest CommandView(const TAnimationRequest& request)
 TBackgroundAnimation::TBackgroundAnimation(TAnimationRequest request, TEvents events)
     : FRequest(std::move(request)), FEvents(std::move(events))
 {
-    FThread = std::thread([this] { Run(); });
+    TJob::TEvents told;
+    told.Finished = [this](const TJob&) {
+        if (FEvents.Finished)
+            FEvents.Finished();
+    };
+    FJob = std::make_unique<TJob>([this](TJob& job) { Run(job); }, std::move(told));
 }
 
-TBackgroundAnimation::~TBackgroundAnimation()
-{
-    Cancel();
-    if (FThread.joinable())
-        FThread.join();
-}
+TBackgroundAnimation::~TBackgroundAnimation() = default;
 
 TBackgroundAnimation::TResult& TBackgroundAnimation::Result()
 {
-    if (FThread.joinable())
-        FThread.join();
+    FJob->Join();
     return FResult;
 }
 
-void TBackgroundAnimation::Run()
+void TBackgroundAnimation::Run(TJob& job)
 {
     try {
         const TLineOverlays lines(FRequest.Overlays);
@@ -77,14 +73,14 @@ void TBackgroundAnimation::Run()
             if (FEvents.Progress)
                 FEvents.Progress(i, count);
             std::ostringstream messages;
-            TCancellableFeedback feedback(messages, FCancel);
+            TCancellableFeedback feedback(messages, job);
             if (!animation.Add(FRequest.Entries[i], feedback))
                 FResult.Failures.push_back(messages.str());
         }
         if (FEvents.Progress)
             FEvents.Progress(count, count);
         FResult.Frames = animation.Frames();
-        if (FCancel)
+        if (job.Cancelled())
             throw ELoadCancelled();
         if (animation.Frames() > 0)
             animation.Finish();
@@ -93,8 +89,6 @@ void TBackgroundAnimation::Run()
     } catch (...) {
         FResult.Error = std::current_exception();
     }
-    if (FEvents.Finished)
-        FEvents.Finished();
 }
 
 } // namespace quorin

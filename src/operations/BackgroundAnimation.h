@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "Job.h"
 #include "ProductReader.h"
 #include "ProductSequence.h"
 #include "RenderView.h"
 #include "ScaleChoice.h"
 #include "ViewPresets.h"
 
-#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quorin {
@@ -54,19 +54,20 @@ public:
     TBackgroundAnimation(const TBackgroundAnimation&) = delete;
     TBackgroundAnimation& operator=(const TBackgroundAnimation&) = delete;
 
-    void Cancel() { FCancel = true; }
+    void Cancel() { FJob->Cancel(); }
     const TAnimationRequest& Request() const { return FRequest; }
     // After Finished: waits for the thread to end and hands the result over.
     TResult& Result();
 
 private:
-    void Run();
+    void Run(TJob& job);
 
     TAnimationRequest FRequest;
     TEvents FEvents;
-    std::atomic<bool> FCancel{false};
     TResult FResult;
-    std::thread FThread;
+    // Last, so that it is the first to go: its thread ends before what it
+    // writes to does.
+    std::unique_ptr<TJob> FJob;
 };
 
 } // namespace quorin

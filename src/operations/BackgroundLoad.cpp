@@ -13,7 +13,7 @@ namespace quorin {
 
 class TBackgroundLoad::TFeedback : public TLoadFeedback {
 public:
-    explicit TFeedback(TBackgroundLoad& load) : FLoad(load) {}
+    TFeedback(TBackgroundLoad& load, const TJob& job) : FLoad(load), FJob(job) {}
     void ShowDecompressing(bool visible) override
     {
         if (FLoad.FEvents.Decompressing)
@@ -26,7 +26,7 @@ public:
             FLoad.FEvents.Progress(percent);
         FPercent = percent;
     }
-    bool Cancelled() const override { return FLoad.FCancel; }
+    bool Cancelled() const override { return FJob.Cancelled(); }
     // Messages travel in the result, to be shown when the load ends.
     void ShowMessage(const std::string& text) override { ShowProblem(text, {}); }
     void ShowProblem(const std::string& text, const std::string& reason) override
@@ -37,6 +37,7 @@ public:
 
 private:
     TBackgroundLoad& FLoad;
+    const TJob& FJob;
     int FPercent = -1;
 };
 
@@ -81,26 +82,25 @@ std::optional<std::pair<std::string, std::string>> FailureOf(TBackgroundLoad::TR
 TBackgroundLoad::TBackgroundLoad(std::string fileName, TReadOptions options, TEvents events, TModelAdjust adjust)
     : FFileName(std::move(fileName)), FOptions(std::move(options)), FEvents(std::move(events)), FAdjust(std::move(adjust))
 {
-    FThread = std::thread([this] { Run(); });
+    TJob::TEvents told;
+    told.Finished = [this](const TJob&) {
+        if (FEvents.Finished)
+            FEvents.Finished();
+    };
+    FJob = std::make_unique<TJob>([this](TJob& job) { Run(job); }, std::move(told));
 }
 
-TBackgroundLoad::~TBackgroundLoad()
-{
-    Cancel();
-    if (FThread.joinable())
-        FThread.join();
-}
+TBackgroundLoad::~TBackgroundLoad() = default;
 
 TBackgroundLoad::TResult& TBackgroundLoad::Result()
 {
-    if (FThread.joinable())
-        FThread.join();
+    FJob->Join();
     return FResult;
 }
 
-void TBackgroundLoad::Run()
+void TBackgroundLoad::Run(TJob& job)
 {
-    TFeedback feedback(*this);
+    TFeedback feedback(*this, job);
     try {
         TRowsPainted rowsPainted;
         if (FEvents.RowsReady)
@@ -116,14 +116,12 @@ void TBackgroundLoad::Run()
     } catch (...) {
         FResult.Error = std::current_exception();
     }
-    if (FCancel) {
+    if (job.Cancelled()) {
         // A cancel that came after the last question still ends the load
         // without a product.
         FResult.Cancelled = true;
         FResult.Product.reset();
     }
-    if (FEvents.Finished)
-        FEvents.Finished();
 }
 
 } // namespace quorin

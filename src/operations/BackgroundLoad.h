@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "Job.h"
 #include "LoadedProduct.h"
 #include "ProductReader.h"
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -59,23 +58,24 @@ public:
     TBackgroundLoad(const TBackgroundLoad&) = delete;
     TBackgroundLoad& operator=(const TBackgroundLoad&) = delete;
 
-    void Cancel() { FCancel = true; }
-    bool CancelRequested() const { return FCancel; }
+    void Cancel() { FJob->Cancel(); }
+    bool CancelRequested() const { return FJob->Cancelled(); }
     const std::string& FileName() const { return FFileName; }
     // After Finished: waits for the thread to end and hands the result over.
     TResult& Result();
 
 private:
     class TFeedback;
-    void Run();
+    void Run(TJob& job);
 
     std::string FFileName;
     TReadOptions FOptions;
     TEvents FEvents;
     TModelAdjust FAdjust;
-    std::atomic<bool> FCancel{false};
     TResult FResult;
-    std::thread FThread;
+    // Last, so that it is the first to go: its thread ends before what it
+    // writes to does.
+    std::unique_ptr<TJob> FJob;
 };
 
 // Why a product read to its end has nothing to show (a wrong marker, a

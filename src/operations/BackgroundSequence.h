@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "Job.h"
 #include "ProductSequence.h"
 
-#include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quorin {
@@ -29,21 +29,21 @@ public:
     TBackgroundSequence(const TBackgroundSequence&) = delete;
     TBackgroundSequence& operator=(const TBackgroundSequence&) = delete;
 
-    void Cancel() { FCancel = true; }
+    void Cancel() { FJob->Cancel(); }
     const std::vector<std::string>& Paths() const { return FPaths; }
     // After `finished`: waits for the thread to end and hands the result over.
     TResult& Result();
 
 private:
-    class TFeedback;
-    void Run();
+    void Run(TJob& job);
 
     std::vector<std::string> FPaths;
     TSequenceOptions FOptions;
     std::function<void()> FFinished;
-    std::atomic<bool> FCancel{false};
     TResult FResult;
-    std::thread FThread;
+    // Last, so that it is the first to go: its thread ends before what it
+    // writes to does.
+    std::unique_ptr<TJob> FJob;
 };
 
 } // namespace quorin

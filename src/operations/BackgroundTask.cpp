@@ -7,25 +7,26 @@ namespace quorin {
 
 TBackgroundTask::TBackgroundTask(TWork work, std::function<void()> finished)
 {
-    // The thread starts last, once every member it touches is made.
-    FThread = std::thread([this, work = std::move(work), finished = std::move(finished)] {
-        try {
-            work(*this);
-        } catch (const ELoadCancelled&) {
-            FCancelledDone = true;
-        } catch (const std::exception& error) {
-            FError = error.what();
-            FReason = ReasonOf(error);
-        }
+    TJob::TEvents events;
+    events.Finished = [this, finished = std::move(finished)](const TJob& job) {
+        Settle(job);
         finished();
-    });
+    };
+    FJob = std::make_unique<TJob>([work = std::move(work)](TJob& job) { work(job); }, std::move(events));
 }
 
-TBackgroundTask::~TBackgroundTask()
+TBackgroundTask::~TBackgroundTask() = default;
+
+void TBackgroundTask::Settle(const TJob& job)
 {
-    FCancel = true;
-    if (FThread.joinable())
-        FThread.join();
+    try {
+        job.Rethrow();
+    } catch (const ELoadCancelled&) {
+        FCancelledDone = true;
+    } catch (const std::exception& error) {
+        FError = error.what();
+        FReason = ReasonOf(error);
+    }
 }
 
 } // namespace quorin

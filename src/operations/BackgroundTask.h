@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "Job.h"
 #include "LoadFeedback.h"
 
-#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 
 namespace quorin {
 
@@ -23,11 +23,11 @@ public:
     TBackgroundTask(const TBackgroundTask&) = delete;
     TBackgroundTask& operator=(const TBackgroundTask&) = delete;
 
-    void Cancel() { FCancel = true; }
-    bool Cancelled() const override { return FCancel; }
-    void Progress(double fraction) override { FPercent = int(fraction * 100); }
+    void Cancel() { FJob->Cancel(); }
+    bool Cancelled() const override { return FJob->Cancelled(); }
+    void Progress(double fraction) override { FJob->Progress(fraction); }
     void ShowMessage(const std::string&) override {}
-    int Percent() const { return FPercent; }
+    int Percent() const { return FJob->Percent(); }
 
     // After `finished`: the work stopped on a cancel (ELoadCancelled), or
     // failed with a message and its reason; neither when it succeeded.
@@ -36,11 +36,14 @@ public:
     const std::string& Reason() const { return FReason; }
 
 private:
-    std::atomic<bool> FCancel{false};
-    std::atomic<int> FPercent{0};
+    // On the job's thread, before `finished`.
+    void Settle(const TJob& job);
+
     bool FCancelledDone = false;
     std::string FError, FReason;
-    std::thread FThread;
+    // Last, so that it is the first to go: its thread ends before what it
+    // writes to does.
+    std::unique_ptr<TJob> FJob;
 };
 
 } // namespace quorin

@@ -2,9 +2,10 @@
 // The window's comparison: File > Compare With... sets the product shown
 // against another, read and compared on a thread of its own; the swipe and
 // the change view lie over the map, and a panel gives the figures.
-#include "ComparisonJob.h"
 #include "ComparisonOverlay.h"
 #include "ExceptionReport.h"
+#include "Job.h"
+#include "ProductError.h"
 #include "QuorinForm.h"
 #include "RasterView.h"
 #include "RenderView.h"
@@ -70,28 +71,35 @@ bool TFormQuorin::CompareWith(const QString& other)
 {
     if (!FDocument.Model() || Loading())
         return false;
-    FCompareJob.reset();
-    const unsigned id = ++FCompareId;
     TReadOptions read;
     // The same variable on both sides: a netCDF product of several is read
     // for the one shown.
     read.Variable = FDocument.Model()->Variable;
-    FCompareJob = std::make_unique<TComparisonJob>(FDocument.Model(), other.toStdString(), read, [this, id] {
-        QMetaObject::invokeMethod(this, [this, id] { ComparisonFinished(id); }, Qt::QueuedConnection);
-    });
+    const auto result = std::make_shared<std::unique_ptr<TWindowComparison>>();
+    TJob::TEvents events;
+    events.Finished = [this, result](const TJob& job) {
+        QMetaObject::invokeMethod(
+            this, [this, id = job.Id(), result] { ComparisonFinished(id, *result); }, Qt::QueuedConnection);
+    };
+    // A comparison still running is asked to stop and left to end on its own.
+    FCompareJobs.Replace(std::make_unique<TJob>(
+        [product = FDocument.Model(), other = other.toStdString(), read, result](TJob& job) {
+            *result = PrepareComparison(product, other, read, job);
+        },
+        std::move(events), StartJobThread));
     if (!FCompareProgress) {
         FCompareProgress = new QProgressDialog(this);
         FCompareProgress->setWindowTitle("Compare With");
         FCompareProgress->setMinimumDuration(300);
         FCompareProgress->setRange(0, 100);
         connect(FCompareProgress, &QProgressDialog::canceled, this, [this] {
-            if (FCompareJob)
-                FCompareJob->Cancel();
+            if (TJob* job = FCompareJobs.Current())
+                job->Cancel();
         });
         FCompareTimer.setInterval(100);
         connect(&FCompareTimer, &QTimer::timeout, this, [this] {
-            if (FCompareJob && FCompareProgress)
-                FCompareProgress->setValue(FCompareJob->Percent());
+            if (TJob* job = FCompareJobs.Current(); job && FCompareProgress)
+                FCompareProgress->setValue(job->Percent());
         });
     }
     FCompareProgress->setLabelText("Comparing with " + QFileInfo(other).fileName() + "...");
@@ -100,20 +108,23 @@ bool TFormQuorin::CompareWith(const QString& other)
     return true;
 }
 
-void TFormQuorin::ComparisonFinished(unsigned id)
+void TFormQuorin::ComparisonFinished(std::uint64_t id, std::unique_ptr<TWindowComparison>& result)
 {
-    if (id != FCompareId || !FCompareJob)
-        return;
+    const std::unique_ptr<TJob> job = FCompareJobs.Take(id);
+    if (!job)
+        return; // a comparison replaced or ended since: what it brings is stale
     FCompareTimer.stop();
     FCompareProgress->reset();
-    std::unique_ptr<TComparisonJob> job = std::move(FCompareJob);
-    // The thread has said its last: joined at once.
-    std::unique_ptr<TWindowComparison> result = job->TakeResult();
-    if (!result) {
-        if (!job->WasCancelled())
-            ShowMessageBox(QString::fromStdString(job->Error()), QString::fromStdString(job->Reason()));
+    try {
+        job->Rethrow();
+    } catch (const ELoadCancelled&) {
+        return;
+    } catch (const std::exception& error) {
+        ShowMessageBox(QString::fromStdString(error.what()), QString::fromStdString(ReasonOf(error)));
         return;
     }
+    if (!result)
+        return;
     FComparison = std::move(result);
     ComparisonFigures->setPlainText(QString::fromStdString(FComparison->Figures));
     ComparisonPanel->show();
@@ -129,7 +140,12 @@ void TFormQuorin::ComparisonFinished(unsigned id)
 
 void TFormQuorin::EndComparison()
 {
-    FCompareJob.reset();
+    if (FCompareJobs.Current()) {
+        FCompareJobs.Stop();
+        FCompareTimer.stop();
+        if (FCompareProgress)
+            FCompareProgress->reset();
+    }
     if (!FComparison)
         return;
     ComparisonDisplay->EndComparison();

@@ -3,7 +3,6 @@
 
 #include "BackgroundAnimation.h"
 #include "BackgroundLoad.h"
-#include "ComparisonJob.h"
 #include "BackgroundSequence.h"
 #include "BackgroundTask.h"
 #include "ExceptionReport.h"
@@ -14,6 +13,7 @@
 #include "RegionPanel.h"
 #include "ScrollBox.h"
 #include "Utils.h"
+#include "WindowComparison.h"
 #include "ZelCartography.h"
 
 #include <QAction>
@@ -91,7 +91,6 @@ TFormQuorin::~TFormQuorin()
 {
     // Their threads end before the window they report to.
     RegionDisplay->Clear();
-    FCompareJob.reset();
     FLoad.reset();
     FRetired.clear();
     FHeld.clear();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "ExportCells.h"
+#include "Job.h"
 #include "LoadFeedback.h"
 #include "ProductDocument.h"
 #include "ProductSequence.h"
@@ -48,7 +49,6 @@ class TBackgroundAnimation;
 class TBackgroundTask;
 class TBackgroundLoad;
 class TBackgroundSequence;
-class TComparisonJob;
 class TimeBar;
 struct TBarColours;
 struct THistogramAxis;
@@ -123,6 +123,9 @@ public:
     // File > Export...'s dialog: `filter` holds the kind offered first and
     // comes back with the kind chosen.
     std::function<QString(const QString& suggestion, QString& filter)> AskProductExportFile;
+    // How the window's comparisons start their threads (empty:
+    // std::thread); tests hold them.
+    TThreadStart StartJobThread;
 
     TProductDocument& Document() { return FDocument; }
     // The products the window steps through: a sequence of one while a
@@ -241,7 +244,7 @@ public:
     // and the figures in a panel. False when no product is shown.
     bool CompareWith(const QString& other);
     bool Comparing() const { return FComparison != nullptr; }
-    bool ComparisonRunning() const { return FCompareJob != nullptr; }
+    bool ComparisonRunning() const { return FCompareJobs.Current() != nullptr; }
     void EndComparison();
     // The swipe or the change view (S).
     void SwitchComparisonView();
@@ -387,7 +390,7 @@ private:
     // FormCompare.cpp: the product set against another.
     void CreateCompareActions();
     void CreateComparisonDisplay();
-    void ComparisonFinished(unsigned id);
+    void ComparisonFinished(std::uint64_t job, std::unique_ptr<TWindowComparison>& result);
     void UpdateCompareActions();
     // The change under a place of the map, for the read-out of the change view.
     std::string ChangeValueText(double lat, double lon) const;
@@ -470,8 +473,7 @@ private:
     std::weak_ptr<const TProductModel> FRegionModel;
     std::vector<QPoint> FPolygon; // corners clicked so far
 
-    std::unique_ptr<TComparisonJob> FCompareJob;
-    unsigned FCompareId = 0;
+    TJobSlot FCompareJobs;
     std::unique_ptr<TWindowComparison> FComparison;
     QProgressDialog* FCompareProgress = nullptr;
     QTimer FCompareTimer;

@@ -2,7 +2,6 @@
 #include "RegionPanel.h"
 
 #include "AtomicFile.h"
-#include "LoadFeedback.h"
 #include "ProductError.h"
 
 #include <QFile>
@@ -20,29 +19,6 @@
 #include <utility>
 
 namespace quorin {
-
-// Answers the computation's questions from its thread: a cancel from the
-// panel, and the progress, passed on at most a thousand times.
-class RegionPanel::TWorkerFeedback : public TLoadFeedback {
-public:
-    TWorkerFeedback(RegionPanel* panel, unsigned generation) : FPanel(panel), FGeneration(generation) {}
-    bool Cancelled() const override { return FPanel->FCancel; }
-    void Progress(double fraction) override
-    {
-        const int permille = int(fraction * 1000);
-        if (permille == std::exchange(FPermille, permille))
-            return;
-        QMetaObject::invokeMethod(
-            FPanel, [panel = FPanel, generation = FGeneration, fraction] { panel->Progressed(generation, fraction); },
-            Qt::QueuedConnection);
-    }
-    void ShowMessage(const std::string&) override {}
-
-private:
-    RegionPanel* FPanel;
-    unsigned FGeneration;
-    int FPermille = -1;
-};
 
 RegionPanel::RegionPanel(QWidget* parent) : QDockWidget("Region", parent)
 {
@@ -97,29 +73,15 @@ RegionPanel::RegionPanel(QWidget* parent) : QDockWidget("Region", parent)
     setWidget(body);
 }
 
-RegionPanel::~RegionPanel()
-{
-    StopThread();
-}
-
-void RegionPanel::StopThread()
-{
-    FCancel = true;
-    if (FThread.joinable())
-        FThread.join();
-}
+RegionPanel::~RegionPanel() = default;
 
 void RegionPanel::Start(TRegionRequest request, TBarColours colours)
 {
-    StopThread();
     FRequest = std::move(request);
     FColours = std::move(colours);
     FResult.reset();
     FDescription.clear();
-    FCancel = false;
-    FFinished = false;
     FWasCancelled = false;
-    const unsigned generation = ++FGeneration;
     Figures->setPlainText("Working out the region's figures...");
     HistogramDisplay->Clear();
     LabelStatus->setText("Working out the region...");
@@ -127,19 +89,32 @@ void RegionPanel::Start(TRegionRequest request, TBarColours colours)
     ProgressWork->show();
     ButtonCancel->show();
     ButtonSave->setEnabled(false);
-    FThread = std::thread([this, generation] { Run(generation); });
+    // The computation has its own copy of the request: the panel's may be
+    // replaced while it still runs.
+    const TFigures figures = std::make_shared<std::optional<TRegionResult>>();
+    TJob::TEvents events;
+    events.Progress = [this](const TJob& job, double fraction) {
+        QMetaObject::invokeMethod(
+            this, [this, id = job.Id(), fraction] { Progressed(id, fraction); }, Qt::QueuedConnection);
+    };
+    events.Finished = [this, figures](const TJob& job) {
+        QMetaObject::invokeMethod(
+            this, [this, id = job.Id(), figures] { Finished(id, figures); }, Qt::QueuedConnection);
+    };
+    FJobs.Replace(std::make_unique<TJob>(
+        [request = FRequest, figures](TJob& job) { *figures = ComputeRegionRequest(request, &job); },
+        std::move(events), StartThread));
 }
 
 void RegionPanel::Cancel()
 {
-    FCancel = true;
+    if (TJob* job = FJobs.Current())
+        job->Cancel();
 }
 
 void RegionPanel::Clear()
 {
-    StopThread();
-    ++FGeneration;
-    FFinished = true;
+    FJobs.Stop();
     FResult.reset();
     FDescription.clear();
     FRequest = {};
@@ -151,47 +126,35 @@ void RegionPanel::Clear()
     ButtonSave->setEnabled(false);
 }
 
-void RegionPanel::Run(unsigned generation)
+void RegionPanel::Progressed(std::uint64_t job, double fraction)
 {
-    TWorkerFeedback feedback(this, generation);
-    std::optional<TRegionResult> result;
+    if (FJobs.IsCurrent(job))
+        ProgressWork->setValue(int(fraction * 1000));
+}
+
+void RegionPanel::Finished(std::uint64_t id, const TFigures& figures)
+{
+    const std::unique_ptr<TJob> job = FJobs.Take(id);
+    if (!job)
+        return; // a computation replaced since: what it brings is stale
+    ProgressWork->hide();
+    ButtonCancel->hide();
     QString problem, reason;
     try {
-        result = ComputeRegionRequest(FRequest, &feedback);
+        job->Rethrow();
     } catch (const ELoadCancelled&) {
     } catch (const std::exception& error) {
         problem = QString::fromStdString(error.what());
         reason = QString::fromStdString(ReasonOf(error));
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, result = std::move(result), problem, reason]() mutable {
-            Finished(generation, std::move(result), problem, reason);
-        },
-        Qt::QueuedConnection);
-}
-
-void RegionPanel::Progressed(unsigned generation, double fraction)
-{
-    if (generation == FGeneration && !FFinished)
-        ProgressWork->setValue(int(fraction * 1000));
-}
-
-void RegionPanel::Finished(unsigned generation, std::optional<TRegionResult> result, QString problem, QString reason)
-{
-    if (generation != FGeneration)
-        return;
-    FFinished = true;
-    ProgressWork->hide();
-    ButtonCancel->hide();
-    if (!result) {
+    if (!*figures) {
         FWasCancelled = problem.isEmpty();
         LabelStatus->setText(FWasCancelled ? "Cancelled" : problem);
         LabelStatus->setToolTip(reason);
         Figures->setPlainText(FWasCancelled ? "The region's figures were not worked out." : problem + "\n" + reason);
         return;
     }
-    FResult = std::move(result);
+    FResult = std::move(**figures);
     FDescription = RegionDescription(FRequest.Region, *FRequest.Model, *FResult->Selection);
     Figures->setPlainText(FiguresText());
     HistogramDisplay->ShowHistogram(FResult->Histogram, FResult->Statistics.Missing, FColours);

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "Job.h"
 #include "RegionHistogramView.h"
 #include "RegionJob.h"
 
 #include <QDockWidget>
 #include <QString>
-#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 class QLabel;
 class QPlainTextEdit;
@@ -22,7 +22,8 @@ namespace quorin {
 // The figures of a region of the map, as --info --region prints them, and
 // its histogram, in a panel docked beside the map. They are worked out on
 // a thread of their own while the panel shows the progress and a way to
-// stop; a new request drops what an earlier one would still bring.
+// stop; a new request drops what an earlier one would still bring, without
+// waiting for it to stop.
 class RegionPanel : public QDockWidget {
 public:
     explicit RegionPanel(QWidget* parent = nullptr);
@@ -34,7 +35,7 @@ public:
     void Cancel();
     // Stops and empties the panel.
     void Clear();
-    bool Computing() const { return FThread.joinable() && !FFinished; }
+    bool Computing() const { return FJobs.Current() != nullptr; }
     bool Cancelled() const { return FWasCancelled; }
 
     // What the last computation brought, and the text of its figures.
@@ -53,6 +54,9 @@ public:
     std::function<QString(const QString& suggestion)> AskSaveFile;
     std::function<void(const QString& text, const QString& reason)> ShowMessageBox;
     QString Folder;
+    // How the computations' threads start (empty: std::thread); tests hold
+    // them.
+    TThreadStart StartThread;
 
     QLabel* LabelStatus = nullptr;
     QProgressBar* ProgressWork = nullptr;
@@ -63,23 +67,20 @@ public:
     RegionHistogramView* HistogramDisplay = nullptr;
 
 private:
-    class TWorkerFeedback;
-    void StopThread();
-    void Run(unsigned generation);
+    using TFigures = std::shared_ptr<std::optional<TRegionResult>>;
     // On the GUI thread, from the computation's.
-    void Progressed(unsigned generation, double fraction);
-    void Finished(unsigned generation, std::optional<TRegionResult> result, QString problem, QString reason);
+    void Progressed(std::uint64_t job, double fraction);
+    void Finished(std::uint64_t job, const TFigures& figures);
     void AskAndSave();
 
     TRegionRequest FRequest;
     TBarColours FColours;
     std::optional<TRegionResult> FResult;
     std::string FDescription;
-    std::thread FThread;
-    std::atomic<bool> FCancel{false};
-    unsigned FGeneration = 0;
-    bool FFinished = true;
     bool FWasCancelled = false;
+    // Last, so that it is the first to go: its threads are stopped before
+    // anything else of the panel is.
+    TJobSlot FJobs;
 };
 
 } // namespace quorin

@@ -192,11 +192,10 @@ QString PointText(double latitude, double longitude, int decimals)
 // the panel, the decompression's share of the product being read.
 class SeriesPanel::TWorkerFeedback : public TLoadFeedback {
 public:
-    TWorkerFeedback(const std::atomic<bool>& cancel, std::function<void(double)> progress)
-        : FCancel(cancel), FProgress(std::move(progress))
+    TWorkerFeedback(const TJob& job, std::function<void(double)> progress) : FJob(job), FProgress(std::move(progress))
     {
     }
-    bool Cancelled() const override { return FCancel; }
+    bool Cancelled() const override { return FJob.Cancelled(); }
     void Progress(double fraction) override { FProgress(fraction); }
     // Failures come back in the series; these are the problems that did not
     // stop a product (bytes after a .bz2's data).
@@ -206,7 +205,7 @@ public:
     std::vector<std::pair<std::string, std::string>> Notices;
 
 private:
-    const std::atomic<bool>& FCancel;
+    const TJob& FJob;
     std::function<void(double)> FProgress;
 };
 
@@ -273,70 +272,61 @@ SeriesPanel::SeriesPanel(QWidget* parent) : QDialog(parent)
     resize(720, 460);
 }
 
-SeriesPanel::~SeriesPanel()
-{
-    StopThread();
-}
+SeriesPanel::~SeriesPanel() = default;
 
 void SeriesPanel::Start(TSeriesRequest request)
 {
-    StopThread();
     FRequest = std::move(request);
     FSeries = {};
     FNotices.clear();
     FPlotTimer.stop();
-    FCancel = false;
-    FFinished = false;
     FWasCancelled = false;
-    const unsigned generation = ++FGeneration;
+    TJob::TEvents events;
+    events.Finished = [this](const TJob& job) {
+        QMetaObject::invokeMethod(this, [this, id = job.Id()] { Finished(id); }, Qt::QueuedConnection);
+    };
+    // The reading has its own copy of the request: the panel's may be
+    // replaced while it still runs.
+    FJobs.Replace(std::make_unique<TJob>([this, request = FRequest](TJob& job) { Run(job, request); },
+                                         std::move(events), StartThread));
     LabelPoint->setText("Series at " + PointText(FRequest.Latitude, FRequest.Longitude, 2));
     ShowCell();
     ShowFailures();
     Plot();
     ShowReading(0, 0);
-    FThread = std::thread([this, generation] { Run(generation); });
 }
 
 void SeriesPanel::Cancel()
 {
-    FCancel = true;
-}
-
-void SeriesPanel::StopThread()
-{
-    FCancel = true;
-    if (FThread.joinable())
-        FThread.join();
+    if (TJob* job = FJobs.Current())
+        job->Cancel();
 }
 
 // One product at a time, so that each value shows as it arrives and a
 // cancel takes effect between products as well as within one.
-void SeriesPanel::Run(unsigned generation)
+void SeriesPanel::Run(TJob& job, const TSeriesRequest& request)
 {
-    bool cancelled = false;
-    for (std::size_t i = 0; i < FRequest.Sequence.Entries.size() && !cancelled; ++i)
-        cancelled = FCancel || !ReadProduct(generation, i);
-    QMetaObject::invokeMethod(
-        this, [this, generation, cancelled] { Finished(generation, cancelled); }, Qt::QueuedConnection);
+    for (std::size_t i = 0; i < request.Sequence.Entries.size(); ++i)
+        if (job.Cancelled() || !ReadProduct(job, request, i))
+            throw ELoadCancelled();
 }
 
 // On the reading's thread: the product's value, or its failure, handed to
 // the panel; false when the reading was cancelled.
-bool SeriesPanel::ReadProduct(unsigned generation, std::size_t index)
+bool SeriesPanel::ReadProduct(TJob& job, const TSeriesRequest& request, std::size_t index)
 {
     int lastPermille = -1;
-    TWorkerFeedback feedback(FCancel, [this, generation, index, &lastPermille](double fraction) {
+    TWorkerFeedback feedback(job, [this, id = job.Id(), index, &lastPermille](double fraction) {
         const int permille = int(fraction * 1000);
         if (permille == std::exchange(lastPermille, permille))
             return;
         QMetaObject::invokeMethod(
-            this, [this, generation, index, fraction] { Arrived(generation, {}, {}, index, fraction); },
-            Qt::QueuedConnection);
+            this, [this, id, index, fraction] { Arrived(id, {}, {}, index, fraction); }, Qt::QueuedConnection);
     });
-    const TSequenceEntry& entry = FRequest.Sequence.Entries[index];
+    const TSequenceEntry& entry = request.Sequence.Entries[index];
     TPointSeries part;
     try {
-        part = ReadPointSeries(TProductSequence{{entry}, {}, {}}, FRequest.Latitude, FRequest.Longitude, feedback);
+        part = ReadPointSeries(TProductSequence{{entry}, {}, {}}, request.Latitude, request.Longitude, feedback);
     } catch (const ELoadCancelled&) {
         return false;
     } catch (const std::exception& error) {
@@ -344,17 +334,16 @@ bool SeriesPanel::ReadProduct(unsigned generation, std::size_t index)
     }
     QMetaObject::invokeMethod(
         this,
-        [this, generation, part = std::move(part), notices = std::move(feedback.Notices), done = index + 1]() mutable {
-            Arrived(generation, std::move(part), std::move(notices), done, 0);
-        },
+        [this, id = job.Id(), part = std::move(part), notices = std::move(feedback.Notices),
+         done = index + 1]() mutable { Arrived(id, std::move(part), std::move(notices), done, 0); },
         Qt::QueuedConnection);
     return true;
 }
 
-void SeriesPanel::Arrived(unsigned generation, TPointSeries part, TNotices notices, std::size_t done,
+void SeriesPanel::Arrived(std::uint64_t job, TPointSeries part, TNotices notices, std::size_t done,
                           double fraction)
 {
-    if (generation != FGeneration)
+    if (!FJobs.IsCurrent(job))
         return;
     const bool values = !part.Values.empty(), failures = !part.Failures.empty() || !notices.empty();
     std::move(notices.begin(), notices.end(), std::back_inserter(FNotices));
@@ -366,15 +355,16 @@ void SeriesPanel::Arrived(unsigned generation, TPointSeries part, TNotices notic
         FPlotTimer.start();
     if (failures)
         ShowFailures();
-    if (!FFinished)
-        ShowReading(done, fraction);
+    ShowReading(done, fraction);
 }
 
-void SeriesPanel::Finished(unsigned generation, bool cancelled)
+void SeriesPanel::Finished(std::uint64_t id)
 {
-    if (generation != FGeneration)
-        return;
-    FFinished = true;
+    const std::unique_ptr<TJob> job = FJobs.Take(id);
+    if (!job)
+        return; // a reading replaced since: what it brings is stale
+    // Nothing but a cancel stops a reading: a product that fails is listed.
+    const bool cancelled = job->WasCancelled();
     FWasCancelled = cancelled;
     FPlotTimer.stop();
     ShowCell();
@@ -418,7 +408,7 @@ void SeriesPanel::ShowCell()
             centre = here;
     }
     if (!centre)
-        LabelCell->setText(FFinished ? "No product holds a cell at the point" : QString());
+        LabelCell->setText(Reading() ? QString() : "No product holds a cell at the point");
     else if (differ)
         LabelCell->setText("Cell centres differ between the products' grids; the CSV names each");
     else

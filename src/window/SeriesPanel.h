@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "Job.h"
 #include "PointSeries.h"
 #include "ProductSequence.h"
 
 #include <QDialog>
 #include <QString>
 #include <QTimer>
-#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,7 +39,8 @@ struct TSeriesRequest {
 // while the panel shows its progress, plotted against time as it arrives
 // (a missing value breaks the line), the products that failed listed, and
 // the series saved as the same CSV the command line prints. Closing the
-// panel, or a new request, cancels the reading.
+// panel, or a new request, cancels the reading; a new request does not
+// wait for the old reading to stop, and drops what it would still bring.
 class SeriesPanel : public QDialog {
 public:
     explicit SeriesPanel(QWidget* parent = nullptr);
@@ -49,7 +50,7 @@ public:
     void Start(TSeriesRequest request);
     // Asks the reading to stop at its next question; what was read stays.
     void Cancel();
-    bool Reading() const { return FThread.joinable() && !FFinished; }
+    bool Reading() const { return FJobs.Current() != nullptr; }
     bool Cancelled() const { return FWasCancelled; }
 
     const TSeriesRequest& Request() const { return FRequest; }
@@ -65,6 +66,8 @@ public:
     std::function<void(const QString& text, const QString& reason)> ShowMessageBox;
     // The folder the save dialog starts in.
     QString Folder;
+    // How the readings' threads start (empty: std::thread); tests hold them.
+    TThreadStart StartThread;
 
     QLabel* LabelPoint = nullptr;
     QLabel* LabelCell = nullptr;
@@ -80,13 +83,13 @@ protected:
 
 private:
     class TWorkerFeedback;
-    void Run(unsigned generation);
-    bool ReadProduct(unsigned generation, std::size_t index);
-    void StopThread();
+    // On the reading's thread.
+    void Run(TJob& job, const TSeriesRequest& request);
+    bool ReadProduct(TJob& job, const TSeriesRequest& request, std::size_t index);
     // On the GUI thread, from the reading's thread.
     using TNotices = std::vector<std::pair<std::string, std::string>>;
-    void Arrived(unsigned generation, TPointSeries part, TNotices notices, std::size_t done, double fraction);
-    void Finished(unsigned generation, bool cancelled);
+    void Arrived(std::uint64_t job, TPointSeries part, TNotices notices, std::size_t done, double fraction);
+    void Finished(std::uint64_t job);
     void ShowReading(std::size_t done, double fraction);
     void ShowFailures();
     void ShowCell();
@@ -97,11 +100,10 @@ private:
     TPointSeries FSeries;
     TNotices FNotices; // problems that did not stop a product: message and reason
     QTimer FPlotTimer;
-    std::thread FThread;
-    std::atomic<bool> FCancel{false};
-    unsigned FGeneration = 0;
-    bool FFinished = true;
     bool FWasCancelled = false;
+    // Last, so that it is the first to go: its threads are stopped before
+    // anything else of the panel is.
+    TJobSlot FJobs;
 };
 
 // "12.34 N, 45.67 W": magnitudes with hemisphere letters, in the user's

@@ -30,7 +30,7 @@ runs=(
   "test_files:*BZ2*"
   "test_formats:NetCdfIsolation.*:NetCdfChunkRead*:NetCdfReader*-NetCdfIsolation.DamageThatCrashes*"
 )
-[ "${QUORIN_TSAN_OPERATIONS:-1}" = 0 ] || runs+=("test_operations:BackgroundLoad.*")
+[ "${QUORIN_TSAN_OPERATIONS:-1}" = 0 ] || runs+=("test_operations:BackgroundLoad.*:Job*")
 
 if [ "${QUORIN_TSAN_NO_BUILD:-0}" != 1 ]; then
   launcher=()

@@ -235,7 +235,7 @@ TEST_F(AnimateFolder, ArgumentsThatMakeNoSenseAreStatusTwo)
         {{Dir.File("out.webm"), "--size", "161x240", Folder.string()}, "sizes must be even"},
         {{Dir.File("out.MP4"), "--size", "160x241", Folder.string()}, "sizes must be even"},
         {{Dir.File("out.mp4"), "--size", "16384x16384", Folder.string()}, "H.264 video holds frames of"},
-        {{Dir.File("out.mp4"), "--size", "16384x2", Folder.string()}, "H.264 video holds frames of"},
+        {{Dir.File("out.mp4"), "--size", "8192x4368", Folder.string()}, "H.264 video holds frames of"},
         {{Dir.File("out.webm"), "--size", "16384x16384", Folder.string()}, "VP9 video holds frames of"},
         {{Dir.File("out.gif"), "--fps", "0", Folder.string()}, "--fps takes a whole number"},
         {{Dir.File("out.gif"), "--fps", "31", Folder.string()}, "--fps takes a whole number"},

@@ -328,9 +328,9 @@ TEST(ColourScaleCommand, ScaleArgumentsThatMakeNoSenseAreRefused)
     const std::vector<Case> cases = {
         {{"--range", "5,1"}, "--range: the range's minimum 5 is not below its maximum 1"},
         {{"--range", "1,1"}, "--range: the range's minimum 1 is not below its maximum 1"},
-        {{"--range", "1e39,1e40"}, "--range: MIN and MAX must be 0 or of a size from 1.2e-38 to 3.4e+38"},
-        {{"--range", "-1e300,1"}, "--range: MIN and MAX must be 0 or of a size from 1.2e-38 to 3.4e+38"},
-        {{"--range", "1e-300,1"}, "--range: MIN and MAX must be 0 or of a size from 1.2e-38 to 3.4e+38"},
+        {{"--range", "1e39,1e40"}, "--range: MIN and MAX must be 0 or of a size from 1.2e-38 to 3.4e+38, as single precision holds them, not 1e39,1e40"},
+        {{"--range", "-1e300,1"}, "--range: MIN and MAX must be 0 or of a size from 1.2e-38 to 3.4e+38, as single precision holds them, not -1e300,1"},
+        {{"--range", "1e-300,1"}, "--range: MIN and MAX must be 0 or of a size from 1.2e-38 to 3.4e+38, as single precision holds them, not 1e-300,1"},
         {{"--range", "1"}, "--range takes MIN,MAX"},
         {{"--range", "1,x"}, "--range takes MIN,MAX"},
         {{"--range"}, "--range needs a value"},

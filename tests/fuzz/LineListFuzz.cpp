@@ -121,8 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     list.FileFormat = lfBoundaryData;
     list.AcceptTextLines = selector & 1;
     list.LoadFromFile(path);
-    if (list.FileName != path)
-        Fail("a regular file did not load to its end");
+    // A regular file loads to its end, or the reader says why it stopped
+    // (a track file that breaks the rules of XML).
+    if (list.FileName != path && list.LoadFailure().empty())
+        Fail("a regular file did not load to its end, and no reason was given");
+    if (list.FileName == path && !list.LoadFailure().empty())
+        Fail("a file that loaded to its end carries a reason it stopped");
     CheckSegments(list);
 
     // The tag of text line files, "# -b", without leave to read them.

@@ -209,14 +209,15 @@ private:
 };
 
 // An existing file at `output` that the composite is made from: one of the
-// files named, or a file of a folder named.
+// files named, or a file of a folder named. A link is followed to the file
+// it names, which is what the write would replace, wherever the link lies.
 bool AmongInputs(const std::string& output, const std::vector<std::string>& products)
 {
     namespace fs = std::filesystem;
     std::error_code error;
     if (!fs::exists(output, error))
         return false;
-    const std::string folder = fs::absolute(output, error).parent_path().string();
+    const std::string folder = fs::weakly_canonical(output, error).parent_path().string();
     return std::any_of(products.begin(), products.end(), [&](const std::string& product) {
         return SameFile(product, output) || (fs::is_directory(product, error) && SameFile(product, folder));
     });

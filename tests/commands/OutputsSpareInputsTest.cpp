@@ -138,6 +138,16 @@ TEST(OutputsSpareInputs, ACommandRefusesToWriteOverWhatItReads)
                  std::vector<std::string>{"--composite", out, "--method", "mean", (d / "season").string()},
                  (d / "season" / "b.nc").string()};
          }},
+        {"--composite over a product of its folder through a link from elsewhere",
+         [&](const fs::path& d) {
+             fs::create_directory(d / "season");
+             WriteDated((d / "season" / "a.nc").string(), "2003-01-01");
+             WriteDated((d / "season" / "b.nc").string(), "2003-01-02");
+             const std::string out = linked(d, "out.nc", (d / "season" / "b.nc").string());
+             return std::pair{
+                 std::vector<std::string>{"--composite", out, "--method", "mean", (d / "season").string()},
+                 (d / "season" / "b.nc").string()};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,11 +5,14 @@
 #include "CellsCutShort.h"
 #include "ProductOpening.h"
 #include "DateStamp.h"
+#include "FrameLegend.h"
 #include "LoadFeedback.h"
 #include "ModelColours.h"
 #include "ProductError.h"
 #include "ProductLayout.h"
 #include "ProductModel.h"
+#include "ViewPresets.h"
+#include "ZelMapping.h"
 
 #include <optional>
 #include <utility>
@@ -43,13 +46,21 @@ std::unique_ptr<TBitmap> TSequenceAnimation::DrawFrame(const TSequenceEntry& ent
         feedback.ShowProblem(entry.Path + ": the colour scale of " + model.Variable + ": " + problem, {});
         return nullptr;
     }
-    std::unique_ptr<TBitmap> frame = RenderView(&model, FLook.Spec, FLook.Drawn, FLook.Size, FLook.Chosen);
+    // The legend is drawn last, titled, where it hides the least of the map.
+    TViewOverlays drawn = FLook.Drawn;
+    drawn.Legend = false;
+    std::unique_ptr<TBitmap> frame = RenderView(&model, FLook.Spec, drawn, FLook.Size, FLook.Chosen);
     // Cells that read as zeros since the file was cut are no picture.
     if (DropCellsCutShort(result)) {
         feedback.ShowProblem(result.Notice, result.NoticeReason);
         return nullptr;
     }
-    DrawDateStamp(*frame, DateStampText(entry.Time));
+    const TRect stamp = DrawDateStamp(*frame, DateStampText(entry.Time));
+    if (FLook.Drawn.Legend) {
+        TMapping mapping;
+        SetUpViewMapping(mapping, FLook.Spec, frame->Width(), frame->Height());
+        DrawFrameLegend(*frame, mapping, model, FLook.Chosen, stamp);
+    }
     return frame;
 }
 

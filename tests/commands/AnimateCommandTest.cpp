@@ -4,9 +4,15 @@
 #include "Bitmap.h"
 #include "CommandLine.h"
 #include "DateStamp.h"
+#include "FrameLegend.h"
 #include "NetCdfFixture.h"
 #include "ProductFixture.h"
+#include "ProductModel.h"
+#include "ProductOpening.h"
 #include "RenderCommand.h"
+#include "StreamFeedback.h"
+#include "ViewPresets.h"
+#include "ZelMapping.h"
 #include "TempDir.h"
 
 #include <QImage>
@@ -153,15 +159,30 @@ TEST_F(AnimateFolder, AFrameForEachProductAsRenderDrawsItWithItsDatesStamped)
         TBitmap blank;
         blank.SetSize(160, 240);
         const TRect box = DrawDateStamp(blank, cases[i].dates);
+        // The frame's legend: titled, in the place the frame's view leaves it.
+        std::ostringstream readErrors;
+        TStreamFeedback feedback(readErrors);
+        const std::optional<TOpenedProduct> opened = OpenWhole(cases[i].product, {}, feedback);
+        ASSERT_TRUE(opened) << readErrors.str();
+        const TRgbaPicture legend = FrameLegendPicture(*opened->Read.Model, {});
+        TMapping mapping;
+        SetUpViewMapping(mapping, view.Spec, 160, 240);
+        const TRect legendBox = FrameLegendPlace(mapping, {160, 240}, {legend.Width, legend.Height}, box);
         const QImage& frame = frames[i];
         ASSERT_EQ(frame.size(), rendered.size());
-        int differing = 0, stamped = 0;
+        int differing = 0, stamped = 0, legendMismatch = 0;
         for (int y = 0; y < frame.height(); ++y)
             for (int x = 0; x < frame.width(); ++x) {
-                const bool same = std::equal(frame.constScanLine(y) + 3 * x, frame.constScanLine(y) + 3 * x + 3,
-                                             rendered.constScanLine(y) + 3 * x);
-                (Inside(box, x, y) ? stamped : differing) += same ? 0 : 1;
+                const uchar* got = frame.constScanLine(y) + 3 * x;
+                const bool same = std::equal(got, got + 3, rendered.constScanLine(y) + 3 * x);
+                if (Inside(legendBox, x, y)) {
+                    const std::uint8_t* want = legend.Pixels.data() +
+                                               (std::size_t(y - legendBox.Top) * legend.Width + (x - legendBox.Left)) * 4;
+                    legendMismatch += want[3] == 0 ? (same ? 0 : 1) : (std::equal(got, got + 3, want) ? 0 : 1);
+                } else
+                    (Inside(box, x, y) ? stamped : differing) += same ? 0 : 1;
             }
+        EXPECT_EQ(legendMismatch, 0);
         EXPECT_EQ(differing, 0);
         EXPECT_GT(stamped, 0);
         // The stamp is the one of the product's dates.

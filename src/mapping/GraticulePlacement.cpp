@@ -23,6 +23,11 @@ struct TCandidate {
     TSide Side;
     double DirX = 0, DirY = 0; // for a line ending inside the view: the way it was going
     bool Middle = false;   // not an end: the line's crossing with the view's middle line
+    // Which way the line runs through the place (at an edge: into the view),
+    // and at a crossing with the middle line, which way that line runs: the
+    // label goes where neither would strike it through.
+    double LineX = 0, LineY = 0;
+    double OtherX = 0, OtherY = 0;
 };
 
 struct TSize {
@@ -32,6 +37,10 @@ struct TSize {
 // Room between a label and the edge of the view, and between two labels,
 // beyond the halo.
 std::int32_t Gap(std::int32_t scale) { return 2 * scale; }
+
+// Degrees along a line to find which way it runs at a crossing: short enough
+// that a line curving on the view is nearly straight over it.
+constexpr double StepAlong = 0.5;
 
 bool Inside(const TViewProjection& v, double X, double Y)
 {
@@ -57,8 +66,23 @@ TCandidate Crossing(const TViewProjection& v, const TTracedPoint& a, const TTrac
     clip(a.X, b.X, v.Width(), TSide::Right);
     clip(a.Y, b.Y, 0, TSide::Top);
     clip(a.Y, b.Y, v.Height(), TSide::Bottom);
-    return {a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y), a.Lon + t * (b.Lon - a.Lon), a.Lat + t * (b.Lat - a.Lat),
-            side};
+    // A point on the edge itself crosses no edge: it is on the one it
+    // touches.
+    if (side == TSide::Inside) {
+        if (b.X <= 0)
+            side = TSide::Left;
+        else if (b.X >= v.Width())
+            side = TSide::Right;
+        else if (b.Y <= 0)
+            side = TSide::Top;
+        else if (b.Y >= v.Height())
+            side = TSide::Bottom;
+    }
+    TCandidate c{a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y), a.Lon + t * (b.Lon - a.Lon),
+                 a.Lat + t * (b.Lat - a.Lat), side};
+    c.LineX = a.X - b.X;
+    c.LineY = a.Y - b.Y;
+    return c;
 }
 
 TCandidate EndInside(const TTracedPoint& end, const TTracedPoint& before)
@@ -109,7 +133,36 @@ bool MiddleOf(const TViewProjection& v, const TTracedLine& line, std::int32_t st
         return false;
     c = {X, Y, lon, lat, TSide::Inside};
     c.Middle = true;
+    // The lines' ways through the crossing, from a point a little along
+    // each: south along the meridian, east along the parallel.
+    const double south[2] = {lon, lat - StepAlong}, east[2] = {lon + StepAlong, lat};
+    const double* along = line.Meridian ? south : east;
+    const double* across = line.Meridian ? east : south;
+    double aX = 0, aY = 0, bX = 0, bY = 0;
+    if (v.Project(along[0], along[1], aX, aY)) {
+        c.LineX = aX - X;
+        c.LineY = aY - Y;
+    }
+    if (v.Project(across[0], across[1], bX, bY)) {
+        c.OtherX = bX - X;
+        c.OtherY = bY - Y;
+    }
     return true;
+}
+
+// Whether the straight line through (x, y) running (dx, dy) passes through
+// the box: its corners are not all on one side of it. No way known, no line.
+bool StrikesThrough(double x, double y, double dx, double dy, double left, double top, double width, double height)
+{
+    if (dx == 0 && dy == 0)
+        return false;
+    int sides = 0;
+    for (const double cx : {left, left + width})
+        for (const double cy : {top, top + height}) {
+            const double cross = dx * (cy - y) - dy * (cx - x);
+            sides |= cross > 0 ? 1 : cross < 0 ? 2 : 3;
+        }
+    return sides == 3;
 }
 
 // The label's box for a place, inside the view; false where it cannot fit.
@@ -118,24 +171,45 @@ bool BoxFor(const TViewProjection& v, const TTracedLine& line, const TCandidate&
 {
     const std::int32_t gap = Gap(scale) + scale;
     double left = c.X - size.W / 2.0, top = c.Y - size.H / 2.0;
+    // At an edge, the label stands beside the line's crossing rather than
+    // on it, so that the line does not strike through it: a line leaving by
+    // the left or right edge has its label above it, one leaving by the top
+    // or bottom its label east of it.
+    // On the side the line leaves as it comes into the view: above a line
+    // that runs down from the left or right edge, west of one that runs east
+    // from the top or bottom edge.
     switch (c.Side) {
     case TSide::Left:
-        left = gap;
-        break;
     case TSide::Right:
-        left = v.Width() - gap - size.W;
+        left = c.Side == TSide::Left ? gap : v.Width() - gap - size.W;
+        top = c.LineY * c.LineX * (c.Side == TSide::Left ? 1 : -1) >= 0 ? c.Y - size.H - gap : c.Y + gap;
         break;
     case TSide::Top:
-        top = gap;
-        break;
     case TSide::Bottom:
-        top = v.Height() - gap - size.H;
+        top = c.Side == TSide::Top ? gap : v.Height() - gap - size.H;
+        left = c.LineX * c.LineY * (c.Side == TSide::Top ? 1 : -1) >= 0 ? c.X - size.W - gap : c.X + gap;
         break;
     case TSide::Inside:
         if (c.Middle) {
-            // Beside a parallel's crossing, over a meridian's.
-            if (!line.Meridian)
-                left = c.X - size.W - gap;
+            // In a corner of the crossing clear of both lines through it (the
+            // equator would strike a label centred on it through): a
+            // meridian's label first below and east, a parallel's above and
+            // west, so that two labels of one crossing take opposite corners.
+            const int order[2][4][2] = {{{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}, {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}};
+            bool found = false;
+            for (const auto& [east, south] : order[line.Meridian ? 0 : 1]) {
+                const double l = east > 0 ? c.X + gap : c.X - size.W - gap;
+                const double t = south > 0 ? c.Y + gap : c.Y - size.H - gap;
+                if (!StrikesThrough(c.X, c.Y, c.LineX, c.LineY, l, t, size.W, size.H) &&
+                    !StrikesThrough(c.X, c.Y, c.OtherX, c.OtherY, l, t, size.W, size.H)) {
+                    left = l;
+                    top = t;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                return false;
         } else {
             // Just beyond the line's end, in the way it was going.
             const double reach = 0.5 * (std::fabs(c.DirX) * size.W + std::fabs(c.DirY) * size.H) + gap;
@@ -186,7 +260,8 @@ std::vector<TCandidate> PlacesFor(const TViewProjection& v, const TTracedLine& l
 } // namespace
 
 std::vector<TPlacedLabel> PlaceLabels(const TViewProjection& v, const std::vector<TTracedLine>& lines,
-                                      std::int32_t step, std::int32_t scale, TCanvas& canvas)
+                                      std::int32_t step, std::int32_t scale, TCanvas& canvas,
+                                      const std::vector<TRect>& keepClear)
 {
     const bool pointPole[2] = {v.PoleIsAPoint(true), v.PoleIsAPoint(false)};
     struct TPending {
@@ -212,8 +287,11 @@ std::vector<TPlacedLabel> PlaceLabels(const TViewProjection& v, const std::vecto
             TRect box;
             if (!BoxFor(v, *p.Line, p.Places[round], p.Size, scale, box))
                 continue;
-            const bool clear = std::none_of(placed.begin(), placed.end(),
-                                            [&](const TPlacedLabel& other) { return Overlap(box, other.Box, room); });
+            const bool clear =
+                std::none_of(placed.begin(), placed.end(),
+                             [&](const TPlacedLabel& other) { return Overlap(box, other.Box, room); }) &&
+                std::none_of(keepClear.begin(), keepClear.end(),
+                             [&](const TRect& covered) { return Overlap(box, covered, room); });
             if (clear) {
                 placed.push_back({p.Line->Text, box});
                 p.Placed = true;

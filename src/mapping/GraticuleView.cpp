@@ -85,7 +85,7 @@ TViewGraticule LayOutGraticule(TMapping& mapping, std::int32_t width, std::int32
         }
 
     SetLabelFont(canvas, look.Scale);
-    g.Labels = PlaceLabels(view, g.Lines, step, look.Scale, canvas);
+    g.Labels = PlaceLabels(view, g.Lines, step, look.Scale, canvas, look.KeepClear);
     return g;
 }
 

@@ -26,6 +26,9 @@ struct TGraticuleLook {
     // Pixels per pixel of a view shown at 1:1: lines this wide and labels
     // this much larger, for a picture that is shown shrunk.
     std::int32_t Scale = 1;
+    // Parts of the view that something drawn later covers (a legend): no
+    // label goes there, where it would be hidden.
+    std::vector<TRect> KeepClear;
 };
 
 namespace graticule {
@@ -96,11 +99,13 @@ std::vector<std::vector<TTracedPoint>> TraceLine(const TViewProjection& view, co
 
 // The labels of `lines`, each where its line leaves the view (or, for a
 // line that leaves it nowhere it could be read, where it crosses the
-// view's middle line), in boxes measured on `canvas` that stay on the view
-// and keep clear of one another.
+// view's middle line, beside both lines there), in boxes measured on
+// `canvas` that stay on the view and keep clear of one another and of
+// `keepClear`.
 // `step`: the lines' spacing; `scale`: that of the look.
 std::vector<TPlacedLabel> PlaceLabels(const TViewProjection& view, const std::vector<TTracedLine>& lines,
-                                      std::int32_t step, std::int32_t scale, TCanvas& canvas);
+                                      std::int32_t step, std::int32_t scale, TCanvas& canvas,
+                                      const std::vector<TRect>& keepClear = {});
 
 // Lines and labels of the view; `canvas` measures the labels in the font
 // they are drawn in.

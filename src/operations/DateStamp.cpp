@@ -29,18 +29,39 @@ std::string DateStampText(const TTimeCoverage& time)
     return first == last ? first : first + " to " + last;
 }
 
-TRect DrawDateStamp(TBitmap& frame, const std::string& text)
+namespace {
+
+TRect StampBox(TCanvas& canvas, const std::string& text)
 {
-    TCanvas& canvas = frame.Canvas();
     canvas.Font.Size = TextSize;
     canvas.Font.Color = clWhite;
     const int width = canvas.TextWidth(text), height = canvas.TextHeight(text);
-    const TRect box{Margin, Margin, Margin + width + 2 * Padding, Margin + height + 2 * Padding};
+    return {Margin, Margin, Margin + width + 2 * Padding, Margin + height + 2 * Padding};
+}
+
+TRect Clipped(const TRect& box, std::int32_t width, std::int32_t height)
+{
+    return {std::min(box.Left, width), std::min(box.Top, height), std::min(box.Right, width),
+            std::min(box.Bottom, height)};
+}
+
+} // namespace
+
+TRect DateStampBox(const std::string& text, std::int32_t frameWidth, std::int32_t frameHeight)
+{
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    return Clipped(StampBox(measure.Canvas(), text), frameWidth, frameHeight);
+}
+
+TRect DrawDateStamp(TBitmap& frame, const std::string& text)
+{
+    TCanvas& canvas = frame.Canvas();
+    const TRect box = StampBox(canvas, text);
     canvas.Brush.SetColor(BoxColour);
     canvas.FillRect(box);
     canvas.TextOut(Margin + Padding, Margin + Padding, text);
-    return {std::min(box.Left, frame.Width()), std::min(box.Top, frame.Height()), std::min(box.Right, frame.Width()),
-            std::min(box.Bottom, frame.Height())};
+    return Clipped(box, frame.Width(), frame.Height());
 }
 
 } // namespace quorin

@@ -17,5 +17,7 @@ std::string DateStampText(const TTimeCoverage& time);
 // readable over any colour of the scales and the boundaries; returns the
 // box, clipped to the frame.
 TRect DrawDateStamp(TBitmap& frame, const std::string& text);
+// The box DrawDateStamp would draw on a frame of that size.
+TRect DateStampBox(const std::string& text, std::int32_t frameWidth, std::int32_t frameHeight);
 
 } // namespace quorin

@@ -80,23 +80,17 @@ TRect FrameLegendPlace(const TMapping& mapping, TPictureSize frame, TPictureSize
     return best;
 }
 
-void DrawFrameLegend(TBitmap& frame, const TMapping& mapping, const TProductModel& model, const TScaleChoice& scale,
-                     const TRect& keepClear)
+void DrawPicture(TBitmap& frame, const TRgbaPicture& picture, const TRect& place)
 {
-    const TRgbaPicture legend = FrameLegendPicture(model, scale);
-    if (legend.Width <= 0 || legend.Height <= 0)
-        return;
-    const TRect place = FrameLegendPlace(mapping, {frame.Width(), frame.Height()}, {legend.Width, legend.Height},
-                                         keepClear);
-    // The legend's pixels are either drawn or left clear: no blending.
-    for (std::int32_t y = 0; y < legend.Height; ++y) {
+    // A pixel is either drawn or left clear: no blending.
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
         const std::int32_t row = place.Top + y;
         if (row < 0 || row >= frame.Height())
             continue;
         std::uint8_t* out = frame.ScanLine(row);
-        for (std::int32_t x = 0; x < legend.Width; ++x) {
+        for (std::int32_t x = 0; x < picture.Width; ++x) {
             const std::int32_t column = place.Left + x;
-            const std::uint8_t* rgba = legend.Pixels.data() + (std::size_t(y) * std::size_t(legend.Width) + x) * 4;
+            const std::uint8_t* rgba = picture.Pixels.data() + (std::size_t(y) * std::size_t(picture.Width) + x) * 4;
             if (column < 0 || column >= frame.Width() || rgba[3] == 0)
                 continue;
             std::uint8_t* bgr = out + std::size_t(column) * 3;

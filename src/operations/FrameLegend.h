@@ -23,9 +23,8 @@ TRgbaPicture FrameLegendPicture(const TProductModel& model, const TScaleChoice& 
 // own: the pixels it gives no place on Earth show no map.
 TRect FrameLegendPlace(const TMapping& mapping, TPictureSize frame, TPictureSize legend, const TRect& keepClear);
 
-// Draws the titled legend onto `frame`, drawn through `mapping`, at the
-// place above.
-void DrawFrameLegend(TBitmap& frame, const TMapping& mapping, const TProductModel& model, const TScaleChoice& scale,
-                     const TRect& keepClear);
+// Draws the pixels `picture` shows onto `frame` with its top-left corner
+// at `place`'s; those it leaves clear keep what is beneath.
+void DrawPicture(TBitmap& frame, const TRgbaPicture& picture, const TRect& place);
 
 } // namespace quorin

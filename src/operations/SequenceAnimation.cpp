@@ -46,21 +46,31 @@ std::unique_ptr<TBitmap> TSequenceAnimation::DrawFrame(const TSequenceEntry& ent
         feedback.ShowProblem(entry.Path + ": the colour scale of " + model.Variable + ": " + problem, {});
         return nullptr;
     }
-    // The legend is drawn last, titled, where it hides the least of the map.
+    // The legend is drawn last, titled, where it hides the least of the map;
+    // the graticule's labels keep clear of it and of the date stamp.
+    const std::string stampText = DateStampText(entry.Time);
+    const TRect stamp = DateStampBox(stampText, FLook.Size.Width, FLook.Size.Height);
     TViewOverlays drawn = FLook.Drawn;
     drawn.Legend = false;
+    drawn.LabelsKeepClear.push_back(stamp);
+    TRgbaPicture legend;
+    TRect legendPlace{};
+    if (FLook.Drawn.Legend) {
+        legend = FrameLegendPicture(model, FLook.Chosen);
+        TMapping mapping;
+        SetUpViewMapping(mapping, FLook.Spec, FLook.Size.Width, FLook.Size.Height);
+        legendPlace = FrameLegendPlace(mapping, FLook.Size, {legend.Width, legend.Height}, stamp);
+        drawn.LabelsKeepClear.push_back(legendPlace);
+    }
     std::unique_ptr<TBitmap> frame = RenderView(&model, FLook.Spec, drawn, FLook.Size, FLook.Chosen);
     // Cells that read as zeros since the file was cut are no picture.
     if (DropCellsCutShort(result)) {
         feedback.ShowProblem(result.Notice, result.NoticeReason);
         return nullptr;
     }
-    const TRect stamp = DrawDateStamp(*frame, DateStampText(entry.Time));
-    if (FLook.Drawn.Legend) {
-        TMapping mapping;
-        SetUpViewMapping(mapping, FLook.Spec, frame->Width(), frame->Height());
-        DrawFrameLegend(*frame, mapping, model, FLook.Chosen, stamp);
-    }
+    DrawDateStamp(*frame, stampText);
+    if (FLook.Drawn.Legend)
+        DrawPicture(*frame, legend, legendPlace);
     return frame;
 }
 

@@ -65,7 +65,7 @@ std::string ComparisonTitle(TComparison operation, const std::string& units)
     case TComparison::Ratio:
         return "A/B";
     case TComparison::LogRatio:
-        return units.empty() ? "log10(A/B)" : "log10(A/B), " + units;
+        return "log10(A/B)";
     case TComparison::Percent:
         return "100 (A - B)/B, %";
     }

@@ -26,9 +26,9 @@ struct TChangeRange {
 TChangeRange DefaultChangeRange(const TProductComparison& comparison);
 
 // What the legend names: the operation on A (the product) and B (the
-// other), then the units the operation leaves ("log10(A/B), mg m^-3" names
-// the variable's units, since a log-ratio of concentrations is read
-// against them; a ratio and a percent have none of their own).
+// other), then the units the operation leaves: a difference keeps the
+// variable's ("A - B, mg m^-3"); a ratio and its logarithm are pure
+// numbers, and a percent is in %.
 std::string ComparisonTitle(TComparison operation, const std::string& units);
 
 // The comparison as a product to draw: the compared cells as native floats

@@ -52,8 +52,10 @@ void RenderViewPart(const TProductModel* model, const TModelColours& colours, TM
                     const TViewOverlays& overlays, TBitmap& part)
 {
     PaintProjected(model ? *model : TProductModel{}, colours.Cells(), mapping, part);
-    DrawViewOverlays(part, mapping, overlays);
-    if (model && overlays.Legend)
+    const bool legend = model && overlays.Legend;
+    DrawViewOverlays(part, mapping, overlays, 1,
+                     legend ? ViewLegendRoom(part.Width(), part.Height(), colours.Chosen()) : std::vector<TRect>{});
+    if (legend)
         DrawViewLegend(part, model, colours);
 }
 
@@ -72,7 +74,9 @@ void RenderNativeOverlays(TBitmap& raster, const TProductModel* model, const TMo
 {
     TMapping mapping;
     SetUpNativeMapping(mapping, raster.Width(), raster.Height());
-    DrawViewOverlays(raster, mapping, overlays, NativeGraticuleScale(raster.Width(), raster.Height()));
+    DrawViewOverlays(raster, mapping, overlays, NativeGraticuleScale(raster.Width(), raster.Height()),
+                     overlays.Legend ? ViewLegendRoom(raster.Width(), raster.Height(), colours.Chosen())
+                                     : std::vector<TRect>{});
     if (overlays.Legend)
         DrawViewLegend(raster, model, colours);
 }

@@ -6,6 +6,7 @@
 #include "ModelColours.h"
 #include "ProductModel.h"
 #include "ProjectedView.h"
+#include "ScaleLook.h"
 #include "ViewPresets.h"
 #include "ZelCartography.h"
 #include "ZelMapping.h"
@@ -27,6 +28,10 @@ constexpr std::uint8_t AllSpecialParallels = 0x1F;
 // into 1440 screen pixels keep every third).
 constexpr std::int32_t NativeFitWidth = 1440;
 constexpr std::int32_t NativeFitHeight = 720;
+// Room enough for the boxes a chosen scale draws beside its legend (three
+// boxes labelled "below", "above", "no data").
+constexpr std::int32_t ChosenBoxesWidth = 110;
+constexpr std::int32_t ChosenBoxesHeight = 30;
 
 void DrawLines(TBitmap& view, TMapping& mapping, const TCartogList& lines, TColor colour)
 {
@@ -65,7 +70,7 @@ void ClearBeyondTheWorld(TBitmap& view, const TMapping& mapping)
 }
 } // namespace
 
-void DrawViewGraticule(TBitmap& view, TMapping& mapping, std::int32_t scale)
+void DrawViewGraticule(TBitmap& view, TMapping& mapping, std::int32_t scale, const std::vector<TRect>& labelsKeepClear)
 {
     TGraticuleLook look;
     look.Step = GraticuleStep;
@@ -74,6 +79,7 @@ void DrawViewGraticule(TBitmap& view, TMapping& mapping, std::int32_t scale)
     look.Text = GraticuleText;
     look.Outline = GraticuleOutline;
     look.Scale = scale;
+    look.KeepClear = labelsKeepClear;
     DrawGraticuleOnView(view, mapping, look);
 }
 
@@ -84,7 +90,8 @@ std::int32_t NativeGraticuleScale(std::int32_t width, std::int32_t height)
     return std::max<std::int32_t>(1, std::max(across, down));
 }
 
-void DrawViewOverlays(TBitmap& view, TMapping& mapping, const TViewOverlays& overlays, std::int32_t graticuleScale)
+void DrawViewOverlays(TBitmap& view, TMapping& mapping, const TViewOverlays& overlays, std::int32_t graticuleScale,
+                      const std::vector<TRect>& labelsKeepClear)
 {
     if (overlays.Boundaries)
         DrawLines(view, mapping, *overlays.Boundaries, BoundaryColour);
@@ -92,8 +99,26 @@ void DrawViewOverlays(TBitmap& view, TMapping& mapping, const TViewOverlays& ove
         if (lines)
             DrawWideLines(view, mapping, *lines, UserOverlayColour);
     ClearBeyondTheWorld(view, mapping);
-    if (overlays.Graticule)
-        DrawViewGraticule(view, mapping, graticuleScale);
+    if (overlays.Graticule) {
+        std::vector<TRect> keepClear = overlays.LabelsKeepClear;
+        keepClear.insert(keepClear.end(), labelsKeepClear.begin(), labelsKeepClear.end());
+        DrawViewGraticule(view, mapping, graticuleScale, keepClear);
+    }
+}
+
+std::vector<TRect> ViewLegendRoom(std::int32_t width, std::int32_t height, bool chosen)
+{
+    using namespace ScaleLook;
+    const std::int32_t left = (width - BarWidth) / 2 - FrameSide;
+    const std::int32_t right = (width + BarWidth) / 2 + FrameSide;
+    std::vector<TRect> room{{left, height - FrameTop, right, height - FrameBottom}};
+    if (chosen) {
+        // The boxes' column beside the frame, or their row over its right
+        // end in a narrow view: room for either, their labels a word each.
+        room.push_back({right, height - FrameTop, right + ChosenBoxesWidth, height - FrameBottom});
+        room.push_back({right - ChosenBoxesWidth * 2, height - FrameTop - ChosenBoxesHeight, right, height - FrameTop});
+    }
+    return room;
 }
 
 void DrawViewLegend(TBitmap& view, const TProductModel* model, const TModelColours& colours)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "Colour.h"
+#include "Geometry.h"
 
 #include <cstdint>
 
@@ -26,6 +27,9 @@ struct TViewOverlays {
     // shows its own legend apart from the map, at screen resolution, and
     // leaves it out of the picture.
     bool Legend = true;
+    // Where something drawn over the view afterwards (a legend placed
+    // elsewhere, a date stamp) would hide the graticule's labels.
+    std::vector<TRect> LabelsKeepClear;
 };
 
 // Boundaries are grey; the person's own lines are near-white and two pixels
@@ -35,20 +39,27 @@ constexpr TColor BoundaryColour = clGray;
 constexpr TColor UserOverlayColour = 0xFEFEFE;
 
 // The lines and, when asked, the graticule drawn through `mapping` onto
-// `view`. `graticuleScale`: see DrawViewGraticule.
+// `view`. `graticuleScale`: see DrawViewGraticule; `labelsKeepClear`: where
+// something drawn later would hide the graticule's labels.
 void DrawViewOverlays(TBitmap& view, TMapping& mapping, const TViewOverlays& overlays,
-                      std::int32_t graticuleScale = 1);
+                      std::int32_t graticuleScale = 1, const std::vector<TRect>& labelsKeepClear = {});
 
 // The graticule in the viewer's colours: meridians and parallels every 30
 // degrees, the tropics and polar circles dotted, traced through `mapping` up
 // to the edges of `view` and labelled there. `scale`: lines that many pixels
 // wide and labels that much larger, for a picture shown shrunk.
-void DrawViewGraticule(TBitmap& view, TMapping& mapping, std::int32_t scale = 1);
+void DrawViewGraticule(TBitmap& view, TMapping& mapping, std::int32_t scale = 1,
+                       const std::vector<TRect>& labelsKeepClear = {});
 
 // The graticule's scale for the native view of `width` x `height` pixels,
 // which the window shows shrunk to fit: large enough that its lines and
 // labels still show on a screen-sized fit.
 std::int32_t NativeGraticuleScale(std::int32_t width, std::int32_t height);
+
+// What DrawViewLegend covers of a view of `width` x `height` pixels: the
+// legend's frame, and beside it the room its boxes of colours outside the
+// scale may take when the scale is the person's (`chosen`).
+std::vector<TRect> ViewLegendRoom(std::int32_t width, std::int32_t height, bool chosen);
 
 // The legend of the model's scale at the bottom of `view`; the chlorophyll
 // scale's without a model.

@@ -116,7 +116,7 @@ TEST(ComparisonTitle, NamesTheOperationAndTheUnitsItLeaves)
     const std::vector<std::pair<TComparison, std::string>> cases = {
         {TComparison::Difference, "A - B, mg m^-3"},
         {TComparison::Ratio, "A/B"},
-        {TComparison::LogRatio, "log10(A/B), mg m^-3"},
+        {TComparison::LogRatio, "log10(A/B)"},
         {TComparison::Percent, "100 (A - B)/B, %"},
     };
     for (const auto& [operation, title] : cases) {

@@ -309,3 +309,54 @@ TEST(LambertView, NoPixelIsFilledFromAcrossTheCut)
         EXPECT_GT(checked, view->Width() * view->Height() / 2);
     }
 }
+
+// A label stands clear of its own line and of the equator (a meridian
+// labelled where it crosses the view's middle line would otherwise be struck
+// through), and of what the view keeps clear for a legend drawn later.
+TEST(ViewGraticule, LabelsStandClearOfTheirLinesAndOfTheLegend)
+{
+    const TSize size{1000, 700};
+    const TRect legend{237, 700 - 113, 763, 700 - 27};
+    struct TRow {
+        const char* Trace;
+        TViewPreset Preset;
+        double CentreLon, CentreLat;
+        bool EquatorClear; // the equator strikes through no label
+    };
+    const TRow rows[] = {
+        {"globe over the equator", TViewPreset::Globe, 0, 0, true},
+        {"globe over the north Atlantic", TViewPreset::Globe, 0, 45, false},
+        {"globe over the south Pacific", TViewPreset::Globe, -150, -30, false},
+        {"azimuthal", TViewPreset::AzimuthalEquidistant, 20, 10, false},
+        {"mercator", TViewPreset::Mercator, 0, 0, true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Trace);
+        TMapping mapping;
+        SetUpViewMapping(mapping, TViewSpec{row.Preset, row.CentreLon, row.CentreLat, 0}, size.Width, size.Height);
+        TBitmap view;
+        view.SetSize(size.Width, size.Height);
+        TGraticuleLook look = Look();
+        look.KeepClear = {legend};
+        const graticule::TViewGraticule g =
+            graticule::LayOutGraticule(mapping, size.Width, size.Height, look, view.Canvas());
+        EXPECT_GE(g.Labels.size(), 4u);
+        const auto inside = [](const TRect& box, const TTracedPoint& p) {
+            return p.X > box.Left && p.X < box.Right && p.Y > box.Top && p.Y < box.Bottom;
+        };
+        for (const graticule::TPlacedLabel& label : g.Labels) {
+            EXPECT_FALSE(Overlap(label.Box, legend)) << label.Text << " under the legend";
+            for (const graticule::TTracedLine& line : g.Lines) {
+                const bool own = line.Text == label.Text;
+                const bool equator = row.EquatorClear && !line.Meridian && line.Value == 0;
+                if (!own && !equator)
+                    continue;
+                for (const auto& piece : line.Pieces)
+                    for (const TTracedPoint& p : piece)
+                        EXPECT_FALSE(inside(label.Box, p))
+                            << label.Text << " struck through by " << (own ? "its own line" : "the equator") << " at "
+                            << p.X << "," << p.Y;
+            }
+        }
+    }
+}

@@ -30,8 +30,9 @@ const std::array<const TCommand*, 7> Table = {
 // Usage lines are indented to this column when the synopsis leaves room.
 constexpr std::size_t DescriptionColumn = 35;
 
-// "  quorin WORD SYNOPSIS", then the description's lines in their column:
-// on the same line as the synopsis when it fits, else from the next.
+// "  quorin WORD SYNOPSIS" or "  --option ARGUMENT", then the description's
+// lines in their column: on the same line as the head when it fits, else
+// from the next.
 std::string CommandUsage(const std::string& head, const char* description)
 {
     std::string text;

@@ -120,7 +120,6 @@ const TCommand AnimateCommandEntry{
     "order, as --render would, its dates in\n"
     "the top-left corner, into the frames of\n"
     "OUT: a .gif, .webm or .mp4 animation\n",
-    ogVariable | ogView | ogOverlay | ogAnimate,
     Positional,
     -2,
     "--animate takes OUT and a FOLDER or one or more PRODUCTs",

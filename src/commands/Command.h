@@ -7,30 +7,17 @@ namespace quorin {
 
 struct TCommandLine;
 
-// The option groups a command accepts; each group is parsed once for all
-// commands (CommandLine.cpp).
-enum TOptionGroup : unsigned {
-    ogVariable = 1u << 0, // --variable NAME
-    ogView = 1u << 1,     // --projection, --centre, --span, --size, --graticule, --range, --scale, --palette
-    ogOverlay = 1u << 2,  // --overlay FILE, repeatable
-    ogCompare = 1u << 3,  // --compare OTHER, --operation OP
-    ogAnimate = 1u << 4,  // --fps N
-    ogRegion = 1u << 5,   // --region WEST,SOUTH,EAST,NORTH
-    ogComposite = 1u << 6, // --method NAME
-    ogPicture = 1u << 7,  // --rgb
-};
-
 // A headless command of the program: its word, what it takes, and what runs
 // it. Each command lives in a file of its own and is registered by one row
 // of the table (CommandTable.cpp); the usage text and the checks of the
-// arguments come from the table.
+// arguments come from the table, the options it takes from the option table
+// (CommandOptions.cpp).
 struct TCommand {
     const char* Word;      // "--render"
     // What follows the word in the usage ("OUT.png [VIEW OPTIONS] PRODUCT")
     // and the lines that say what it does, each ending in "\n".
     const char* Synopsis;
     const char* Description;
-    unsigned Options;      // TOptionGroup flags
     // The positional arguments: their names in order, and the complaint
     // when another number of them is given. A negative count -N takes N or
     // more, the last name standing for the rest.

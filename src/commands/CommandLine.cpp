@@ -2,11 +2,11 @@
 #include "CommandLine.h"
 
 #include "Command.h"
+#include "CommandOptions.h"
 #include "CommandTable.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace quorin {
 
@@ -31,139 +31,32 @@ bool ParseRegion(const std::string& text, TGeoRegion& region)
 
 namespace {
 
-
-bool ParsePair(const std::string& text, char separator, double& first, double& second)
+// "--render", or "--render or --info": the commands that take an option.
+// An option of more than two words is named for the first alone: the view
+// and overlay options for the one command that draws a single view
+// (--animate and --export take them too, as the usage says), the region for
+// the one that describes it; a list of every command that draws or reads a
+// region would grow with each new one.
+std::string CommandsTaking(const TCommandOption& option)
 {
-    const auto at = text.find(separator);
-    return at != std::string::npos && ParseNumber(text.substr(0, at), first) && ParseNumber(text.substr(at + 1), second);
-}
-
-// "--render", or "--render or --info": the commands that take an option
-// group. The view and overlay options are named for the one command that
-// draws a single view (--animate takes them too, as the usage says), and
-// the region for the one that describes it (--composite and --export take
-// it too): a list of every command that draws or reads a region would grow
-// with each new one.
-std::string CommandsTaking(unsigned group)
-{
-    std::string words;
+    std::vector<std::string> words;
     for (const TCommand* command : Commands())
-        if ((command->Options & group) && !((group & (ogView | ogOverlay | ogRegion)) && !words.empty()))
-            words += (words.empty() ? "" : " or ") + std::string(command->Word);
-    return words;
+        // A word of two forms is named once.
+        if (option.TakenBy(*command) && std::find(words.begin(), words.end(), command->Word) == words.end())
+            words.push_back(command->Word);
+    if (words.size() > 2)
+        words.resize(1);
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : " or ") + word;
+    return text;
 }
 
-// The largest view --render draws on a side: a 16K picture.
-constexpr double LargestSide = 16384;
-
-// One view option and its value; false with the error set when it makes no
-// sense.
-bool TakeViewOption(const std::string& option, const std::string& value, TRenderRequest& view, std::string& error)
+std::string MissingValue(const TCommandOption& option)
 {
-    double a = 0, b = 0;
-    if (option == "--projection") {
-        if (!PresetByName(value, view.Spec.Preset)) {
-            error = "unknown projection " + value + " (one of: " + PresetNames() + ")";
-            return false;
-        }
-        view.Reprojected = view.Reprojected || view.Spec.Preset != TViewPreset::Equirectangular;
-    } else if (option == "--centre") {
-        if (!ParsePair(value, ',', a, b) || b < -90 || b > 90) {
-            error = "--centre takes LON,LAT in degrees, the latitude within -90..90";
-            return false;
-        }
-        view.Spec.CentreLon = a;
-        view.Spec.CentreLat = b;
-        view.Reprojected = true;
-    } else if (option == "--span") {
-        if (!ParseNumber(value, a) || a < 1 || a > 360) {
-            error = "--span takes degrees from 1 to 360";
-            return false;
-        }
-        view.Spec.LatSpan = a;
-        view.Reprojected = true;
-    } else if (option == "--range") {
-        if (!ParsePair(value, ',', a, b)) {
-            error = "--range takes MIN,MAX";
-            return false;
-        }
-        // The scale holds its range in single precision: beyond it a bound
-        // would turn into infinity or 0 without a word.
-        for (const double bound : {a, b})
-            if (bound != 0 && (std::fabs(bound) > std::numeric_limits<float>::max() ||
-                               std::fabs(bound) < std::numeric_limits<float>::min())) {
-                error = std::string("--range: MIN and MAX must be 0 or of a size from 1.2e-38 to 3.4e+38, "
-                        "as single precision holds them, not ") + value;
-                return false;
-            }
-        const TScaleRange range{float(a), float(b)};
-        if (const std::string problem = RangeProblem(range.Min, range.Max, false); !problem.empty()) {
-            error = "--range: " + problem;
-            return false;
-        }
-        view.Scale.Range = range;
-    } else if (option == "--scale") {
-        bool logarithmic = false;
-        if (!ScaleByWord(value, logarithmic)) {
-            error = "--scale takes log or linear, not " + value;
-            return false;
-        }
-        view.Scale.Logarithmic = logarithmic;
-    } else if (option == "--palette") {
-        view.Scale.PaletteFile = value;
-    } else {
-        const auto x = value.find('x');
-        if (x == std::string::npos || !ParseNumber(value.substr(0, x), a) || !ParseNumber(value.substr(x + 1), b) ||
-            a < 1 || b < 1 || a > LargestSide || b > LargestSide || a != std::floor(a) || b != std::floor(b)) {
-            error = "--size takes WIDTHxHEIGHT in whole pixels, each from 1 to 16384";
-            return false;
-        }
-        view.Width = std::int32_t(a);
-        view.Height = std::int32_t(b);
-        view.SizeGiven = true;
-        view.Reprojected = true;
-    }
-    return true;
-}
-
-bool IsViewOption(const std::string& word)
-{
-    return word == "--projection" || word == "--centre" || word == "--span" || word == "--size" || word == "--range" ||
-           word == "--scale" || word == "--palette";
-}
-
-// The option group a word belongs to; 0 for no shared option.
-unsigned GroupOf(const std::string& word)
-{
-    if (word == "--variable")
-        return ogVariable;
-    if (IsViewOption(word) || word == "--graticule")
-        return ogView;
-    if (word == "--overlay")
-        return ogOverlay;
-    if (word == "--compare" || word == "--operation")
-        return ogCompare;
-    if (word == "--fps")
-        return ogAnimate;
-    if (word == "--region")
-        return ogRegion;
-    if (word == "--method")
-        return ogComposite;
-    if (word == "--rgb")
-        return ogPicture;
-    return 0;
-}
-
-// Takes the value after an option; false with the error set when there is none.
-bool TakeValue(const std::vector<std::string>& rest, std::size_t& i, std::string& value, std::string& error,
-               const std::string& missing)
-{
-    if (i + 1 >= rest.size()) {
-        error = missing;
-        return false;
-    }
-    value = rest[++i];
-    return true;
+    if (!option.Missing)
+        return std::string(option.Name) + " needs a value";
+    return std::string(option.Missing) + (option.Names ? option.Names() : "");
 }
 
 // Takes the options out of the command's arguments and leaves the
@@ -173,75 +66,29 @@ bool TakeOptions(std::vector<std::string>& rest, TCommandLine& line, const TComm
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         const std::string& word = rest[i];
-        const unsigned group = GroupOf(word);
-        if (group != 0 && !(command.Options & group)) {
-            line.Error = word + " is an option of " + CommandsTaking(group);
+        const TCommandOption* option = OptionByName(word);
+        if (!option) {
+            if (word.size() > 2 && word.rfind("--", 0) == 0) {
+                line.Error = "unknown option " + word;
+                return false;
+            }
+            positional.push_back(word);
+            continue;
+        }
+        if (!option->TakenBy(command)) {
+            line.Error = word + " is an option of " + CommandsTaking(*option);
             return false;
         }
         std::string value;
-        if (word == "--variable") {
-            if (!TakeValue(rest, i, value, line.Error, "--variable needs a variable name"))
-                return false;
-            line.Read.Variable = value;
-        } else if (word == "--overlay") {
-            if (!TakeValue(rest, i, value, line.Error, "--overlay needs a line file"))
-                return false;
-            line.Overlays.push_back(value);
-        } else if (word == "--compare") {
-            if (!TakeValue(rest, i, value, line.Error, "--compare needs the product to compare with"))
-                return false;
-            line.Compare = value;
-        } else if (word == "--operation") {
-            if (!TakeValue(rest, i, value, line.Error, "--operation needs one of: " + std::string(ComparisonNames())))
-                return false;
-            TComparison operation{};
-            if (!ComparisonByName(value, operation)) {
-                line.Error = "unknown operation " + value + " (one of: " + ComparisonNames() + ")";
+        if (option->Argument) {
+            if (i + 1 >= rest.size()) {
+                line.Error = MissingValue(*option);
                 return false;
             }
-            line.Operation = operation;
-        } else if (word == "--fps") {
-            double fps = 0;
-            if (!TakeValue(rest, i, value, line.Error, "--fps needs a number of frames per second"))
-                return false;
-            if (!ParseNumber(value, fps) || fps < 1 || fps > 30 || fps != std::floor(fps)) {
-                line.Error = "--fps takes a whole number of frames per second from 1 to 30";
-                return false;
-            }
-            line.FramesPerSecond = int(fps);
-        } else if (word == "--region") {
-            if (!TakeValue(rest, i, value, line.Error, "--region needs WEST,SOUTH,EAST,NORTH"))
-                return false;
-            TGeoRegion region;
-            if (!ParseRegion(value, region)) {
-                line.Error = "--region takes WEST,SOUTH,EAST,NORTH in degrees, longitudes within -180..360, "
-                             "latitudes within -90..90, SOUTH not above NORTH";
-                return false;
-            }
-            line.Region = region;
-        } else if (word == "--method") {
-            if (!TakeValue(rest, i, value, line.Error, "--method needs one of: " + std::string(CompositeMethodNames())))
-                return false;
-            TCompositeMethod method{};
-            if (!CompositeMethodByName(value, method)) {
-                line.Error = "unknown method " + value + " (one of: " + CompositeMethodNames() + ")";
-                return false;
-            }
-            line.Method = method;
-        } else if (word == "--graticule") {
-            line.View.Graticule = true;
-        } else if (word == "--rgb") {
-            line.Rgb = true;
-        } else if (IsViewOption(word)) {
-            if (!TakeValue(rest, i, value, line.Error, word + " needs a value") ||
-                !TakeViewOption(word, value, line.View, line.Error))
-                return false;
-        } else if (word.size() > 2 && word.rfind("--", 0) == 0) {
-            line.Error = "unknown option " + word;
-            return false;
-        } else {
-            positional.push_back(word);
+            value = rest[++i];
         }
+        if (!option->Take(value, line))
+            return false;
     }
     rest = std::move(positional);
     // Checked once every option is in: --scale may come after --range.

@@ -2,6 +2,7 @@
 #include "CommandTable.h"
 
 #include "AnimateCommand.h"
+#include "CommandOptions.h"
 #include "CompositeCommand.h"
 #include "ExportCommand.h"
 #include "InfoCommand.h"
@@ -29,8 +30,9 @@ const std::array<const TCommand*, 7> Table = {
 // Usage lines are indented to this column when the synopsis leaves room.
 constexpr std::size_t DescriptionColumn = 35;
 
-// "  quorin WORD SYNOPSIS", then the description's lines in their column:
-// on the same line as the synopsis when it fits, else from the next.
+// "  quorin WORD SYNOPSIS" or "  --option ARGUMENT", then the description's
+// lines in their column: on the same line as the head when it fits, else
+// from the next.
 std::string CommandUsage(const std::string& head, const char* description)
 {
     std::string text;
@@ -55,18 +57,73 @@ std::string CommandUsage(const std::string& head, const char* description)
     return text;
 }
 
-// "--render", "--render and --info", "--a, --b and --c": the commands that
-// take an option group.
-std::string WordsTaking(unsigned group)
+// The usage keeps within this many columns where it wraps text itself.
+constexpr std::size_t UsageWidth = 79;
+
+// The words of `text`, filled into lines in the description's column.
+std::string Wrapped(const std::string& text)
+{
+    std::string lines, line;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find(' ', from);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(from, end - from);
+        if (!line.empty() && DescriptionColumn + line.size() + 1 + word.size() > UsageWidth) {
+            lines += std::string(DescriptionColumn, ' ') + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        from = end + 1;
+    }
+    if (!line.empty())
+        lines += std::string(DescriptionColumn, ' ') + line + "\n";
+    return lines;
+}
+
+// "--render", "--render and --info", "--a, --b and --c": the commands of
+// which `takes` holds.
+template <class Takes> std::string WordsTaking(Takes takes)
 {
     std::vector<const char*> words;
     for (const TCommand* command : Table)
         // A word of two forms is named once.
-        if ((command->Options & group) && (words.empty() || std::string(words.back()) != command->Word))
+        if (takes(*command) && (words.empty() || std::string(words.back()) != command->Word))
             words.push_back(command->Word);
     std::string text;
     for (std::size_t i = 0; i < words.size(); ++i)
         text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + std::string(words[i]);
+    return text;
+}
+
+bool SameTakers(const TCommandOption& a, const TCommandOption& b)
+{
+    for (const TCommand* command : Table)
+        if (a.TakenBy(*command) != b.TakenBy(*command))
+            return false;
+    return true;
+}
+
+// The options' part of the usage: each run of options that the same
+// commands take under a heading that names them.
+std::string OptionsUsage()
+{
+    std::string text;
+    const TCommandOption* previous = nullptr;
+    for (const TCommandOption& option : CommandOptions()) {
+        if (!option.Help)
+            continue;
+        if (!previous || option.Note || !SameTakers(option, *previous))
+            text += "\nOptions of " +
+                    WordsTaking([&](const TCommand& command) { return option.TakenBy(command); }) +
+                    (option.Note ? option.Note : "") + ":\n";
+        const std::string head = option.Argument ? std::string(option.Name) + " " + option.Argument : option.Name;
+        text += CommandUsage(head, option.Help);
+        if (option.Listed)
+            text += Wrapped(option.Listed());
+        previous = &option;
+    }
     return text;
 }
 
@@ -100,72 +157,14 @@ std::string UsageText()
         text += CommandUsage(std::string("quorin ") + command->Word + " " + command->Synopsis, command->Description);
     text += CommandUsage("quorin --help", "show this text\n");
     text += CommandUsage("quorin --version", "show the version\n");
-    text += "\nOptions of " + WordsTaking(ogVariable) + ":\n";
-    text += "  --variable NAME                  show the variable NAME of a netCDF product\n"
-            "                                   (default: chlor_a, else the first 2-D one)\n"
-            "\n";
-    text += "Options of " + WordsTaking(ogView) + " (without any, the product's own grid at 1:1):\n";
-    text += "  --projection NAME                the view's projection, one of:\n"
-            "                                   equirectangular, mercator, globe,\n"
-            "                                   polar-north, polar-south, lambert,\n"
-            "                                   van-der-grinten, azimuthal, gnomonic,\n"
-            "                                   great-circle\n"
-            "  --centre LON,LAT                 the view's centre in degrees (default 0,0)\n"
-            "  --span DEGREES                   degrees of latitude across the view's\n"
-            "                                   height (equirectangular, globe, polar,\n"
-            "                                   azimuthal, gnomonic, great-circle)\n"
-            "  --size WIDTHxHEIGHT              the picture's size (default 1920x1080;\n"
-            "                                   1280x720 for --animate, whose .webm and\n"
-            "                                   .mp4 sizes must be even)\n"
-            "  --graticule                      draw meridians and parallels every 30\n"
-            "                                   degrees, tropics and polar circles dotted\n"
-            "  --range MIN,MAX                  colour values from MIN to MAX instead of\n"
-            "                                   the product's own range\n"
-            "  --scale log|linear               spread the colours logarithmically or\n"
-            "                                   linearly over the range\n"
-            "  --palette FILE.cpt               colour with a CPT colour table (RGB\n"
-            "                                   z-slices, B/F/N lines) over its z range,\n"
-            "                                   or stretched over --range\n";
-    text += "\nOptions of " + WordsTaking(ogOverlay) + ":\n";
-    text += "  --overlay FILE                   draw the lines of FILE (a GPX track, a\n"
-            "                                   text line file, a shoreline or boundary\n"
-            "                                   file) over the product; may be repeated\n";
-    text += "\nOptions of " + WordsTaking(ogAnimate) + ":\n";
-    text += "  --fps N                          frames per second, from 1 to 30 (default 10)\n";
-    text += "\nOptions of " + WordsTaking(ogCompare) + ":\n";
-    text += "  --compare OTHER                  also compare PRODUCT with OTHER cell by\n"
-            "                                   cell, a finer grid first averaged onto\n"
-            "                                   the coarser one\n"
-            "  --operation OP                   difference (PRODUCT - OTHER), ratio,\n"
-            "                                   log-ratio or percent (default: log-ratio\n"
-            "                                   for a logarithmic variable, else difference)\n";
-    text += "\nOptions of " + WordsTaking(ogComposite) + ":\n";
-    text += "  --method NAME                    how each cell's valid values are reduced:\n"
-            "                                   mean, geometric-mean (of the values above\n"
-            "                                   zero only), min, max or count; the\n"
-            "                                   variable count holds how many values each\n"
-            "                                   cell's result comes from\n";
-    // One block while the same commands take both groups.
-    if (WordsTaking(ogRegion) != WordsTaking(ogCompare))
-        text += "\nOptions of " + WordsTaking(ogRegion) + ":\n";
-    text += "  --region WEST,SOUTH,EAST,NORTH   the cells whose centres lie in this box\n"
-            "                                   (degrees, edges included; WEST above EAST\n"
-            "                                   crosses the antimeridian; longitudes\n"
-            "                                   -180..360 are taken modulo 360): --info\n"
-            "                                   also describes them (counts, minimum,\n"
-            "                                   maximum, mean, mean weighted by cell area,\n"
-            "                                   geometric mean for a logarithmic variable,\n"
-            "                                   median and the 5th, 25th, 75th and 95th\n"
-            "                                   percentiles); --composite and --export\n"
-            "                                   write only them, a box across the seam of\n"
-            "                                   a global grid as one grid running on past\n"
-            "                                   it\n"
-            "\n"
+    text += OptionsUsage();
+    text += "\n"
             "PRODUCT is a Level-3 mapped product: a netCDF file (.nc), a raw L3m file, or\n"
             "either compressed as .bz2, which is decompressed once into a \".hdf4\" twin\n"
             "beside it.\n"
             "Exit status of ";
-    text += WordsTaking(~0u) + ":\n0 on success, 1 on any failure, whose message goes to standard error,\n"
+    text += WordsTaking([](const TCommand&) { return true; }) +
+            ":\n0 on success, 1 on any failure, whose message goes to standard error,\n"
             "2 for arguments that make no sense. --series succeeds when it writes a row,\n"
             "--animate when it writes a frame.\n";
     return text;

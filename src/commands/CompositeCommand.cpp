@@ -293,7 +293,6 @@ const TCommand CompositeCommandEntry{
     "PRODUCT, that carries a time, cell by\n"
     "cell to one netCDF-4 product OUT.nc,\n"
     "with the number of values of each cell\n",
-    ogVariable | ogRegion | ogComposite,
     Positional,
     -2,
     "--composite takes OUT.nc and a FOLDER or one or more PRODUCTs",

@@ -96,7 +96,6 @@ const TCommand ExportCommandEntry{
     "latitude,longitude,value of the valid cells\n"
     "(only with --region); with --region, the\n"
     "cells whose centres lie in it\n",
-    ogVariable | ogRegion,
     Positional,
     2,
     "--export takes OUT and PRODUCT",
@@ -114,7 +113,6 @@ const TCommand PictureExportCommandEntry{
     "overlay of the product's grid with its legend\n"
     "on the screen; with --region, the product's\n"
     "grid cut to the region\n",
-    ogVariable | ogView | ogOverlay | ogRegion | ogPicture,
     Positional,
     2,
     "--export takes OUT and PRODUCT",

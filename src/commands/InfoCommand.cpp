@@ -107,7 +107,6 @@ const TCommand InfoCommandEntry{
     "--compare, the figures of PRODUCT against\n"
     "OTHER; with --region, the figures of the\n"
     "cells in a box of latitude and longitude\n",
-    ogVariable | ogCompare | ogRegion,
     Positional,
     1,
     "--info takes one PRODUCT",

@@ -44,7 +44,6 @@ const TCommand RenderCommandEntry{
     "boundary lines and legend) into OUT.png,\n"
     "without a window or display; with --compare,\n"
     "the change from OTHER to PRODUCT\n",
-    ogVariable | ogView | ogOverlay | ogCompare,
     Positional,
     2,
     "--render takes OUT.png and PRODUCT",

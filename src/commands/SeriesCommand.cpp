@@ -122,7 +122,6 @@ const TCommand SeriesCommandEntry{
     "the value at LON,LAT in each product of\n"
     "FOLDER, or of the PRODUCTs, that carries a\n"
     "time, in time order, as CSV\n",
-    ogVariable,
     Positional,
     -2,
     "--series takes LON,LAT and a FOLDER or one or more PRODUCTs",

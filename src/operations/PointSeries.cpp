@@ -74,15 +74,15 @@ std::optional<TSeriesFailure> ReadValue(const TSequenceEntry& entry, double lati
     } catch (const ELoadCancelled&) {
         throw;
     } catch (const std::exception& error) {
-        return TSeriesFailure{entry.Path, error.what(), ReasonOf(error)};
+        return TSeriesFailure{entry.Path, error.what(), ReasonOf(error), entry.Time};
     }
     const TReadResult& read = point->Read;
     if (!read.Notice.empty())
-        return TSeriesFailure{entry.Path, read.Notice, read.NoticeReason};
+        return TSeriesFailure{entry.Path, read.Notice, read.NoticeReason, entry.Time};
     const TProductModel& model = *read.Model;
     if (model.Rows <= 0 || model.Columns <= 0)
         return TSeriesFailure{entry.Path, entry.Path + ": no raster to read: the file is too small to hold a product grid.",
-                              ProductLayout::NoGridReason()};
+                              ProductLayout::NoGridReason(), entry.Time};
     const TPointCell& cell = point->Cell;
     value.Entry = entry;
     value.Inside = cell.Inside;

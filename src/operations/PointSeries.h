@@ -31,6 +31,9 @@ struct TSeriesFailure {
     std::string Path;
     std::string Message;
     std::string Reason;
+    // The product's period, from its name: where the failure stands in the
+    // series, so that a chart breaks its line there.
+    TTimeCoverage Time;
 };
 
 struct TPointSeries {

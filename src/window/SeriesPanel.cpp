@@ -63,21 +63,36 @@ bool Plotted(const TSeriesValue& value, bool logarithmic)
     return value.Value && std::isfinite(*value.Value) && (!logarithmic || *value.Value > 0);
 }
 
-// Runs of values with no missing one between them: a gap in the series is
-// a gap in the line, never a line drawn across it.
-std::vector<std::vector<QPointF>> Segments(const std::vector<TSeriesValue>& values, bool logarithmic)
+// Runs of values with no missing one between them: a gap in the series, a
+// missing value or a product that could not be read, is a gap in the line,
+// never a line drawn across it.
+std::vector<std::vector<QPointF>> Segments(const TPointSeries& series, bool logarithmic)
 {
+    // Every place of the series on the time axis, the failures' among the
+    // values'; a failure at the time of a value comes first, so that the
+    // line breaks before it.
+    struct TPlace {
+        double Time;
+        std::optional<double> Value;
+    };
+    std::vector<TPlace> places;
+    for (const TSeriesFailure& failure : series.Failures)
+        places.push_back({MiddleTime(failure.Time), std::nullopt});
+    for (const TSeriesValue& value : series.Values)
+        places.push_back({MiddleTime(value.Entry.Time),
+                          Plotted(value, logarithmic) ? std::optional<double>(*value.Value) : std::nullopt});
+    std::stable_sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) { return a.Time < b.Time; });
     std::vector<std::vector<QPointF>> segments;
     bool open = false;
-    for (const TSeriesValue& value : values) {
-        if (!Plotted(value, logarithmic)) {
+    for (const TPlace& place : places) {
+        if (!place.Value) {
             open = false;
             continue;
         }
         if (!open)
             segments.emplace_back();
         open = true;
-        segments.back().emplace_back(MiddleTime(value.Entry.Time), double(*value.Value));
+        segments.back().emplace_back(place.Time, *place.Value);
     }
     return segments;
 }
@@ -330,7 +345,7 @@ bool SeriesPanel::ReadProduct(TJob& job, const TSeriesRequest& request, std::siz
     } catch (const ELoadCancelled&) {
         return false;
     } catch (const std::exception& error) {
-        part.Failures.push_back({entry.Path, error.what(), ReasonOf(error)});
+        part.Failures.push_back({entry.Path, error.what(), ReasonOf(error), entry.Time});
     }
     QMetaObject::invokeMethod(
         this,
@@ -464,7 +479,7 @@ void SeriesPanel::Plot()
     FitValueAxis(*valueAxis, values, logarithmic);
 
     const QColor colour(0x1f, 0x5f, 0xa8);
-    const std::vector<std::vector<QPointF>> segments = Segments(values, logarithmic);
+    const std::vector<std::vector<QPointF>> segments = Segments(FSeries, logarithmic);
     std::size_t plotted = 0;
     for (const std::vector<QPointF>& points : segments)
         plotted += points.size();

@@ -29,6 +29,8 @@ namespace {
 
 constexpr double Fill = -32767;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
+// A day whose product cannot be read at all.
+const double Unreadable = -std::numeric_limits<double>::infinity();
 // The point lies in the first cell of every product's 2 x 4 global grid.
 constexpr double PointLat = 50, PointLon = -150;
 
@@ -40,6 +42,11 @@ std::string WriteDay(const TempDir& dir, int day, double atPoint)
     std::snprintf(name, sizeof name, "day%02d.nc", day);
     std::snprintf(start, sizeof start, "2003-01-%02dT00:00:00Z", day);
     std::snprintf(end, sizeof end, "2003-01-%02dT23:59:59Z", day);
+    if (atPoint == Unreadable) {
+        const std::string path = dir.File(name);
+        std::ofstream(path, std::ios::binary) << "not a product";
+        return path;
+    }
     const std::vector<double> values = {std::isnan(atPoint) ? Fill : atPoint, 1, 2, 3, 4, 5, 6, 7};
     nf::File file = nf::Grid(2, 4, {"chlor_a", NC_FLOAT, {}, values, {nf::Number("_FillValue", NC_FLOAT, {Fill})}});
     file.Globals = {nf::Text("time_coverage_start", start), nf::Text("time_coverage_end", end)};
@@ -118,6 +125,7 @@ TEST(SeriesPanel, MissingValuesBreakTheLineIntoSegments)
         {"gap at the end", {0.5, 1.5, NaN}, true, {{0.5, 1.5}}, true},
         {"nothing but gaps", {NaN, NaN, NaN}, true, {}, true},
         {"two gaps", {0.5, NaN, 2.5, NaN, 4.5}, true, {{0.5}, {2.5}, {4.5}}, true},
+        {"a product that cannot be read", {0.5, 1.5, Unreadable, 3.5}, true, {{0.5, 1.5}, {3.5}}, true},
         {"zero on a logarithmic variable", {0.5, 0, 2.5}, true, {{0.5, 0, 2.5}}, false},
         {"linear variable", {-1.5, NaN, 2.5}, false, {{-1.5}, {2.5}}, false},
     };
@@ -131,7 +139,8 @@ TEST(SeriesPanel, MissingValuesBreakTheLineIntoSegments)
         panel.Start(Request(Sequence(paths), c.logarithmic));
         WaitForReading(panel);
         EXPECT_FALSE(panel.Cancelled());
-        EXPECT_EQ(panel.Series().Values.size(), c.atPoint.size()) << "a missing value keeps its place";
+        EXPECT_EQ(panel.Series().Values.size() + panel.Series().Failures.size(), c.atPoint.size())
+            << "a missing value keeps its place";
         EXPECT_EQ(Lines(panel), c.lines);
         const auto axes = panel.ChartDisplay->chart()->axes(Qt::Vertical);
         ASSERT_EQ(axes.size(), 1);

@@ -7,7 +7,14 @@ using namespace quorin;
 
 TEST(FileNames, SplitsEveryKindOfPathAlike)
 {
-    struct Case { const char* path; const char* folder; const char* name; const char* stem; const char* extension; const char* lower; };
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+        const char* stem;
+        const char* extension; // ExtensionOf: with its dot, in its case
+        const char* lower;     // LowerExtension: without it, lower case
+    };
     const Case cases[] = {
         {"/d/x.tif", "/d", "x.tif", "x", ".tif", "tif"},
         {"x.TIF", ".", "x.TIF", "x", ".TIF", "tif"},

@@ -157,19 +157,33 @@ const TOutputFormat* FormatOfFilter(const std::string& filter)
     return nullptr;
 }
 
-TExportTarget ResolveExportName(const std::string& typed, const TOutputFormat* chosen)
+namespace {
+
+TExportTarget ResolveName(const std::string& typed, const TOutputFormat* chosen,
+                          std::initializer_list<TOutputKind> offered)
 {
-    const std::initializer_list<TOutputKind> Offered = {TOutputKind::Values, TOutputKind::Picture};
     const std::string name = FileNamePart(typed);
-    if (const TOutputFormat* named = FormatNamedBy(LowerExtension(typed), Offered, chosen); named && !name.empty())
+    if (const TOutputFormat* named = FormatNamedBy(LowerExtension(typed), offered, chosen); named && !name.empty())
         return {typed, named, ""};
-    if (chosen && !name.empty() && Among(chosen->Kind, Offered)) {
+    if (chosen && !name.empty() && Among(chosen->Kind, offered)) {
         // "may." asks for the extension as much as "may" does.
         const std::string dot = name.back() == '.' ? "" : ".";
         return {typed + dot + chosen->Extension(), chosen, ""};
     }
     return {"", nullptr,
-            "Quorin writes " + ExtensionList(Offered) + " files; the name's extension or the type chosen says which."};
+            "Quorin writes " + ExtensionList(offered) + " files; the name's extension or the type chosen says which."};
+}
+
+} // namespace
+
+TExportTarget ResolveExportName(const std::string& typed, const TOutputFormat* chosen)
+{
+    return ResolveName(typed, chosen, {TOutputKind::Values, TOutputKind::Picture});
+}
+
+TExportTarget ResolveAnimationName(const std::string& typed, const TOutputFormat* chosen)
+{
+    return ResolveName(typed, chosen, {TOutputKind::Animation});
 }
 
 std::string DefaultExportName(const std::string& productPath, const TOutputFormat& format)

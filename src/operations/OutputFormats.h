@@ -84,6 +84,8 @@ struct TExportTarget {
 // appended. Only a name that is no file name, or one without a known
 // extension when no type was chosen, is refused, with every format listed.
 TExportTarget ResolveExportName(const std::string& typed, const TOutputFormat* chosen);
+// The same among the animation formats, for the animation's dialog.
+TExportTarget ResolveAnimationName(const std::string& typed, const TOutputFormat* chosen);
 
 // The name an export of the product at `productPath` is offered under, as
 // `format`: the product's own name without what merely packs or encodes it

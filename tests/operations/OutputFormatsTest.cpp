@@ -145,6 +145,28 @@ TEST(OutputFormats, ATypedNameResolvesToAPathAndAFormat)
     }
 }
 
+TEST(OutputFormats, AnAnimationsNameResolvesAmongAnimationsAlone)
+{
+    const TOutputFormat& webm = Row("WebM videos (*.webm)");
+    struct Case { const char* typed; const TOutputFormat* chosen; const char* path; };
+    const Case cases[] = {
+        {"/d/clip", &webm, "/d/clip.webm"},
+        {"/d/clip.MP4", &webm, "/d/clip.MP4"},
+        {"/d/clip.tif", &webm, "/d/clip.tif.webm"},
+        {"/d/clip.gif", nullptr, "/d/clip.gif"},
+        {"/d/clip.tif", nullptr, ""},
+        {"/d/clip", &Row(ValuesTif), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const TExportTarget target = ResolveAnimationName(c.typed, c.chosen);
+        EXPECT_EQ(target.Path, c.path);
+        EXPECT_EQ(target.Problem.empty(), *c.path != 0) << target.Problem;
+        if (*c.path)
+            EXPECT_EQ(AnimationFormatOf(target.Path), std::get<TAnimationFormat>(target.Format->Writer));
+    }
+}
+
 TEST(OutputFormats, TheOfferedNameKeepsWhatTellsProductsApart)
 {
     struct Case { const char* product; const char* filter; const char* name; };

@@ -6,41 +6,9 @@
 
 #include "Bitmap.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace quorin {
 
 namespace {
-
-constexpr const char* KnownExtensions = ".gif, .webm or .mp4";
-
-enum class TAnimationFormat { Gif, WebM, Mp4 };
-
-std::string LowerExtension(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return extension;
-}
-
-TAnimationFormat FormatOf(const std::string& path)
-{
-    const std::string extension = LowerExtension(path);
-    if (extension == ".gif")
-        return TAnimationFormat::Gif;
-    if (extension == ".webm")
-        return TAnimationFormat::WebM;
-    if (extension == ".mp4")
-        return TAnimationFormat::Mp4;
-    FailAnimation("Cannot write the animation " + path,
-                  "Its extension names no known animation format: use " + std::string(KnownExtensions));
-}
 
 // GIF sizes are 16-bit; the video encoders take far more, but a frame that
 // large is no view anyway.
@@ -91,19 +59,14 @@ void CheckSettings(const std::string& path, const TAnimationSettings& settings, 
 
 } // namespace
 
-std::string AnimationSizeProblem(const std::string& path, std::int32_t width, std::int32_t height)
+std::string AnimationSizeProblem(TAnimationFormat format, std::int32_t width, std::int32_t height)
 {
-    const std::string extension = LowerExtension(path);
-    if (extension == ".webm")
-        return VideoSizeProblem(TAnimationFormat::WebM, width, height);
-    if (extension == ".mp4")
-        return VideoSizeProblem(TAnimationFormat::Mp4, width, height);
-    return {};
+    return format == TAnimationFormat::Gif ? std::string() : VideoSizeProblem(format, width, height);
 }
 
-std::unique_ptr<TAnimationWriter> OpenAnimation(const std::string& path, TAnimationSettings settings)
+std::unique_ptr<TAnimationWriter> OpenAnimation(const std::string& path, TAnimationFormat format,
+                                                TAnimationSettings settings)
 {
-    const TAnimationFormat format = FormatOf(path);
     CheckSettings(path, settings, format);
     switch (format) {
     case TAnimationFormat::Gif:

@@ -10,6 +10,10 @@ namespace quorin {
 
 class TBitmap;
 
+// The kinds of animation file a writer makes. Which extension names which
+// is the output formats' registry's business, above this library.
+enum class TAnimationFormat { Gif, WebM, Mp4 };
+
 struct TAnimationSettings {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
@@ -31,19 +35,19 @@ public:
     virtual void Finish() = 0;
 };
 
-// The writer for the format `path`'s extension names, in any case: .gif,
-// .webm (VP9) or .mp4 (H.264). EAnimationFailed, before anything is
-// written, for another extension, invalid settings (no size, odd sizes for
-// a video, a rate outside 1 to 30), an encoder this system lacks or a
-// folder that refuses the file.
-std::unique_ptr<TAnimationWriter> OpenAnimation(const std::string& path, TAnimationSettings settings);
+// The writer of `format` into `path`: a GIF, WebM (VP9) or MP4 (H.264).
+// EAnimationFailed, before anything is written, for invalid settings (no
+// size, odd sizes for a video, a rate outside 1 to 30), an encoder this
+// system lacks or a folder that refuses the file.
+std::unique_ptr<TAnimationWriter> OpenAnimation(const std::string& path, TAnimationFormat format,
+                                                TAnimationSettings settings);
 
-// Why frames of width x height cannot go into an animation at `path` (its
-// extension names the format); "" when they can. Videos need even sides,
+// Why frames of width x height cannot go into an animation of `format`; ""
+// when they can. Videos need even sides,
 // and no more than the largest frame of their codec's highest level, which
 // players are built for: H.264 139,264 macroblocks of 16 x 16 pixels and a
 // side of 1,055 of them; VP9 35,651,584 pixels and a side of 16,384.
-std::string AnimationSizeProblem(const std::string& path, std::int32_t width, std::int32_t height);
+std::string AnimationSizeProblem(TAnimationFormat format, std::int32_t width, std::int32_t height);
 
 // For the writers: EAnimationFailed when the writer at `path` is `closed`
 // (finished, or spoilt by a failed write), or when `frame` is not of the

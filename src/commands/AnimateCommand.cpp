@@ -6,6 +6,7 @@
 #include "AtomicFile.h"
 #include "CommandLine.h"
 #include "LineOverlays.h"
+#include "OutputFormats.h"
 #include "ScaleLoading.h"
 #include "CommandTable.h"
 #include "StreamFeedback.h"
@@ -13,9 +14,6 @@
 #include "ProductSequence.h"
 #include "SequenceAnimation.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -28,24 +26,17 @@ namespace {
 // A picture a video can take, when --size does not say.
 constexpr TPictureSize DefaultSize{1280, 720};
 
-std::string LowerExtension(const std::string& path)
-{
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return extension;
-}
-
 // Why the output and the size make no sense together; "" when they do.
 std::string RefusedOutput(const std::string& output, const TPictureSize& size)
 {
-    const std::string extension = LowerExtension(output);
-    if (extension != ".gif" && extension != ".webm" && extension != ".mp4")
-        return "--animate writes a .gif, .webm or .mp4 file, not " + output;
-    if (extension != ".gif" && (size.Width % 2 != 0 || size.Height % 2 != 0))
-        return "a " + extension + " animation's sizes must be even, not " + std::to_string(size.Width) + "x" +
-               std::to_string(size.Height);
-    return AnimationSizeProblem(output, size.Width, size.Height);
+    const TOutputFormat* format = OutputFormatOf(output, TOutputKind::Animation);
+    if (!format)
+        return "--animate writes a " + ExtensionList({TOutputKind::Animation}) + " file, not " + output;
+    const TAnimationFormat writer = std::get<TAnimationFormat>(format->Writer);
+    if (writer != TAnimationFormat::Gif && (size.Width % 2 != 0 || size.Height % 2 != 0))
+        return "a ." + std::string(format->Extension()) + " animation's sizes must be even, not " +
+               std::to_string(size.Width) + "x" + std::to_string(size.Height);
+    return AnimationSizeProblem(writer, size.Width, size.Height);
 }
 
 int Refuse(const std::string& message, std::ostream& errors)

@@ -9,6 +9,7 @@
 #include "CompositeAccumulator.h"
 #include "CompositeFile.h"
 #include "CompositeRecognition.h"
+#include "OutputFormats.h"
 #include "StreamFeedback.h"
 #include "ProductError.h"
 #include "ProductProgress.h"
@@ -16,7 +17,6 @@
 #include "ProductTime.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -34,15 +34,6 @@ int Refuse(const std::string& message, std::ostream& errors)
 {
     errors << "quorin: " << message << "\n" << UsageText();
     return 2;
-}
-
-bool EndsInNc(const std::string& path)
-{
-    if (path.size() < 4)
-        return false;
-    std::string end = path.substr(path.size() - 3);
-    std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return end == ".nc" && path[path.size() - 4] != '/';
 }
 
 std::string Figure(double value)
@@ -236,7 +227,7 @@ void RefuseOverwritingInputs(const std::string& output, const std::vector<std::s
 int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
 {
     const std::string output = line.Positional.front();
-    if (!EndsInNc(output))
+    if (ExportFormatOf(output) != TExportFormat::NetCdf)
         return Refuse("--composite writes a netCDF file ending in .nc, not " + output, errors);
     if (!line.Method)
         return Refuse(std::string("--composite needs --method, one of: ") + CompositeMethodNames(), errors);

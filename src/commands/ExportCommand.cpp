@@ -6,6 +6,7 @@
 #include "CellsCutShort.h"
 #include "CommandLine.h"
 #include "LineOverlays.h"
+#include "OutputFormats.h"
 #include "ProductOpening.h"
 #include "StreamFeedback.h"
 #include "ExportCells.h"
@@ -16,7 +17,6 @@
 #include "ProductError.h"
 #include "ProductProgress.h"
 
-#include <cctype>
 #include <ostream>
 
 namespace quorin {
@@ -125,10 +125,8 @@ bool ExportsPicture(const std::vector<std::string>& arguments)
     for (const std::string& argument : arguments) {
         if (argument == "--rgb")
             return true;
-        std::string lower = argument;
-        for (char& c : lower)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".kmz") == 0)
+        // A picture format that no values format shares: a .kmz.
+        if (OutputFormatOf(argument, TOutputKind::Picture) && !OutputFormatOf(argument, TOutputKind::Values))
             return true;
     }
     return false;

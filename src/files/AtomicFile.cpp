@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AtomicFile.h"
 
+#include "FileNames.h"
 #include "StreamTargets.h"
 #include "Temporaries.h"
 
@@ -35,12 +36,6 @@ constexpr const char* TemporaryPrefix = ".quorin-";
     } catch (...) {
         std::throw_with_nested(EFileNotWritten("Cannot write " + path));
     }
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 // What a target that is a symbolic link names: the link stays a link, and
@@ -153,7 +148,7 @@ bool TAtomicFile::OpenStraight()
 void TAtomicFile::CreateTemporary()
 {
     FReplaced = FileReplacedBy(FTarget);
-    std::string folder = FolderOf(FReplaced);
+    std::string folder = FolderPart(FReplaced);
     RemoveAbandonedTemporaries(folder, TemporaryPrefix);
     if (folder.back() != '/')
         folder += '/';
@@ -220,7 +215,7 @@ void TAtomicFile::Commit()
     // run's holds until it has its final name. The bytes are durable
     // already: the close cannot lose them any more.
     ::close(std::exchange(FHandle, -1));
-    SyncFolder(FolderOf(FReplaced), FSync);
+    SyncFolder(FolderPart(FReplaced), FSync);
 }
 
 } // namespace quorin

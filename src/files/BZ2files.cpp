@@ -3,6 +3,7 @@
 
 #include "AtomicFile.h"
 #include "BZ2Parallel.h"
+#include "FileNames.h"
 #include "BZ2Sequential.h"
 #include "FileStream.h"
 
@@ -124,11 +125,7 @@ void CopyModificationTime(const std::string& inputPath, const std::string& outpu
 
 std::string BZ2OutputPath(const std::string& inputPath)
 {
-    const auto slash = inputPath.find_last_of('/');
-    const auto dot = inputPath.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return inputPath;
-    return inputPath.substr(0, dot);
+    return ChangeExtension(inputPath, "");
 }
 
 bool DecompressBZ2File(const std::string& inputPath, const TBZ2Options& options)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MapFiles.h"
 
+#include "FileNames.h"
 #include "ShrinkGuard.h"
 
 #include <cerrno>
@@ -42,12 +43,6 @@ int CreationFlags(std::uint8_t disposition)
     case 4: return O_TRUNC;
     default: return 0;
     }
-}
-
-std::string BaseName(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The whole file, now and as it grows: a record lock past the end still
@@ -104,7 +99,7 @@ void WriteResizeWarning(const std::string& text, const std::string& caption)
 }
 
 TMapStream::TMapStream(const std::string& fileName)
-    : FFileName(fileName), FMapName(fileName.empty() ? kSharedName : BaseName(fileName))
+    : FFileName(fileName), FMapName(fileName.empty() ? kSharedName : FileNamePart(fileName))
 {
 }
 

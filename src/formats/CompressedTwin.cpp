@@ -38,15 +38,9 @@ constexpr const char* SizeAttribute = "user.quorin.compressed-size";
 // The longest name a folder entry may have on the file systems we meet.
 constexpr std::size_t NameLimit = NAME_MAX;
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 std::string FolderWithSlash(const std::string& path)
 {
-    std::string folder = FolderOf(path);
+    std::string folder = FolderPart(path);
     if (folder.back() != '/')
         folder += '/';
     return folder;
@@ -237,7 +231,7 @@ std::string TwinPath(const std::string& compressedPath)
 
 void RemoveStaleTemporaries(const std::string& twinPath)
 {
-    RemoveAbandonedTemporaries(FolderOf(twinPath), FileNamePart(TemporaryPrefix(twinPath)));
+    RemoveAbandonedTemporaries(FolderPart(twinPath), FileNamePart(TemporaryPrefix(twinPath)));
 }
 
 std::string CurrentTwin(const std::string& compressedPath, const TTwinCache& cache)

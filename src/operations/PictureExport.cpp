@@ -7,7 +7,6 @@
 #include "ScaleLoading.h"
 #include "StreamFeedback.h"
 #include "ExportCells.h"
-#include "ExportFormat.h"
 #include "KmzDescription.h"
 #include "KmzExport.h"
 #include "KmzPictureAlpha.h"
@@ -19,25 +18,11 @@
 #include "ViewGeoreference.h"
 #include "ZelMapping.h"
 
-#include <cctype>
 #include <ostream>
 
 namespace quorin {
 
 namespace {
-
-std::string LowerExtension(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const auto dot = name.find_last_of('.');
-    if (dot == std::string::npos || dot == 0)
-        return "";
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
 
 void WriteKmzPicture(const TProductModel& model, const TExportCells& cells, const TViewOverlays& drawn,
                      const TScaleChoice& scale, TAtomicFile& file, TLoadFeedback* feedback)
@@ -84,21 +69,11 @@ void WriteGeoTiffPicture(const TProductModel& model, const TRenderRequest& view,
 
 } // namespace
 
-std::optional<TPictureFormat> PictureFormatOf(const std::string& output)
-{
-    const std::optional<TExportFormat> values = ExportFormatOf(output);
-    if (values == TExportFormat::GeoTiff)
-        return TPictureFormat::GeoTiff;
-    if (!values && LowerExtension(output) == "kmz")
-        return TPictureFormat::Kmz;
-    return std::nullopt;
-}
-
 std::string PictureExportProblem(const std::string& output, const TRenderRequest& view, bool cut)
 {
     const std::optional<TPictureFormat> format = PictureFormatOf(output);
     if (!format)
-        return "a picture export writes .tif, .tiff (with --rgb) or .kmz, not " + output;
+        return "a picture export writes " + ExtensionList({TOutputKind::Picture}, true) + ", not " + output;
     if (*format == TPictureFormat::Kmz && !view.Native())
         return "a .kmz holds the product's own longitude and latitude grid: --projection, --centre, --span and "
                "--size are not for it";

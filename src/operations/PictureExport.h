@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+// The picture formats by name (PictureFormatOf) come with the export.
+#include "OutputFormats.h"
+#include "PictureFormat.h"
 #include "RenderRequest.h"
 #include "ProductModel.h"
 #include "RegionStatistics.h"
@@ -23,14 +26,6 @@ class EPictureNotSensible : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// The files a picture export writes, by the output's extension.
-enum class TPictureFormat : std::uint8_t {
-    GeoTiff, // .tif, .tiff: RGBA bytes in the view's own projection
-    Kmz,     // .kmz: a ground overlay on longitude and latitude, and its legend
-};
-
-std::optional<TPictureFormat> PictureFormatOf(const std::string& output);
 
 // Why a picture of `view` (cut to a region when `cut`) makes no sense as
 // `output`, in one line; "" when it does. A .kmz lies on longitude and

@@ -8,6 +8,7 @@
 #include "FrameLegend.h"
 #include "LoadFeedback.h"
 #include "ModelColours.h"
+#include "OutputFormats.h"
 #include "ProductError.h"
 #include "ProductLayout.h"
 #include "ProductModel.h"
@@ -95,7 +96,7 @@ bool TSequenceAnimation::Add(const TSequenceEntry& entry, TLoadFeedback& feedbac
     if (!frame)
         return false;
     if (!FWriter)
-        FWriter = OpenAnimation(FOutput, {FLook.Size.Width, FLook.Size.Height, FLook.FramesPerSecond});
+        FWriter = OpenAnimation(FOutput, AnimationFormatFor(FOutput), {FLook.Size.Width, FLook.Size.Height, FLook.FramesPerSecond});
     FWriter->AddFrame(*frame);
     ++FFrames;
     return true;

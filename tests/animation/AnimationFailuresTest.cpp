@@ -48,34 +48,34 @@ void FillNoise(TBitmap& bitmap, int width, int height, std::uint32_t seed)
     }
 }
 
-const char* const Formats[] = {"clip.gif", "clip.webm", "clip.mp4"};
+struct TNamedFormat { const char* name; TAnimationFormat format; };
+const TNamedFormat Formats[] = {{"clip.gif", TAnimationFormat::Gif},
+                                {"clip.webm", TAnimationFormat::WebM},
+                                {"clip.mp4", TAnimationFormat::Mp4}};
 
 } // namespace
 
 TEST(AnimationFailures, RefusedBeforeAnythingIsWritten)
 {
-    struct Case { const char* name; TAnimationSettings settings; const char* reasonPart; };
+    constexpr TAnimationFormat Gif = TAnimationFormat::Gif, WebM = TAnimationFormat::WebM, Mp4 = TAnimationFormat::Mp4;
+    struct Case { const char* name; TAnimationFormat format; TAnimationSettings settings; const char* reasonPart; };
     const Case cases[] = {
-        {"clip.avi", {64, 48, 10}, ".gif, .webm or .mp4"},
-        {"clip", {64, 48, 10}, ".gif, .webm or .mp4"},
-        {"gif", {64, 48, 10}, ".gif, .webm or .mp4"},
-        {"clip.gif.part", {64, 48, 10}, ".gif, .webm or .mp4"},
-        {"clip.webm", {65, 48, 10}, "even"},
-        {"clip.mp4", {64, 47, 10}, "even"},
-        {"clip.gif", {0, 48, 10}, "no size"},
-        {"clip.mp4", {64, 0, 10}, "no size"},
-        {"clip.gif", {70000, 48, 10}, "65535"},
-        {"clip.gif", {64, 48, 0}, "1 to 30"},
-        {"clip.webm", {64, 48, 31}, "1 to 30"},
-        {"clip.mp4", {64, 48, -1}, "1 to 30"},
-        {"missing/clip.gif", {64, 48, 10}, "No such file or directory"},
-        {"missing/clip.webm", {64, 48, 10}, "No such file or directory"},
-        {"missing/clip.mp4", {64, 48, 10}, "No such file or directory"},
+        {"clip.webm", WebM, {65, 48, 10}, "even"},
+        {"clip.mp4", Mp4, {64, 47, 10}, "even"},
+        {"clip.gif", Gif, {0, 48, 10}, "no size"},
+        {"clip.mp4", Mp4, {64, 0, 10}, "no size"},
+        {"clip.gif", Gif, {70000, 48, 10}, "65535"},
+        {"clip.gif", Gif, {64, 48, 0}, "1 to 30"},
+        {"clip.webm", WebM, {64, 48, 31}, "1 to 30"},
+        {"clip.mp4", Mp4, {64, 48, -1}, "1 to 30"},
+        {"missing/clip.gif", Gif, {64, 48, 10}, "No such file or directory"},
+        {"missing/clip.webm", WebM, {64, 48, 10}, "No such file or directory"},
+        {"missing/clip.mp4", Mp4, {64, 48, 10}, "No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir folder;
-        const std::string reason = ReasonOfFailure([&] { OpenAnimation(folder.File(c.name), c.settings); });
+        const std::string reason = ReasonOfFailure([&] { OpenAnimation(folder.File(c.name), c.format, c.settings); });
         EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
         EXPECT_TRUE(FolderEmpty(folder));
     }
@@ -83,11 +83,11 @@ TEST(AnimationFailures, RefusedBeforeAnythingIsWritten)
 
 TEST(AnimationFailures, NothingIsLeftWithoutFinish)
 {
-    for (const char* name : Formats) {
+    for (const auto& [name, format] : Formats) {
         SCOPED_TRACE(name);
         TempDir folder;
         {
-            auto writer = OpenAnimation(folder.File(name), {64, 48, 10});
+            auto writer = OpenAnimation(folder.File(name), format, {64, 48, 10});
             TBitmap frame;
             FillSolid(frame, 64, 48, {10, 20, 30});
             writer->AddFrame(frame);
@@ -104,12 +104,12 @@ TEST(AnimationFailures, NothingIsLeftWithoutFinish)
 
 TEST(AnimationFailures, AFailedWriteHasTheSystemsReasonAndLeavesNothing)
 {
-    for (const char* name : Formats) {
+    for (const auto& [name, format] : Formats) {
         SCOPED_TRACE(name);
         TempDir folder;
         std::string reason;
         {
-            auto writer = OpenAnimation(folder.File(name), {128, 96, 10});
+            auto writer = OpenAnimation(folder.File(name), format, {128, 96, 10});
             const TFileSizeLimit limit(4096);
             reason = ReasonOfFailure([&] {
                 TBitmap frame;
@@ -127,11 +127,11 @@ TEST(AnimationFailures, AFailedWriteHasTheSystemsReasonAndLeavesNothing)
 
 TEST(AnimationFailures, AFinishedWriterTakesNothingMoreAndKeepsItsFile)
 {
-    for (const char* name : Formats) {
+    for (const auto& [name, format] : Formats) {
         SCOPED_TRACE(name);
         TempDir folder;
         const std::string path = folder.File(name);
-        auto writer = OpenAnimation(path, {64, 48, 10});
+        auto writer = OpenAnimation(path, format, {64, 48, 10});
         TBitmap frame;
         FillSolid(frame, 64, 48, {10, 20, 30});
         writer->AddFrame(frame);
@@ -151,7 +151,7 @@ TEST(AnimationFailures, AFrameThatFailedToBeWrittenSpoilsTheFile)
 {
     TempDir folder;
     const std::string path = folder.File("clip.gif");
-    auto writer = OpenAnimation(path, {128, 96, 10});
+    auto writer = OpenAnimation(path, TAnimationFormat::Gif, {128, 96, 10});
     TBitmap frame;
     FillNoise(frame, 128, 96, 1);
     {

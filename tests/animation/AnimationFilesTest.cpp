@@ -23,9 +23,10 @@ const TRgb SolidColours[] = {{200, 30, 40}, {20, 180, 60}, {40, 50, 210}};
 
 // Three solid frames, then one gradient of far more than 256 colours; the
 // file must not show before Finish, and only it remains after.
-void WriteClip(const TempDir& folder, const std::string& path, const TAnimationSettings& settings)
+void WriteClip(const TempDir& folder, const std::string& path, TAnimationFormat format,
+               const TAnimationSettings& settings)
 {
-    auto writer = OpenAnimation(path, settings);
+    auto writer = OpenAnimation(path, format, settings);
     TBitmap frame;
     for (const TRgb& colour : SolidColours) {
         FillSolid(frame, settings.Width, settings.Height, colour);
@@ -100,17 +101,18 @@ constexpr double VideoMeanTolerance = 8.0;
 
 TEST(AnimationFiles, CarryTheirCodecSizeFrameCountAndRate)
 {
-    struct Case { const char* name; int width, height, fps; const char* codec; };
+    constexpr TAnimationFormat Gif = TAnimationFormat::Gif, WebM = TAnimationFormat::WebM, Mp4 = TAnimationFormat::Mp4;
+    struct Case { const char* name; TAnimationFormat format; int width, height, fps; const char* codec; };
     const Case cases[] = {
-        {"clip.gif", 64, 48, 10, "gif"},  {"CLIP.GIF", 33, 17, 25, "gif"},
-        {"clip.webm", 64, 48, 10, "vp9"}, {"Clip.WebM", 32, 16, 1, "vp9"},
-        {"clip.mp4", 64, 48, 25, "h264"}, {"clip.MP4", 34, 18, 30, "h264"},
+        {"clip.gif", Gif, 64, 48, 10, "gif"},  {"CLIP.GIF", Gif, 33, 17, 25, "gif"},
+        {"clip.webm", WebM, 64, 48, 10, "vp9"}, {"Clip.WebM", WebM, 32, 16, 1, "vp9"},
+        {"clip.mp4", Mp4, 64, 48, 25, "h264"}, {"clip.MP4", Mp4, 34, 18, 30, "h264"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir folder;
         const std::string path = folder.File(c.name);
-        WriteClip(folder, path, {c.width, c.height, c.fps});
+        WriteClip(folder, path, c.format, {c.width, c.height, c.fps});
         auto fields = Probe(path);
         EXPECT_EQ(fields["codec_name"], c.codec);
         EXPECT_EQ(fields["width"], std::to_string(c.width));
@@ -189,7 +191,7 @@ TEST(GifAnimation, LoopsAndKeepsTheExactColoursOfFramesThatHaveFew)
     TempDir folder;
     const std::string path = folder.File("clip.gif");
     constexpr int Width = 40, Height = 30;
-    WriteClip(folder, path, {Width, Height, 10});
+    WriteClip(folder, path, TAnimationFormat::Gif, {Width, Height, 10});
     TGifReader reader(path);
     ASSERT_NE(reader.Gif, nullptr);
     ASSERT_EQ(reader.Gif->ImageCount, 4);
@@ -228,7 +230,7 @@ TEST(GifAnimation, DelaysAddUpToTheRunningTimeAtEveryRate)
         TempDir folder;
         const std::string path = folder.File("clip.gif");
         {
-            auto writer = OpenAnimation(path, {8, 6, fps});
+            auto writer = OpenAnimation(path, TAnimationFormat::Gif, {8, 6, fps});
             TBitmap frame;
             for (int i = 0; i < Frames; ++i) {
                 FillSolid(frame, 8, 6, {i * 30, 0, 0});

@@ -113,9 +113,9 @@ TEST(ExportProgram, RefusalsAndFailuresLeaveNothingBehind)
     struct Case { std::vector<std::string> arguments; int status; std::string errors; };
     const std::vector<Case> cases = {
         {{"--export", out.File("values.png"), product}, 2,
-         "quorin: --export writes .tif, .tiff, .nc or .csv, not " + out.File("values.png") + usage},
+         "quorin: --export writes .tif, .tiff, .nc, .csv or .kmz, not " + out.File("values.png") + usage},
         {{"--export", out.File("values"), product}, 2,
-         "quorin: --export writes .tif, .tiff, .nc or .csv, not " + out.File("values") + usage},
+         "quorin: --export writes .tif, .tiff, .nc, .csv or .kmz, not " + out.File("values") + usage},
         {{"--export", csv, product}, 2, "quorin: a .csv export needs --region WEST,SOUTH,EAST,NORTH" + usage},
         {{"--export", tif, "--region", "10.01,0.01,10.02,0.02", product}, 2,
          "quorin: No cell's centre lies within the region" + usage},

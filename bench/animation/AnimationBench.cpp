@@ -49,13 +49,13 @@ void PaintView(TBitmap& bitmap, int shift)
     }
 }
 
-void AddFrames(benchmark::State& state, const char* name)
+void AddFrames(benchmark::State& state, const char* name, TAnimationFormat format)
 {
     const std::string path = (std::filesystem::temp_directory_path() / name).string();
     TBitmap frames[4];
     for (int i = 0; i < 4; ++i)
         PaintView(frames[i], i);
-    auto writer = OpenAnimation(path, {Width, Height, 10});
+    auto writer = OpenAnimation(path, format, {Width, Height, 10});
     // The video encoders hold up to some 30 frames before they encode the
     // first: filled first, so that the loop times the steady state, not
     // frames that are only queued.
@@ -71,9 +71,9 @@ void AddFrames(benchmark::State& state, const char* name)
     writer.reset();
 }
 
-void BM_AddFrameGif(benchmark::State& state) { AddFrames(state, "quorin-bench.gif"); }
-void BM_AddFrameWebM(benchmark::State& state) { AddFrames(state, "quorin-bench.webm"); }
-void BM_AddFrameMp4(benchmark::State& state) { AddFrames(state, "quorin-bench.mp4"); }
+void BM_AddFrameGif(benchmark::State& state) { AddFrames(state, "quorin-bench.gif", TAnimationFormat::Gif); }
+void BM_AddFrameWebM(benchmark::State& state) { AddFrames(state, "quorin-bench.webm", TAnimationFormat::WebM); }
+void BM_AddFrameMp4(benchmark::State& state) { AddFrames(state, "quorin-bench.mp4", TAnimationFormat::Mp4); }
 
 } // namespace
 

@@ -6,6 +6,7 @@
 // (wall clock; the video encoders work on threads of their own). Medians:
 // --benchmark_repetitions=5 --benchmark_report_aggregates_only.
 #include "AnimationWriter.h"
+#include "OutputFormats.h"
 #include "RenderRequest.h"
 #include "LineOverlays.h"
 #include "StreamFeedback.h"
@@ -86,7 +87,7 @@ void AddFrames(benchmark::State& state, const char* name)
     const TLineOverlays lines({});
     const std::unique_ptr<TBitmap> frame = Draw(*opened.Read.Model, lines);
     const std::string path = (std::filesystem::temp_directory_path() / name).string();
-    auto writer = OpenAnimation(path, {Size.Width, Size.Height, 10});
+    auto writer = OpenAnimation(path, AnimationFormatFor(path), {Size.Width, Size.Height, 10});
     // The encoders hold some 30 frames before the first is encoded.
     for (int i = 0; i < 40; ++i)
         writer->AddFrame(*frame);

@@ -4,17 +4,24 @@
 #include "AtomicFile.h"
 #include "ProductError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <utility>
 
@@ -37,8 +44,8 @@ RegionPanel::RegionPanel(QWidget* parent) : QDockWidget("Region", parent)
     Figures->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Figures->setMinimumHeight(120);
     // Long lines scroll rather than widen the panel over the map.
-    Figures->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Figures->setMinimumWidth(220);
+    Figures->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Figures->setMinimumWidth(FiguresMinimumWidth);
     HistogramDisplay = new RegionHistogramView;
     LabelStatus = new QLabel;
     ProgressWork = new QProgressBar;
@@ -157,6 +164,7 @@ void RegionPanel::Finished(std::uint64_t id, const TFigures& figures)
     FResult = std::move(**figures);
     FDescription = RegionDescription(FRequest.Region, *FRequest.Model, *FResult->Selection);
     Figures->setPlainText(FiguresText());
+    FitFigures();
     HistogramDisplay->ShowHistogram(FResult->Histogram, FResult->Statistics.Missing, FColours);
     LabelStatus->setText(QString("%1 cells").arg(FResult->Statistics.Cells));
     LabelStatus->setToolTip({});
@@ -184,6 +192,22 @@ void RegionPanel::SaveCsv(const QString& fileName) const
     file.Commit();
 }
 
+// The figures are lines of aligned columns: the panel is made wide enough
+// for the longest, up to a share of the screen; beyond it the lines wrap,
+// so that no figure is ever cut off at the right.
+void RegionPanel::FitFigures()
+{
+    const QFontMetrics metrics(Figures->font());
+    int widest = 0;
+    for (const QString& line : Figures->toPlainText().split('\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int chrome = 2 * Figures->frameWidth() + 2 * int(std::ceil(Figures->document()->documentMargin())) +
+                       Figures->verticalScrollBar()->sizeHint().width() + metrics.averageCharWidth();
+    const QScreen* screen = Figures->screen();
+    const int cap = screen ? int(screen->availableGeometry().width() * LargestShareOfScreen) : 800;
+    Figures->setMinimumWidth(std::clamp(widest + chrome, FiguresMinimumWidth, std::max(FiguresMinimumWidth, cap)));
+}
+
 void RegionPanel::AskAndSave()
 {
     QString file = AskSaveFile((Folder.isEmpty() ? QString() : Folder + "/") + "region.csv");
@@ -194,6 +218,8 @@ void RegionPanel::AskAndSave()
     try {
         SaveCsv(file);
         Folder = QFileInfo(file).absolutePath();
+        LabelStatus->setText("Saved " + QFileInfo(file).fileName());
+        LabelStatus->setToolTip(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
     } catch (const std::exception& error) {
         ShowMessageBox(QString::fromStdString(error.what()), QString::fromStdString(ReasonOf(error)));
     }

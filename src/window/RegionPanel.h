@@ -72,6 +72,10 @@ private:
     void Progressed(std::uint64_t job, double fraction);
     void Finished(std::uint64_t job, const TFigures& figures);
     void AskAndSave();
+    void FitFigures();
+    static constexpr int FiguresMinimumWidth = 220;
+    // The widest the figures make the panel, as a share of the screen.
+    static constexpr double LargestShareOfScreen = 0.4;
 
     TRegionRequest FRequest;
     TBarColours FColours;

@@ -14,6 +14,7 @@
 #include <QDateTimeAxis>
 #include <QTimeZone>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -528,6 +529,8 @@ void SeriesPanel::AskAndSave()
     try {
         SaveCsv(file);
         Folder = QFileInfo(file).absolutePath();
+        LabelStatus->setText("Saved " + QFileInfo(file).fileName());
+        LabelStatus->setToolTip(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
     } catch (const std::exception& error) {
         ShowMessageBox(QString::fromStdString(error.what()), QString::fromStdString(ReasonOf(error)));
     }

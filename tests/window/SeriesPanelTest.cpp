@@ -225,7 +225,7 @@ TEST(SeriesPanel, NamesThePointListsFailuresAndSavesTheSeriesCsv)
     EXPECT_EQ(panel.ListFailures->item(2)->text(), "sst.nc: variable sst, not chlor_a");
     EXPECT_TRUE(panel.LabelStatus->text().contains("4 of 4 products read")) << panel.LabelStatus->text().toStdString();
     EXPECT_EQ(Lines(panel), (std::vector<std::vector<double>>{{0.5}, {4.5}}))
-        << "a failed product is no value: no gap either";
+        << "the missing value and the failed product each break the line";
 
     RecordingFeedback feedback;
     std::ostringstream expected;
@@ -254,6 +254,8 @@ TEST(SeriesPanel, NamesThePointListsFailuresAndSavesTheSeriesCsv)
         EXPECT_TRUE(suggestions[0].endsWith("series_50.00N_150.00W.csv")) << suggestions[0].toStdString();
         if (!c.written.empty()) {
             EXPECT_EQ(ReadWholeFile(c.written), expected.str());
+            EXPECT_EQ(panel.LabelStatus->text().toStdString(),
+                      "Saved " + std::filesystem::path(c.written).filename().string());
         }
         EXPECT_EQ(messages.size(), c.refused ? 1 : 0);
         if (c.refused && !messages.isEmpty()) {

@@ -5,6 +5,8 @@
 #include "RegionSelection.h"
 #include "ViewPresets.h"
 #include "WindowFixture.h"
+#include <QFontMetrics>
+#include <QScrollBar>
 #include "ZelMapping.h"
 
 #include <QAction>
@@ -353,6 +355,8 @@ TEST(WindowRegion, SaveCsvWritesTheFiguresAndTheHistogram)
     panel->AskSaveFile = [&](const QString&) { return QString::fromStdString(path); };
     panel->ButtonSave->click();
 
+    EXPECT_EQ(panel->LabelStatus->text(), "Saved region.csv");
+
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -381,6 +385,26 @@ TEST(WindowRegion, SaveCsvWritesTheFiguresAndTheHistogram)
     EXPECT_EQ(above[0], "above");
     EXPECT_EQ(lines.back(), QString("missing,,%1").arg(s.Missing));
     EXPECT_EQ(counted + below[2].toULongLong() + above[2].toULongLong(), s.Valid);
+}
+
+// The figures are never cut off at the right: the panel is as wide as their
+// longest line, or wraps them.
+TEST(WindowRegion, TheFiguresShowWhole)
+{
+    RegionWindow w;
+    const QPoint from = w.form.ImageDisplay->VisiblePart().topLeft() + QPoint(20, 20);
+    w.ShiftDrag(from, from + QPoint(60, 40));
+    w.Figures();
+    QPlainTextEdit* figures = w.form.RegionDisplay->Figures;
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(figures->font());
+    int widest = 0;
+    for (const QString& line : figures->toPlainText().split('\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const bool fits = figures->viewport()->width() >= widest;
+    EXPECT_TRUE(fits || figures->lineWrapMode() != QPlainTextEdit::NoWrap)
+        << "longest line " << widest << " px in " << figures->viewport()->width() << " px";
+    EXPECT_FALSE(figures->horizontalScrollBar()->isVisible());
 }
 
 // Another product shown works the same region out for it.

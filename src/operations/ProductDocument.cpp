@@ -213,6 +213,14 @@ void TProductDocument::RenderView(TMapping& mapping, TBitmap& view)
         RenderViewPart(FModel.get(), *FColours, mapping, Overlays(), view);
 }
 
+TViewOverlays TProductDocument::NativeOverlays() const
+{
+    TViewOverlays overlays = Overlays();
+    overlays.Graticule = overlays.Graticule && FGraticuleInPicture;
+    overlays.Legend = false;
+    return overlays;
+}
+
 void TProductDocument::DrawOverlays()
 {
     TViewOverlays overlays = Overlays();

@@ -62,6 +62,9 @@ public:
     // Whether the native picture carries the graticule; the window draws its
     // own over it at screen resolution.
     void SetGraticuleInPicture(bool drawn);
+    // What the native picture carries over the cells: the lines, and the
+    // graticule when it is drawn into the picture; never the legend.
+    TViewOverlays NativeOverlays() const;
 
     // The person's own lines drawn over the product (tracks, outlines).
     // AddOverlay raises EProductFile with its reason for a file that cannot

@@ -8,6 +8,7 @@
 #include "LoadFeedback.h"
 #include "ProductError.h"
 #include "ProductPainter.h"
+#include "RenderView.h"
 
 #include <sstream>
 
@@ -55,6 +56,19 @@ std::unique_ptr<TWindowComparison> PrepareComparison(const TProductModelPtr& pro
     result->Figures = figures.str();
     result->Change = PaintedChange(std::move(comparison), *product, product->FileName);
     return result;
+}
+
+void DrawComparisonLines(TWindowComparison& comparison, const TViewOverlays& overlays)
+{
+    TViewOverlays lines = overlays;
+    lines.Legend = false;
+    for (TLoadedProduct* side : {comparison.Other.get(), comparison.Change.get()}) {
+        if (!side || !side->Read.Model || !side->Read.Model->HasCells())
+            continue;
+        const TProductModel& model = *side->Read.Model;
+        RenderNativeRows(model, *side->Colours, *side->Raster, 0, model.Rows);
+        RenderNativeOverlays(*side->Raster, &model, *side->Colours, lines);
+    }
 }
 
 } // namespace quorin

@@ -2,6 +2,7 @@
 #pragma once
 #include "LoadedProduct.h"
 #include "ProductComparison.h"
+#include "ViewOverlays.h"
 
 #include <memory>
 #include <string>
@@ -27,5 +28,11 @@ struct TWindowComparison {
 // reason, and ELoadCancelled when the feedback asks to stop.
 std::unique_ptr<TWindowComparison> PrepareComparison(const TProductModelPtr& product, const std::string& other,
                                                      const TReadOptions& read, TLoadFeedback& feedback);
+
+// Paints the native pictures of the other product and of the change afresh
+// with `overlays` over them, the lines the product shown carries in its own
+// (see TProductDocument::NativeOverlays), so that both sides of the swipe
+// and the change view show the same coasts, borders, tracks and graticule.
+void DrawComparisonLines(TWindowComparison& comparison, const TViewOverlays& overlays);
 
 } // namespace quorin

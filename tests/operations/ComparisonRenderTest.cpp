@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ComparisonRender.h"
+#include "Bitmap.h"
+#include "LoadedProduct.h"
 #include "NetCdfFixture.h"
+#include "ProductFixture.h"
+#include "ProductModel.h"
 #include "TempDir.h"
+#include "WindowComparison.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -141,4 +146,42 @@ TEST(RenderComparison, GridsThatDoNotNestAreRefusedAndNothingIsWritten)
     EXPECT_EQ(RenderComparison(out, product, other, std::nullopt, errors, {}, WorldView(), {}), 1);
     EXPECT_NE(errors.str().find("Cannot compare grids"), std::string::npos) << errors.str();
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// The window's swipe and change view show the lines the product shown
+// carries, drawn over the other product's and the change's own pictures,
+// and drawn afresh, never twice, when they change.
+TEST(WindowComparison, BothSidesCarryTheLinesOfTheProductShown)
+{
+    TempDir dir;
+    const std::string product = dir.File("a.nc"), other = dir.File("b.nc");
+    WriteField(product, std::vector<double>(32, 2.0));
+    WriteField(other, std::vector<double>(32, 1.0));
+    RecordingFeedback feedback;
+    const std::unique_ptr<TLoadedProduct> shown = OpenAndPaint(product, feedback, {});
+    std::unique_ptr<TWindowComparison> comparison = PrepareComparison(shown->Read.Model, other, {}, feedback);
+    ASSERT_TRUE(comparison);
+
+    // The graticule's grey, which no cell of either picture has.
+    const auto greyPixels = [](const TBitmap& raster) {
+        int count = 0;
+        for (std::int32_t y = 0; y < raster.Height(); ++y)
+            for (std::int32_t x = 0; x < raster.Width(); ++x)
+                count += raster.Pixel(x, y) == TColor(0xA0A0A0) ? 1 : 0;
+        return count;
+    };
+    struct TRow {
+        const char* Trace;
+        bool Graticule;
+        bool Lines;
+    };
+    const TRow rows[] = {{"graticule on", true, true}, {"graticule off again", false, false}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Trace);
+        TViewOverlays overlays;
+        overlays.Graticule = row.Graticule;
+        DrawComparisonLines(*comparison, overlays);
+        for (const TLoadedProduct* side : {comparison->Other.get(), comparison->Change.get()})
+            EXPECT_EQ(greyPixels(*side->Raster) > 0, row.Lines);
+    }
 }

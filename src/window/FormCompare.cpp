@@ -56,7 +56,7 @@ void TFormQuorin::CreateComparisonDisplay()
         const TLoadedProduct& shown = mode == ComparisonOverlay::TMode::Change ? *FComparison->Change
                                                                                  : *FComparison->Other;
         TMapping mapping = PartMapping(part);
-        RenderViewPart(shown.Read.Model.get(), *shown.Colours, mapping, FDocument.Overlays(), picture);
+        RenderViewPart(shown.Read.Model.get(), *shown.Colours, mapping, FSession.Document().Overlays(), picture);
     };
     ComparisonPanel = new QDockWidget("Comparison", this);
     ComparisonPanel->setObjectName("ComparisonPanel");
@@ -69,12 +69,12 @@ void TFormQuorin::CreateComparisonDisplay()
 
 bool TFormQuorin::CompareWith(const QString& other)
 {
-    if (!FDocument.Model() || Loading())
+    if (!FSession.Document().Model() || Loading())
         return false;
     TReadOptions read;
     // The same variable on both sides: a netCDF product of several is read
     // for the one shown.
-    read.Variable = FDocument.Model()->Variable;
+    read.Variable = FSession.Document().Model()->Variable;
     const auto result = std::make_shared<std::unique_ptr<TWindowComparison>>();
     TJob::TEvents events;
     events.Finished = [this, result](const TJob& job) {
@@ -83,7 +83,7 @@ bool TFormQuorin::CompareWith(const QString& other)
     };
     // A comparison still running is asked to stop and left to end on its own.
     FCompareJobs.Replace(std::make_unique<TJob>(
-        [product = FDocument.Model(), other = other.toStdString(), read, result](TJob& job) {
+        [product = FSession.Document().Model(), other = other.toStdString(), read, result](TJob& job) {
             *result = PrepareComparison(product, other, read, job);
         },
         std::move(events), StartJobThread));
@@ -130,7 +130,7 @@ void TFormQuorin::ComparisonFinished(std::uint64_t id, std::unique_ptr<TWindowCo
     ComparisonPanel->show();
     ComparisonDisplay->ShowComparison(ComparisonOverlay::TMode::Swipe, FComparison->Other->Raster.get(),
                                       FComparison->Change->Raster.get());
-    statusBar()->showMessage("Left: " + QFileInfo(QString::fromStdString(FDocument.Model()->FileName)).fileName() +
+    statusBar()->showMessage("Left: " + QFileInfo(QString::fromStdString(FSession.Document().Model()->FileName)).fileName() +
                                  ", right: " + QFileInfo(QString::fromStdString(FComparison->OtherName)).fileName() +
                                  ". S switches to the change.",
                              8000);
@@ -186,7 +186,7 @@ std::string TFormQuorin::ChangeValueText(double lat, double lon) const
 
 void TFormQuorin::UpdateCompareActions()
 {
-    MenuFileCompare->setEnabled(FDocument.Model() != nullptr);
+    MenuFileCompare->setEnabled(FSession.Document().Model() != nullptr);
     MenuFileEndComparison->setEnabled(FComparison != nullptr);
     MenuViewSwipe->setEnabled(FComparison != nullptr);
 }

@@ -17,7 +17,7 @@ namespace quorin {
 
 void TFormQuorin::ExportAnimationAs()
 {
-    if (FSequence.Entries.empty() || FExport)
+    if (FSession.Sequence().Entries.empty() || FExport)
         return;
     QString suggestion = FLastFolder.isEmpty() ? QString() : FLastFolder + "/";
     suggestion += QFileInfo(FLastFolder).fileName().isEmpty() ? QString("animation") : QFileInfo(FLastFolder).fileName();
@@ -32,17 +32,17 @@ void TFormQuorin::ExportAnimationAs()
 
 bool TFormQuorin::ExportAnimation(const QString& fileName)
 {
-    if (FSequence.Entries.empty() || FExport)
+    if (FSession.Sequence().Entries.empty() || FExport)
         return false;
     TAnimationRequest request;
     request.Output = fileName.toStdString();
-    request.Entries = FSequence.Entries;
-    request.Variable = FSequence.Entries.front().Variable;
+    request.Entries = FSession.Sequence().Entries;
+    request.Variable = FSession.Sequence().Entries.front().Variable;
     request.Spec = FSpec;
-    request.Graticule = FDocument.Graticule();
-    request.Overlays = FDocument.OverlayNames();
+    request.Graticule = FSession.Document().Graticule();
+    request.Overlays = FSession.Document().OverlayNames();
     request.FramesPerSecond = TimeBarDisplay->Rate();
-    request.Chosen = FDocument.ScaleChoice();
+    request.Chosen = FSession.Document().ScaleChoice();
     const int count = int(request.Entries.size());
 
     ProgressExport = new QProgressDialog("Writing " + QFileInfo(fileName).fileName(), "Cancel", 0, count, this);

@@ -101,12 +101,12 @@ void TFormQuorin::CreateProductExportAction()
 void TFormQuorin::UpdateProductExportAction()
 {
     if (MenuFileExport)
-        MenuFileExport->setEnabled(FDocument.Model() && !FProductExport);
+        MenuFileExport->setEnabled(FSession.Document().Model() && !FProductExport);
 }
 
 void TFormQuorin::ExportProductAs()
 {
-    const TProductModelPtr& model = FDocument.Model();
+    const TProductModelPtr& model = FSession.Document().Model();
     if (!model || FProductExport)
         return;
     QString suggestion = FLastFolder.isEmpty() ? QString() : FLastFolder + "/";
@@ -124,7 +124,7 @@ void TFormQuorin::ExportProductAs()
 
 bool TFormQuorin::ExportShownProduct(const QString& fileName, bool picture)
 {
-    const TProductModelPtr model = FDocument.Model();
+    const TProductModelPtr model = FSession.Document().Model();
     if (!model || FProductExport)
         return false;
     const std::string output = fileName.toStdString();
@@ -165,7 +165,7 @@ bool TFormQuorin::ExportShownProduct(const QString& fileName, bool picture)
 
 bool TFormQuorin::ExportShownPicture(const QString& fileName)
 {
-    const TProductModelPtr model = FDocument.Model();
+    const TProductModelPtr model = FSession.Document().Model();
     const std::string output = fileName.toStdString();
     const std::optional<TPictureFormat> format = PictureFormatOf(output);
     if (!format) {
@@ -177,8 +177,8 @@ bool TFormQuorin::ExportShownPicture(const QString& fileName)
     // latitude, so it is always the product's own grid.
     TRenderRequest view;
     view.Spec = FSpec;
-    view.Graticule = FDocument.Graticule();
-    view.Scale = FDocument.ScaleChoice();
+    view.Graticule = FSession.Document().Graticule();
+    view.Scale = FSession.Document().ScaleChoice();
     if (*format == TPictureFormat::GeoTiff && ImageDisplay->Projected()) {
         const QSize size = ProjectedSize();
         view.Width = size.width();
@@ -197,7 +197,7 @@ bool TFormQuorin::ExportShownPicture(const QString& fileName)
         ShowMessageBox("Cannot export the picture to " + fileName, QString::fromStdString(problem));
         return false;
     }
-    TViewOverlays overlays = FDocument.Overlays();
+    TViewOverlays overlays = FSession.Document().Overlays();
     overlays.Graticule = view.Graticule;
     auto work = [this, model, output, format = *format, view, box, overlays](TLoadFeedback& feedback) {
         RefuseOverwriting(output, model->FileName);

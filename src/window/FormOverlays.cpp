@@ -38,7 +38,7 @@ void TFormQuorin::AskAndAddOverlay()
 bool TFormQuorin::AddOverlay(const QString& fileName)
 {
     try {
-        FDocument.AddOverlay(fileName.toStdString());
+        FSession.Document().AddOverlay(fileName.toStdString());
     } catch (const std::exception& error) {
         ShowProblem(error.what(), ReasonOf(error));
         return false;
@@ -50,7 +50,7 @@ bool TFormQuorin::AddOverlay(const QString& fileName)
 
 void TFormQuorin::RemoveOverlay(int index)
 {
-    FDocument.RemoveOverlay(std::size_t(index));
+    FSession.Document().RemoveOverlay(std::size_t(index));
     ImageDisplay->Invalidate();
     UpdateActions();
 }
@@ -58,7 +58,7 @@ void TFormQuorin::RemoveOverlay(int index)
 void TFormQuorin::UpdateOverlayMenu()
 {
     MenuOverlays->clear();
-    const std::vector<std::string> names = FDocument.OverlayNames();
+    const std::vector<std::string> names = FSession.Document().OverlayNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
         const QString path = QString::fromStdString(names[i]);
         QAction* action = MenuOverlays->addAction(QFileInfo(path).fileName());

@@ -80,7 +80,7 @@ void TFormQuorin::CreateRegionDisplay()
     // click adds a corner and a double-click closes it instead of centring.
     ImageDisplay->OnShiftDrag = [this](QPoint from, QPoint to, bool done) { ShiftDrag(from, to, done); };
     ImageDisplay->OnPress = [this](QPoint widget) {
-        if (!ActionRegionPolygon->isChecked() || !FDocument.Model())
+        if (!ActionRegionPolygon->isChecked() || !FSession.Document().Model())
             return false;
         FPolygon.push_back(widget);
         RegionOutline->SetPolygon(FPolygon, widget);
@@ -114,13 +114,13 @@ void TFormQuorin::ShiftDrag(QPoint from, QPoint to, bool done)
 {
     const QRect band = QRect(from, to).normalized();
     RegionOutline->SetBand(done ? QRect() : band);
-    if (!done || !FDocument.Model() || band.width() < SmallestBand || band.height() < SmallestBand)
+    if (!done || !FSession.Document().Model() || band.width() < SmallestBand || band.height() < SmallestBand)
         return;
     TWindowRegion region;
     if (!ImageDisplay->Projected()) {
         // The native view's pixels are the grid's cells: the band is a box
         // of latitude and longitude, held to the product's extent.
-        const TProductModel& model = *FDocument.Model();
+        const TProductModel& model = *FSession.Document().Model();
         const TGeoExtent& extent = model.Extent;
         const auto lonAt = [&](int x) {
             return std::clamp(extent.West + FZoom.ImageOf(x) / model.Columns * (extent.East - extent.West),
@@ -147,7 +147,7 @@ void TFormQuorin::ClosePolygon()
     // A double-click may land its first click on the corner before it.
     corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
     ActionRegionPolygon->setChecked(false);
-    if (corners.size() < 3 || !FDocument.Model())
+    if (corners.size() < 3 || !FSession.Document().Model())
         return;
     TWindowRegion region;
     for (const QPoint& corner : corners)
@@ -211,7 +211,7 @@ bool TFormQuorin::EscapeRegion()
 
 void TFormQuorin::RequestRegionFigures()
 {
-    const TProductModelPtr& model = FDocument.Model();
+    const TProductModelPtr& model = FSession.Document().Model();
     if (!FRegion || !model)
         return;
     FRegionModel = model;
@@ -228,7 +228,7 @@ void TFormQuorin::RequestRegionFigures()
 // region's figures for it.
 void TFormQuorin::UpdateRegionActions()
 {
-    const TProductModelPtr& model = FDocument.Model();
+    const TProductModelPtr& model = FSession.Document().Model();
     ActionRegionPolygon->setEnabled(model != nullptr);
     ActionClearRegion->setEnabled(FRegion != nullptr);
     if (FRegion && model && !SameModel(FRegionModel, model))
@@ -241,8 +241,8 @@ THistogramAxis TFormQuorin::RegionAxis() const
 {
     THistogramAxis axis;
     axis.Bins = HistogramBins;
-    const TProductModel& model = *FDocument.Model();
-    const TModelColours& colours = FDocument.Colours();
+    const TProductModel& model = *FSession.Document().Model();
+    const TModelColours& colours = FSession.Document().Colours();
     axis.Logarithmic = IsLogarithmicVariable(model);
     if (colours.Cells().DisplayFloats(model)) {
         axis.Low = colours.Display().Min();
@@ -264,8 +264,8 @@ THistogramAxis TFormQuorin::RegionAxis() const
 
 TBarColours TFormQuorin::RegionColours(const THistogramAxis& axis) const
 {
-    const TProductModel& model = *FDocument.Model();
-    const TModelColours& colours = FDocument.Colours();
+    const TProductModel& model = *FSession.Document().Model();
+    const TModelColours& colours = FSession.Document().Colours();
     const bool display = colours.Cells().DisplayFloats(model);
     TBarColours bars;
     TRegionHistogram edges;
@@ -302,7 +302,7 @@ std::optional<QPointF> TFormQuorin::ProjectPlace(double lat, double lon) const
             return std::nullopt;
         return QPointF(x, y);
     }
-    const TProductModelPtr& model = FDocument.Model();
+    const TProductModelPtr& model = FSession.Document().Model();
     if (!model || !model->HasCells())
         return std::nullopt;
     const TGeoExtent& extent = model->Extent;

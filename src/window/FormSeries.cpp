@@ -56,14 +56,14 @@ void TFormQuorin::ConnectSeriesPointer()
 
 void TFormQuorin::UpdateSeriesAction()
 {
-    MenuViewSeries->setEnabled(FDocument.Model() != nullptr);
+    MenuViewSeries->setEnabled(FSession.Document().Model() != nullptr);
 }
 
 // The native view names the cell under the pixel, whose centre stands for
 // it; a reprojected view the place under the pixel, in whatever cell it lies.
 std::optional<std::pair<double, double>> TFormQuorin::SeriesPlaceAt(QPoint widget) const
 {
-    const TProductModelPtr& model = FDocument.Model();
+    const TProductModelPtr& model = FSession.Document().Model();
     if (!model || !model->HasCells() || !ImageDisplay->rect().contains(widget))
         return std::nullopt;
     if (!ImageDisplay->Projected()) {
@@ -103,7 +103,7 @@ void TFormQuorin::SeriesAtPointer()
 
 void TFormQuorin::ShowSeries(double latitude, double longitude)
 {
-    const TProductModelPtr& model = FDocument.Model();
+    const TProductModelPtr& model = FSession.Document().Model();
     if (!model)
         return;
     TSeriesRequest request;

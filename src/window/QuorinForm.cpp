@@ -5,8 +5,10 @@
 #include "BackgroundLoad.h"
 #include "BackgroundSequence.h"
 #include "BackgroundTask.h"
+#include "ColourScaleController.h"
 #include "ExceptionReport.h"
 #include "ProductError.h"
+#include "ProductSummary.h"
 #include "QuorinVersion.h"
 #include "RasterView.h"
 #include "RecentFiles.h"
@@ -52,7 +54,7 @@ QStringList LocalFiles(const QMimeData* data)
 } // namespace
 
 TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& boundaryFile)
-    : FDocument(boundaryFile), FArguments(arguments)
+    : FSession(boundaryFile), FArguments(arguments)
 {
     ShowMessageBox = [this](const QString& text, const QString& reason) {
         QMessageBox box(QMessageBox::Warning, TProductDocument::BaseCaption, text, QMessageBox::Ok, this);
@@ -68,6 +70,17 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
         return QFileDialog::getSaveFileName(this, "Save View As", suggestion, "PNG pictures (*.png)");
     };
     setWindowTitle(TProductDocument::BaseCaption);
+    FSession.ReportProblem = [this](const std::string& text, const std::string& reason) { ShowProblem(text, reason); };
+    // The window's own listener goes first: once the view shows the new
+    // product, the features' listeners find it in place.
+    FSession.Listen({.Leaving = [this] { EndComparison(); },
+                     .Shown = [this] { ProductShown(); },
+                     .Cleared = [this] { SequenceCleared(); },
+                     .ScaleChanged = [this] {
+                         UpdateLegend();
+                         ImageDisplay->Invalidate();
+                         UpdateReadout();
+                     }});
     CreateActions();
     CreateMenus();
     CreateDisplay();
@@ -76,6 +89,7 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
     CreateHelp();
     setAcceptDrops(true);
     ReadSettings();
+    UpdateRecentMenu();
     ShowView();
     UpdateActions();
     UpdateEmptyHint();
@@ -116,7 +130,8 @@ void TFormQuorin::CreateActions()
     connect(MenuFileExit, &QAction::triggered, this, &QWidget::close);
 
     CreateOverlayActions();
-    CreateColourScaleAction();
+    FColourScale = std::make_unique<TColourScaleController>(this, FSession);
+    MenuViewColourScale = FColourScale->Action();
     CreateCompareActions();
     CreateSequenceActions();
     CreateProductExportAction();
@@ -141,7 +156,7 @@ void TFormQuorin::CreateActions()
     MenuViewGraticule->setShortcut(QKeySequence(Qt::Key_G));
     MenuViewGraticule->setCheckable(true);
     connect(MenuViewGraticule, &QAction::toggled, this, [this](bool on) {
-        FDocument.SetGraticule(on);
+        FSession.Document().SetGraticule(on);
         UpdateNativeGraticule();
         ImageDisplay->Invalidate();
         UpdateReadout();
@@ -210,7 +225,7 @@ void TFormQuorin::CreateDisplay()
     ScrollBoxDisplay = scrollBox;
     ScrollBoxDisplay->setWidgetResizable(false);
     ScrollBoxDisplay->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ImageDisplay = new RasterView(FDocument.Raster());
+    ImageDisplay = new RasterView(FSession.Document().Raster());
     ImageDisplay->OnMouseMove = [this](QPoint p) { ImageDisplayMouseMove(p); };
     ImageDisplay->OnMouseLeave = [this] { ImageDisplayMouseLeave(); };
     ImageDisplay->OnDrag = [this](QPoint delta) { Drag(delta); };
@@ -245,7 +260,7 @@ void TFormQuorin::CreateStatusBar()
     statusBar()->addPermanentWidget(LabelProduct);
     // A damaged boundary file is passed over with a warning: shown here until
     // the pointer's read-out takes the place.
-    QString warning = QString::fromStdString(FDocument.CartogList().Warning());
+    QString warning = QString::fromStdString(FSession.Document().CartogList().Warning());
     StatusPanel2->setText(warning.replace('\n', ' '));
 }
 
@@ -253,22 +268,32 @@ void TFormQuorin::CreateStatusBar()
 void TFormQuorin::UpdateActions()
 {
     const bool projected = ImageDisplay->Projected();
-    MenuFileSaveView->setEnabled(FDocument.Model() != nullptr || projected);
+    MenuFileSaveView->setEnabled(FSession.Document().Model() != nullptr || projected);
     MenuViewZoomIn->setEnabled(CanZoomIn(FZoom));
     MenuViewZoomOut->setEnabled(CanZoomOut(FZoom));
     MenuViewActual->setEnabled(!projected && !FZoom.IsActualPixels());
-    MenuViewGraticule->setChecked(FDocument.Graticule());
+    MenuViewGraticule->setChecked(FSession.Document().Graticule());
     UpdateSeriesAction();
-    MenuViewColourScale->setEnabled(FDocument.Model() != nullptr);
     for (QAction* action : ProjectionGroup->actions())
         action->setChecked(action->data().toInt() == int(FSpec.Preset));
-    UpdateRecentMenu();
     UpdateOverlayMenu();
     UpdateCompareActions();
     UpdateSequenceActions();
     UpdateProductExportAction();
     UpdateRegionActions();
 }
+
+void TFormQuorin::ProductShown()
+{
+    setWindowTitle(QString::fromStdString(FSession.Document().Caption()));
+    LabelProduct->setText(QString::fromStdString(ProductSummaryText(*FSession.Document().Model())));
+    UpdateEmptyHint();
+    ShowView();
+}
+
+bool TFormQuorin::SetColourScale(const TScaleChoice& choice) { return FColourScale->SetColourScale(choice); }
+
+void TFormQuorin::AskColourScale() { FColourScale->Ask(); }
 
 void TFormQuorin::UpdateRecentMenu()
 {
@@ -295,7 +320,7 @@ void TFormQuorin::OpenFile()
 void TFormQuorin::SaveViewAs()
 {
     QString suggestion = FLastFolder.isEmpty() ? QString() : FLastFolder + "/";
-    if (const auto& model = FDocument.Model())
+    if (const auto& model = FSession.Document().Model())
         suggestion += QFileInfo(QString::fromStdString(model->FileName)).completeBaseName();
     suggestion += ".png";
     QString file = AskSaveFile(suggestion);

@@ -5,7 +5,7 @@
 #include "LoadFeedback.h"
 #include "ProductDocument.h"
 #include "ProductSequence.h"
-#include "SharedScale.h"
+#include "Session.h"
 #include "WindowRegion.h"
 #include "ViewPresets.h"
 #include "ZelMapping.h"
@@ -38,6 +38,7 @@ class QToolBar;
 namespace quorin {
 
 class ComparisonOverlay;
+class TColourScaleController;
 class LegendOverlay;
 class NativeGraticuleOverlay;
 class RasterView;
@@ -127,15 +128,17 @@ public:
     // std::thread); tests hold them.
     TThreadStart StartJobThread;
 
-    TProductDocument& Document() { return FDocument; }
+    // The product shown and the sequence it belongs to.
+    TSession& Session() { return FSession; }
+    TProductDocument& Document() { return FSession.Document(); }
     // The products the window steps through: a sequence of one while a
     // single file is open, empty before the first product; the place the
     // window is at (-1 before the first product).
-    const TProductSequence& CurrentSequence() const { return FSequence; }
-    int CurrentSequenceIndex() const { return FSequenceIndex; }
+    const TProductSequence& CurrentSequence() const { return FSession.Sequence(); }
+    int CurrentSequenceIndex() const { return FSession.Place(); }
     // The product on screen as the person named it (a .bz2, not its twin);
     // "" with none.
-    std::string ShownProductPath() const;
+    std::string ShownProductPath() const { return FSession.ShownProductPath(); }
     // How long the status bar shows a note of the product shown.
     static constexpr int NoteShownMs = 10000;
     QScrollArea* ScrollBoxDisplay = nullptr;
@@ -273,7 +276,10 @@ private:
     void CreateDisplay();
     void CreateStatusBar();
     void UpdateActions();
+    // Rebuilt when the list changes, not with every other action's state.
     void UpdateRecentMenu();
+    // What the window itself does once the session shows another product.
+    void ProductShown();
     void OpenFile();
     void SaveViewAs();
     void TimerStartupTimer();
@@ -333,7 +339,7 @@ private:
     void StartSequenceBuild(const QStringList& paths);
     void SequenceBuilt(unsigned id);
     void BeginSequence(TProductSequence sequence, QStringList details);
-    void EndSequence();
+    void SequenceCleared();
     void SequenceLoadFinished(TBackgroundLoad& load, int index);
     void InstallSequenceProduct(int index, const TLoadedProduct& held);
     void MarkFailed(int index, const std::string& text, const std::string& reason);
@@ -348,7 +354,6 @@ private:
     void UpdateTimeBar();
     void UpdateSequenceActions();
     bool PlaceFailed(int index) const { return FFailures.contains(index); }
-    std::function<bool(TProductModel&)> SharedScaleAdjust() const;
 
     // FormExport.cpp: the sequence written as an animation.
     void ExportAnimationAs();
@@ -383,10 +388,6 @@ private:
     void SeriesAtPointer();
     void ShowSeries(double latitude, double longitude);
 
-    // FormColourScale.cpp: the person's colour scale of each variable.
-    void CreateColourScaleAction();
-    void ApplySavedColourScale();
-
     // FormCompare.cpp: the product set against another.
     void CreateCompareActions();
     void CreateComparisonDisplay();
@@ -415,15 +416,10 @@ private:
     void SetFirstGeometry();
     void WriteSettings() const;
 
-    TProductDocument FDocument;
-    TProductSequence FSequence;
-    int FSequenceIndex = -1;
-    int FShownIndex = -1; // whose product the view shows
-    bool FSequenceOpen = false; // opened as a sequence, not as one file
+    TSession FSession;
     std::unique_ptr<TBackgroundSequence> FSequenceBuild;
     unsigned FSequenceBuildId = 0;
     std::vector<std::pair<unsigned, std::unique_ptr<TBackgroundSequence>>> FRetiredBuilds;
-    TSharedScale FSharedScale;
     // Products read, or being read, for places near the window's.
     struct THeldProduct {
         int Place = 0;
@@ -472,6 +468,8 @@ private:
     // The product the region's figures were last asked for.
     std::weak_ptr<const TProductModel> FRegionModel;
     std::vector<QPoint> FPolygon; // corners clicked so far
+
+    std::unique_ptr<TColourScaleController> FColourScale;
 
     TJobSlot FCompareJobs;
     std::unique_ptr<TWindowComparison> FComparison;

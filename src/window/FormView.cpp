@@ -10,7 +10,8 @@
 #include "RasterView.h"
 #include "ScrollBox.h"
 #include "ValueText.h"
-#include "WindowComparison.h"
+#include "ComparisonController.h"
+#include "LoadedProduct.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -155,9 +156,9 @@ void TFormQuorin::CreateLegend()
 
 void TFormQuorin::UpdateLegend()
 {
-    if (ShowingChange()) {
-        const TModelColours& colours = *FComparison->Change->Colours;
-        LegendDisplay->ShowScale(colours.Chlorophyll(), colours.Display(), FComparison->Change->Read.Model.get(),
+    if (const TLoadedProduct* change = FComparison->ChangeShown()) {
+        const TModelColours& colours = *change->Colours;
+        LegendDisplay->ShowScale(colours.Chlorophyll(), colours.Display(), change->Read.Model.get(),
                                  colours.Chosen(), colours.Boxes());
     } else {
         const TModelColours& colours = FSession.Document().Colours();
@@ -393,7 +394,7 @@ void TFormQuorin::UpdateReadout()
         std::string value = FSession.Document().ValueText(x, y);
         float lon = 0, lat = 0;
         if (ShowingChange() && FSession.Document().Mapping().PixelToGeo(x, y, lon, lat))
-            value = ChangeValueText(lat, lon);
+            value = FComparison->ChangeValueText(lat, lon);
         StatusPanel2->setText(QString::fromStdString(value));
         return;
     }
@@ -411,7 +412,7 @@ void TFormQuorin::UpdateReadout()
     std::string value;
     std::int32_t row = 0, column = 0;
     if (ShowingChange())
-        value = ChangeValueText(lat, lon);
+        value = FComparison->ChangeValueText(lat, lon);
     else if (const auto& model = FSession.Document().Model(); model && model->CellAt(lat, lon, row, column))
         value = CellValueText(*model, model->ValueAt(row, column));
     StatusPanel2->setText(QString::fromStdString(value));

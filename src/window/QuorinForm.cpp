@@ -6,6 +6,7 @@
 #include "BackgroundSequence.h"
 #include "BackgroundTask.h"
 #include "ColourScaleController.h"
+#include "ComparisonController.h"
 #include "ExceptionReport.h"
 #include "ProductError.h"
 #include "ProductSummary.h"
@@ -15,7 +16,6 @@
 #include "RegionPanel.h"
 #include "ScrollBox.h"
 #include "Utils.h"
-#include "WindowComparison.h"
 #include "ZelCartography.h"
 
 #include <QAction>
@@ -73,8 +73,7 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
     FSession.ReportProblem = [this](const std::string& text, const std::string& reason) { ShowProblem(text, reason); };
     // The window's own listener goes first: once the view shows the new
     // product, the features' listeners find it in place.
-    FSession.Listen({.Leaving = [this] { EndComparison(); },
-                     .Shown = [this] { ProductShown(); },
+    FSession.Listen({.Shown = [this] { ProductShown(); },
                      .Cleared = [this] { SequenceCleared(); },
                      .ScaleChanged = [this] {
                          UpdateLegend();
@@ -105,6 +104,7 @@ TFormQuorin::~TFormQuorin()
 {
     // Their threads end before the window they report to.
     RegionDisplay->Clear();
+    FComparison.reset();
     FLoad.reset();
     FRetired.clear();
     FHeld.clear();
@@ -132,7 +132,14 @@ void TFormQuorin::CreateActions()
     CreateOverlayActions();
     FColourScale = std::make_unique<TColourScaleController>(this, FSession);
     MenuViewColourScale = FColourScale->Action();
-    CreateCompareActions();
+    AskCompareFile = [this](const QString& folder) {
+        return QFileDialog::getOpenFileName(this, "Compare With", folder, ProductFileFilters());
+    };
+    FComparison = std::make_unique<TComparisonController>(static_cast<TWindowServices&>(*this));
+    FComparison->AskFile = [this](const QString& folder) { return AskCompareFile(folder); };
+    MenuFileCompare = FComparison->CompareAction();
+    MenuFileEndComparison = FComparison->EndAction();
+    MenuViewSwipe = FComparison->SwipeAction();
     CreateSequenceActions();
     CreateProductExportAction();
 
@@ -238,7 +245,10 @@ void TFormQuorin::CreateDisplay()
     for (QScrollBar* bar : {ScrollBoxDisplay->horizontalScrollBar(), ScrollBoxDisplay->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateReadout(); });
     CreateLegend();
-    CreateComparisonDisplay();
+    FComparison->CreateDisplay();
+    ComparisonDisplay = FComparison->Overlay();
+    ComparisonPanel = FComparison->Panel();
+    ComparisonFigures = FComparison->Figures();
     CreateRegionDisplay();
 }
 
@@ -277,7 +287,6 @@ void TFormQuorin::UpdateActions()
     for (QAction* action : ProjectionGroup->actions())
         action->setChecked(action->data().toInt() == int(FSpec.Preset));
     UpdateOverlayMenu();
-    UpdateCompareActions();
     UpdateSequenceActions();
     UpdateProductExportAction();
     UpdateRegionActions();
@@ -290,6 +299,25 @@ void TFormQuorin::ProductShown()
     UpdateEmptyHint();
     ShowView();
 }
+
+// A comparison came, went or switched between swipe and change.
+void TFormQuorin::MapChanged()
+{
+    UpdateLegend();
+    UpdateActions();
+}
+
+bool TFormQuorin::CompareWith(const QString& other) { return FComparison->CompareWith(other); }
+
+bool TFormQuorin::Comparing() const { return FComparison->Comparing(); }
+
+bool TFormQuorin::ComparisonRunning() const { return FComparison->Running(); }
+
+void TFormQuorin::EndComparison() { FComparison->End(); }
+
+void TFormQuorin::SwitchComparisonView() { FComparison->SwitchView(); }
+
+bool TFormQuorin::ShowingChange() const { return FComparison->ShowingChange(); }
 
 bool TFormQuorin::SetColourScale(const TScaleChoice& choice) { return FColourScale->SetColourScale(choice); }
 

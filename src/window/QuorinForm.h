@@ -6,6 +6,7 @@
 #include "ProductDocument.h"
 #include "ProductSequence.h"
 #include "Session.h"
+#include "WindowServices.h"
 #include "WindowRegion.h"
 #include "ViewPresets.h"
 #include "ZelMapping.h"
@@ -39,6 +40,7 @@ namespace quorin {
 
 class ComparisonOverlay;
 class TColourScaleController;
+class TComparisonController;
 class LegendOverlay;
 class NativeGraticuleOverlay;
 class RasterView;
@@ -54,12 +56,11 @@ class TimeBar;
 struct TBarColours;
 struct THistogramAxis;
 struct TLoadedProduct;
-struct TWindowComparison;
 
 // The main window: it wires the menus, the scrolling view, the status bar,
 // the start-up timer, file drops and loads running on their own thread to
 // the viewer below it.
-class TFormQuorin : public QMainWindow, private TLoadFeedback {
+class TFormQuorin : public QMainWindow, private TLoadFeedback, private TWindowServices {
 public:
     // `arguments` are the program's command-line arguments without the
     // program name: a product to open at start-up, or a folder or several
@@ -129,7 +130,7 @@ public:
     TThreadStart StartJobThread;
 
     // The product shown and the sequence it belongs to.
-    TSession& Session() { return FSession; }
+    TSession& Session() override { return FSession; }
     TProductDocument& Document() { return FSession.Document(); }
     // The products the window steps through: a sequence of one while a
     // single file is open, empty before the first product; the place the
@@ -246,8 +247,8 @@ public:
     // read and compared on a thread of its own, then the swipe over the map
     // and the figures in a panel. False when no product is shown.
     bool CompareWith(const QString& other);
-    bool Comparing() const { return FComparison != nullptr; }
-    bool ComparisonRunning() const { return FCompareJobs.Current() != nullptr; }
+    bool Comparing() const;
+    bool ComparisonRunning() const;
     void EndComparison();
     // The swipe or the change view (S).
     void SwitchComparisonView();
@@ -295,7 +296,7 @@ private:
     void SetUpViewMapping();
     void RenderPart(const QRect& part, TBitmap& picture);
     // The mapping that draws `part` (screen pixels) of the reprojected view.
-    TMapping PartMapping(const QRect& part) const;
+    TMapping PartMapping(const QRect& part) const override;
     void ImageDisplayMouseMove(QPoint widget);
     void ImageDisplayMouseLeave();
     void UpdateReadout();
@@ -388,13 +389,15 @@ private:
     void SeriesAtPointer();
     void ShowSeries(double latitude, double longitude);
 
-    // FormCompare.cpp: the product set against another.
-    void CreateCompareActions();
-    void CreateComparisonDisplay();
-    void ComparisonFinished(std::uint64_t job, std::unique_ptr<TWindowComparison>& result);
-    void UpdateCompareActions();
-    // The change under a place of the map, for the read-out of the change view.
-    std::string ChangeValueText(double lat, double lon) const;
+    // What the window lends its controllers (TWindowServices).
+    QMainWindow* Window() override { return this; }
+    QScrollArea* MapArea() override { return ScrollBoxDisplay; }
+    RasterView* Map() override { return ImageDisplay; }
+    bool Busy() const override { return Loading(); }
+    QString LastFolder() const override { return FLastFolder; }
+    void Message(const QString& text, const QString& reason) override { ShowMessageBox(text, reason); }
+    const TThreadStart& JobThreads() const override { return StartJobThread; }
+    void MapChanged() override;
 
     // FormRegion.cpp: the figures of a region of the map.
     void CreateRegionActions();
@@ -470,11 +473,7 @@ private:
     std::vector<QPoint> FPolygon; // corners clicked so far
 
     std::unique_ptr<TColourScaleController> FColourScale;
-
-    TJobSlot FCompareJobs;
-    std::unique_ptr<TWindowComparison> FComparison;
-    QProgressDialog* FCompareProgress = nullptr;
-    QTimer FCompareTimer;
+    std::unique_ptr<TComparisonController> FComparison;
 };
 
 } // namespace quorin

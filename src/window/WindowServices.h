@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include "Job.h"
+#include "ZelMapping.h"
+
+#include <QRect>
+#include <QString>
+
+class QMainWindow;
+class QScrollArea;
+
+namespace quorin {
+
+class RasterView;
+class TSession;
+
+// What the main window lends its feature controllers: its frame, the
+// session, the map and its scroll area, and the ways the window talks to
+// the person, which tests replace. A controller reaches the window only
+// through here.
+class TWindowServices {
+public:
+    virtual QMainWindow* Window() = 0;
+    virtual TSession& Session() = 0;
+    virtual QScrollArea* MapArea() = 0;
+    virtual RasterView* Map() = 0;
+    // The mapping that draws `part` (screen pixels) of the reprojected view.
+    virtual TMapping PartMapping(const QRect& part) const = 0;
+    // A load or a sequence being found: the product shown is about to go.
+    virtual bool Busy() const = 0;
+    // Where the last file came from, for the file dialogs.
+    virtual QString LastFolder() const = 0;
+    // A message box: the message and the reason behind it (may be empty).
+    virtual void Message(const QString& text, const QString& reason) = 0;
+    // How jobs start their threads (empty: std::thread).
+    virtual const TThreadStart& JobThreads() const = 0;
+    // What the map shows changed beside the product (a comparison came or
+    // went): the legend, the read-out and the actions follow.
+    virtual void MapChanged() = 0;
+
+protected:
+    ~TWindowServices() = default;
+};
+
+} // namespace quorin

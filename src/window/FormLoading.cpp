@@ -10,7 +10,7 @@
 #include "ExceptionReport.h"
 #include "ProductError.h"
 #include "ProductSummary.h"
-#include "ProductTime.h"
+#include "RegionController.h"
 #include "RasterView.h"
 
 #include <QAction>
@@ -78,7 +78,7 @@ void TFormQuorin::CreateCancelKey()
     ActionCancelLoad->setShortcutContext(Qt::WindowShortcut);
     // Esc also abandons a polygon being drawn, or removes the region.
     connect(ActionCancelLoad, &QAction::triggered, this, [this] {
-        if (!EscapeRegion())
+        if (!FRegion->Escape())
             CancelLoad();
     });
     addAction(ActionCancelLoad);

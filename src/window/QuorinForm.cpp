@@ -7,6 +7,8 @@
 #include "BackgroundTask.h"
 #include "ColourScaleController.h"
 #include "ComparisonController.h"
+#include "RegionController.h"
+#include "SeriesController.h"
 #include "ExceptionReport.h"
 #include "ProductError.h"
 #include "ProductSummary.h"
@@ -103,7 +105,7 @@ const char* TFormQuorin::ProductFileFilters() { return ProductFilters; }
 TFormQuorin::~TFormQuorin()
 {
     // Their threads end before the window they report to.
-    RegionDisplay->Clear();
+    FRegion.reset();
     FComparison.reset();
     FLoad.reset();
     FRetired.clear();
@@ -177,8 +179,12 @@ void TFormQuorin::CreateActions()
         connect(action, &QAction::triggered, this, [this, preset = info.Preset] { SetPreset(preset); });
     }
 
-    CreateSeriesAction();
-    CreateRegionActions();
+    FSeries = std::make_unique<TSeriesController>(static_cast<TWindowServices&>(*this));
+    FSeries->OnPanelMade = [this](SeriesPanel* panel) { SeriesDisplay = panel; };
+    MenuViewSeries = FSeries->Action();
+    FRegion = std::make_unique<TRegionController>(static_cast<TWindowServices&>(*this));
+    ActionRegionPolygon = FRegion->PolygonAction();
+    ActionClearRegion = FRegion->ClearAction();
 
     MenuHelpAbout = new QAction("&About Quorin", this);
     connect(MenuHelpAbout, &QAction::triggered, this, [this] { ShowAboutBox("About Quorin", AboutText()); });
@@ -233,13 +239,26 @@ void TFormQuorin::CreateDisplay()
     ScrollBoxDisplay->setWidgetResizable(false);
     ScrollBoxDisplay->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ImageDisplay = new RasterView(FSession.Document().Raster());
-    ImageDisplay->OnMouseMove = [this](QPoint p) { ImageDisplayMouseMove(p); };
+    // The read-out first, then what the features keep of the pointer.
+    ImageDisplay->OnMouseMove = [this](QPoint p) {
+        ImageDisplayMouseMove(p);
+        FSeries->MovePointer(p);
+        FRegion->MovePointer(p);
+    };
     ImageDisplay->OnMouseLeave = [this] { ImageDisplayMouseLeave(); };
     ImageDisplay->OnDrag = [this](QPoint delta) { Drag(delta); };
-    ImageDisplay->OnDoubleClick = [this](QPoint p) { CentreOn(p); };
+    // While a polygon is drawn a double-click closes it instead of centring.
+    ImageDisplay->OnDoubleClick = [this](QPoint p) {
+        if (FRegion->DrawingPolygon())
+            FRegion->ClosePolygon();
+        else
+            CentreOn(p);
+    };
+    ImageDisplay->OnCtrlClick = [this](QPoint p) { FSeries->Pick(p); };
+    ImageDisplay->OnShiftDrag = [this](QPoint from, QPoint to, bool done) { FRegion->Band(from, to, done); };
+    ImageDisplay->OnPress = [this](QPoint p) { return FRegion->AddCorner(p); };
     ImageDisplay->OnZoomWheel = [this](int steps, QPoint p) { ZoomWheel(steps, p); };
     ImageDisplay->OnImageResized = [this](QSize before, QSize after) { KeepPlaceOnNewGrid(before, after); };
-    ConnectSeriesPointer();
     ScrollBoxDisplay->setWidget(ImageDisplay);
     setCentralWidget(ScrollBoxDisplay);
     for (QScrollBar* bar : {ScrollBoxDisplay->horizontalScrollBar(), ScrollBoxDisplay->verticalScrollBar()})
@@ -249,7 +268,9 @@ void TFormQuorin::CreateDisplay()
     ComparisonDisplay = FComparison->Overlay();
     ComparisonPanel = FComparison->Panel();
     ComparisonFigures = FComparison->Figures();
-    CreateRegionDisplay();
+    FRegion->CreateDisplay(LegendDisplay);
+    RegionOutline = FRegion->Outline();
+    RegionDisplay = FRegion->Panel();
 }
 
 void TFormQuorin::CreateStatusBar()
@@ -283,13 +304,11 @@ void TFormQuorin::UpdateActions()
     MenuViewZoomOut->setEnabled(CanZoomOut(FZoom));
     MenuViewActual->setEnabled(!projected && !FZoom.IsActualPixels());
     MenuViewGraticule->setChecked(FSession.Document().Graticule());
-    UpdateSeriesAction();
     for (QAction* action : ProjectionGroup->actions())
         action->setChecked(action->data().toInt() == int(FSpec.Preset));
     UpdateOverlayMenu();
     UpdateSequenceActions();
     UpdateProductExportAction();
-    UpdateRegionActions();
 }
 
 void TFormQuorin::ProductShown()
@@ -306,6 +325,12 @@ void TFormQuorin::MapChanged()
     UpdateLegend();
     UpdateActions();
 }
+
+const TWindowRegion* TFormQuorin::CurrentRegion() const { return FRegion->Current(); }
+
+void TFormQuorin::ClearRegion() { FRegion->Clear(); }
+
+bool TFormQuorin::DrawingPolygon() const { return FRegion->DrawingPolygon(); }
 
 bool TFormQuorin::CompareWith(const QString& other) { return FComparison->CompareWith(other); }
 

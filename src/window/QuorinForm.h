@@ -41,6 +41,8 @@ namespace quorin {
 class ComparisonOverlay;
 class TColourScaleController;
 class TComparisonController;
+class TRegionController;
+class TSeriesController;
 class LegendOverlay;
 class NativeGraticuleOverlay;
 class RasterView;
@@ -218,12 +220,12 @@ public:
     TViewPreset Preset() const { return FSpec.Preset; }
     void SetPreset(TViewPreset preset);
     const TViewSpec& ViewSpec() const { return FSpec; }
-    TZoom Zoom() const { return FZoom; }
+    TZoom Zoom() const override { return FZoom; }
     void SetZoom(TZoom zoom, std::optional<QPoint> about = {});
     void FitToWindow();
     // The mapping of the whole reprojected view (no offsets for the
     // visible part); kind 0 in the native view.
-    const TMapping& ViewMapping() const { return FViewMapping; }
+    const TMapping& ViewMapping() const override { return FViewMapping; }
     // Turns a globe-like view so that the point at `widget` comes to the
     // centre.
     void CentreOn(QPoint widget);
@@ -301,8 +303,8 @@ private:
     void ImageDisplayMouseLeave();
     void UpdateReadout();
     void ClearReadout();
-    QPoint ScrollPosition() const;
-    void ScrollTo(QPoint position);
+    QPoint ScrollPosition() const override;
+    void ScrollTo(QPoint position) override;
     ScrollBox& Box() const;
     void KeepPlaceOnNewGrid(QSize before, QSize after);
     void ShowDefaultPart(bool largeGrid);
@@ -380,15 +382,6 @@ private:
     void AskAndAddOverlay();
     void UpdateOverlayMenu();
 
-    // FormSeries.cpp: the value at a cell over the whole sequence.
-    void CreateSeriesAction();
-    void ConnectSeriesPointer();
-    void UpdateSeriesAction();
-    // The place of the cell under a point of the view, if a product shows there.
-    std::optional<std::pair<double, double>> SeriesPlaceAt(QPoint widget) const;
-    void SeriesAtPointer();
-    void ShowSeries(double latitude, double longitude);
-
     // What the window lends its controllers (TWindowServices).
     QMainWindow* Window() override { return this; }
     QScrollArea* MapArea() override { return ScrollBoxDisplay; }
@@ -398,21 +391,7 @@ private:
     void Message(const QString& text, const QString& reason) override { ShowMessageBox(text, reason); }
     const TThreadStart& JobThreads() const override { return StartJobThread; }
     void MapChanged() override;
-
-    // FormRegion.cpp: the figures of a region of the map.
-    void CreateRegionActions();
-    void CreateRegionDisplay();
-    void ShiftDrag(QPoint from, QPoint to, bool done);
-    void ClosePolygon();
-    void StartRegion(TWindowRegion region);
-    void ShowRegionPanel();
-    // Esc: true when it abandoned a polygon or removed the region.
-    bool EscapeRegion();
-    void RequestRegionFigures();
-    void UpdateRegionActions();
-    THistogramAxis RegionAxis() const;
-    TBarColours RegionColours(const THistogramAxis& axis) const;
-    std::optional<QPointF> ProjectPlace(double lat, double lon) const;
+    std::optional<QPoint> Pointer() const override { return FPointer; }
 
     // FormSettings.cpp: what is kept from one run to the next.
     void ReadSettings();
@@ -460,17 +439,12 @@ private:
     QSize FProjectedBase; // the view's size at Fit to Window
     TMapping FViewMapping;
     std::optional<QPoint> FPointer; // over the view, in the scroll area's viewport
-    // Latitude and longitude of the last cell the pointer was over, for the
-    // menu, whose opening takes the pointer off the view.
-    std::optional<std::pair<double, double>> FSeriesPlace;
     bool FShowsPlace = false; // the native view has shown a product or its rows
     QString FLastFolder;
     QStringList FRecent;
 
-    std::unique_ptr<TWindowRegion> FRegion;
-    // The product the region's figures were last asked for.
-    std::weak_ptr<const TProductModel> FRegionModel;
-    std::vector<QPoint> FPolygon; // corners clicked so far
+    std::unique_ptr<TSeriesController> FSeries;
+    std::unique_ptr<TRegionController> FRegion;
 
     std::unique_ptr<TColourScaleController> FColourScale;
     std::unique_ptr<TComparisonController> FComparison;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "Job.h"
+#include "ZoomLevels.h"
 #include "ZelMapping.h"
 
+#include <QPoint>
 #include <QRect>
 #include <QString>
+#include <optional>
 
 class QMainWindow;
 class QScrollArea;
@@ -24,6 +27,14 @@ public:
     virtual TSession& Session() = 0;
     virtual QScrollArea* MapArea() = 0;
     virtual RasterView* Map() = 0;
+    virtual TZoom Zoom() const = 0;
+    // The mapping of the whole reprojected view; kind 0 in the native view.
+    virtual const TMapping& ViewMapping() const = 0;
+    // Where the map is scrolled to, kept across a change of the window's layout.
+    virtual QPoint ScrollPosition() const = 0;
+    virtual void ScrollTo(QPoint position) = 0;
+    // The pointer over the map, in the scroll area's viewport; none off it.
+    virtual std::optional<QPoint> Pointer() const = 0;
     // The mapping that draws `part` (screen pixels) of the reprojected view.
     virtual TMapping PartMapping(const QRect& part) const = 0;
     // A load or a sequence being found: the product shown is about to go.

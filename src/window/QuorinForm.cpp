@@ -105,6 +105,7 @@ const char* TFormQuorin::ProductFileFilters() { return ProductFilters; }
 TFormQuorin::~TFormQuorin()
 {
     // Their threads end before the window they report to.
+    ImageDisplay->Tools = nullptr;
     FRegion.reset();
     FComparison.reset();
     FLoad.reset();
@@ -239,24 +240,15 @@ void TFormQuorin::CreateDisplay()
     ScrollBoxDisplay->setWidgetResizable(false);
     ScrollBoxDisplay->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ImageDisplay = new RasterView(FSession.Document().Raster());
-    // The read-out first, then what the features keep of the pointer.
-    ImageDisplay->OnMouseMove = [this](QPoint p) {
+    // The map's mouse goes to its tools; the pointer's moves feed the
+    // read-out first, then the last cell the series keeps.
+    ImageDisplay->Tools = &FTools;
+    FTools.OnPointer = [this](QPoint p) {
         ImageDisplayMouseMove(p);
         FSeries->MovePointer(p);
-        FRegion->MovePointer(p);
     };
-    ImageDisplay->OnMouseLeave = [this] { ImageDisplayMouseLeave(); };
-    ImageDisplay->OnDrag = [this](QPoint delta) { Drag(delta); };
-    // While a polygon is drawn a double-click closes it instead of centring.
-    ImageDisplay->OnDoubleClick = [this](QPoint p) {
-        if (FRegion->DrawingPolygon())
-            FRegion->ClosePolygon();
-        else
-            CentreOn(p);
-    };
-    ImageDisplay->OnCtrlClick = [this](QPoint p) { FSeries->Pick(p); };
-    ImageDisplay->OnShiftDrag = [this](QPoint from, QPoint to, bool done) { FRegion->Band(from, to, done); };
-    ImageDisplay->OnPress = [this](QPoint p) { return FRegion->AddCorner(p); };
+    FTools.OnLeave = [this] { ImageDisplayMouseLeave(); };
+    FTools.OnDoubleClick = [this](QPoint p) { CentreOn(p); };
     ImageDisplay->OnZoomWheel = [this](int steps, QPoint p) { ZoomWheel(steps, p); };
     ImageDisplay->OnImageResized = [this](QSize before, QSize after) { KeepPlaceOnNewGrid(before, after); };
     ScrollBoxDisplay->setWidget(ImageDisplay);

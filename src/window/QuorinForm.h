@@ -3,6 +3,7 @@
 #include "ExportCells.h"
 #include "Job.h"
 #include "LoadFeedback.h"
+#include "MapTools.h"
 #include "ProductDocument.h"
 #include "ProductSequence.h"
 #include "Session.h"
@@ -386,6 +387,7 @@ private:
     QMainWindow* Window() override { return this; }
     QScrollArea* MapArea() override { return ScrollBoxDisplay; }
     RasterView* Map() override { return ImageDisplay; }
+    TMapTools& Tools() override { return FTools; }
     bool Busy() const override { return Loading(); }
     QString LastFolder() const override { return FLastFolder; }
     void Message(const QString& text, const QString& reason) override { ShowMessageBox(text, reason); }
@@ -443,6 +445,9 @@ private:
     QString FLastFolder;
     QStringList FRecent;
 
+    // Before the features, which add their tools to them.
+    TPanTool FPanTool{[this](QPoint delta) { Drag(delta); }};
+    TMapTools FTools{FPanTool};
     std::unique_ptr<TSeriesController> FSeries;
     std::unique_ptr<TRegionController> FRegion;
 

@@ -52,6 +52,7 @@ TRegionController::TRegionController(TWindowServices& window) : FWindow(window)
         FPolygon.clear();
         FOutline->SetPolygon({}, std::nullopt);
         // Clicks make corners rather than pans while the polygon is drawn.
+        FWindow.Tools().Activate(on ? &FPolygonTool : nullptr);
         FWindow.Map()->setCursor(on ? Qt::PointingHandCursor : Qt::CrossCursor);
     });
 
@@ -64,6 +65,7 @@ TRegionController::TRegionController(TWindowServices& window) : FWindow(window)
     // Another product shown (a step of the sequence, another file): the
     // same region's figures for it.
     window.Session().Listen({.Shown = [this] { Update(); }});
+    window.Tools().SetBoxTool(&FBoxTool);
 }
 
 TRegionController::~TRegionController()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "ProductModel.h"
+#include "MapTools.h"
 #include "WindowRegion.h"
 
 #include <QPoint>
@@ -46,14 +47,13 @@ public:
     // Esc: true when it abandoned a polygon or removed the region.
     bool Escape();
 
-    // The map's mouse: a band being dragged (done on the button's release),
+private:
+    // The map's tools: a band being dragged (done on the button's release),
     // a corner clicked, the pointer moving, a double-click closing.
     void Band(QPoint from, QPoint to, bool done);
     bool AddCorner(QPoint widget);
     void MovePointer(QPoint widget);
     void ClosePolygon();
-
-private:
     void Start(TWindowRegion region);
     void ShowPanel();
     void RequestFigures();
@@ -71,6 +71,10 @@ private:
     // The product the region's figures were last asked for.
     std::weak_ptr<const TProductModel> FRegionModel;
     std::vector<QPoint> FPolygon; // corners clicked so far
+    TBoxTool FBoxTool{[this](QPoint from, QPoint to, bool done) { Band(from, to, done); }};
+    TPolygonTool FPolygonTool{{.AddCorner = [this](QPoint p) { return AddCorner(p); },
+                               .Hover = [this](QPoint p) { MovePointer(p); },
+                               .Close = [this] { ClosePolygon(); }}};
 };
 
 } // namespace quorin

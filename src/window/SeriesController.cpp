@@ -40,6 +40,7 @@ TSeriesController::TSeriesController(TWindowServices& window) : FWindow(window)
     QObject::connect(FAction, &QAction::triggered, window.Window(), [this] { SeriesAtPointer(); });
     const auto update = [this] { FAction->setEnabled(FWindow.Session().Document().Model() != nullptr); };
     window.Session().Listen({.Shown = update});
+    window.Tools().SetPointTool(&FPointTool);
     update();
 }
 

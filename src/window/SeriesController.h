@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "MapTools.h"
+
 #include <QPoint>
 #include <functional>
 #include <optional>
@@ -26,8 +28,9 @@ public:
     // The panel was made: the window names it.
     std::function<void(SeriesPanel*)> OnPanelMade;
 
-    // The map's mouse: the pointer moving, a Ctrl+click.
+    // The pointer over the map: its cell is kept for the menu.
     void MovePointer(QPoint widget);
+    // A Ctrl+click: the point tool's pick.
     void Pick(QPoint widget);
     // The pointer's cell when it is over the map, else the last cell it was over.
     void SeriesAtPointer();
@@ -41,6 +44,7 @@ private:
     QAction* FAction = nullptr;
     SeriesPanel* FPanel = nullptr;
     std::optional<std::pair<double, double>> FPlace;
+    TPointTool FPointTool{[this](QPoint widget) { Pick(widget); }};
 };
 
 } // namespace quorin

@@ -15,6 +15,7 @@ class QScrollArea;
 namespace quorin {
 
 class RasterView;
+class TMapTools;
 class TSession;
 
 // What the main window lends its feature controllers: its frame, the
@@ -27,6 +28,8 @@ public:
     virtual TSession& Session() = 0;
     virtual QScrollArea* MapArea() = 0;
     virtual RasterView* Map() = 0;
+    // The map's mouse: a feature adds its tool here.
+    virtual TMapTools& Tools() = 0;
     virtual TZoom Zoom() const = 0;
     // The mapping of the whole reprojected view; kind 0 in the native view.
     virtual const TMapping& ViewMapping() const = 0;

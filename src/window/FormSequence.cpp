@@ -83,9 +83,6 @@ void TFormQuorin::CreateSequenceActions()
     MenuFileOpenFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     connect(MenuFileOpenFolder, &QAction::triggered, this, [this] { OpenFolder(); });
 
-    MenuFileExportAnimation = new QAction("&Export Animation...", this);
-    connect(MenuFileExportAnimation, &QAction::triggered, this, [this] { ExportAnimationAs(); });
-
     // The window's own keys: they step wherever the focus is, the view's
     // included, which would otherwise scroll with them.
     const auto add = [this](const char* title, QKeySequence key, std::function<void()> work) {
@@ -532,7 +529,6 @@ void TFormQuorin::UpdateSequenceActions()
     const bool several = FSession.SequenceOpen() && FSession.Sequence().Entries.size() >= 2;
     for (QAction* action : {ActionStepBack, ActionStepForward, ActionFirst, ActionLast, ActionPlay})
         action->setEnabled(several);
-    MenuFileExportAnimation->setEnabled(FSession.SequenceOpen() && !FSession.Sequence().Entries.empty() && !FExport);
 }
 
 } // namespace quorin

@@ -7,8 +7,10 @@
 #include "BackgroundTask.h"
 #include "ColourScaleController.h"
 #include "ComparisonController.h"
+#include "ExportController.h"
 #include "RegionController.h"
 #include "SeriesController.h"
+#include "TimeBar.h"
 #include "ExceptionReport.h"
 #include "ProductError.h"
 #include "ProductSummary.h"
@@ -115,7 +117,6 @@ TFormQuorin::~TFormQuorin()
     FSequenceBuild.reset();
     FRetiredBuilds.clear();
     FExport.reset();
-    FProductExport.reset();
 }
 
 void TFormQuorin::CreateActions()
@@ -144,7 +145,6 @@ void TFormQuorin::CreateActions()
     MenuFileEndComparison = FComparison->EndAction();
     MenuViewSwipe = FComparison->SwipeAction();
     CreateSequenceActions();
-    CreateProductExportAction();
 
     MenuViewFit = new QAction("&Fit to Window", this);
     MenuViewFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
@@ -186,6 +186,23 @@ void TFormQuorin::CreateActions()
     FRegion = std::make_unique<TRegionController>(static_cast<TWindowServices&>(*this));
     ActionRegionPolygon = FRegion->PolygonAction();
     ActionClearRegion = FRegion->ClearAction();
+    // File > Export... writes the region drawn.
+    FExport = std::make_unique<TExportController>(static_cast<TWindowServices&>(*this), *FRegion);
+    FExport->AskAnimationFile = [this](const QString& suggestion) { return AskExportFile(suggestion); };
+    FExport->AskProductFile = [this](const QString& suggestion, QString& filter) {
+        return AskProductExportFile(suggestion, filter);
+    };
+    FExport->FramesPerSecond = [this] { return TimeBarDisplay->Rate(); };
+    FExport->OnLeftOut = [this](const QStringList& left, const QString& text) {
+        FSequenceDetails << left;
+        if (!text.isEmpty())
+            LabelSequence->setText(text);
+    };
+    AskProductExportFile = [this](const QString& suggestion, QString& filter) {
+        return QFileDialog::getSaveFileName(this, "Export", suggestion, TExportController::ProductFilters(), &filter);
+    };
+    MenuFileExportAnimation = FExport->AnimationAction();
+    MenuFileExport = FExport->ProductAction();
 
     MenuHelpAbout = new QAction("&About Quorin", this);
     connect(MenuHelpAbout, &QAction::triggered, this, [this] { ShowAboutBox("About Quorin", AboutText()); });
@@ -300,7 +317,6 @@ void TFormQuorin::UpdateActions()
         action->setChecked(action->data().toInt() == int(FSpec.Preset));
     UpdateOverlayMenu();
     UpdateSequenceActions();
-    UpdateProductExportAction();
 }
 
 void TFormQuorin::ProductShown()
@@ -323,6 +339,21 @@ const TWindowRegion* TFormQuorin::CurrentRegion() const { return FRegion->Curren
 void TFormQuorin::ClearRegion() { FRegion->Clear(); }
 
 bool TFormQuorin::DrawingPolygon() const { return FRegion->DrawingPolygon(); }
+
+bool TFormQuorin::ExportAnimation(const QString& fileName) { return FExport->ExportAnimation(fileName); }
+
+bool TFormQuorin::Exporting() const { return FExport->Exporting(); }
+
+void TFormQuorin::CancelExport() { FExport->CancelAnimation(); }
+
+bool TFormQuorin::ExportShownProduct(const QString& fileName, bool picture)
+{
+    return FExport->ExportShownProduct(fileName, picture);
+}
+
+bool TFormQuorin::ExportingProduct() const { return FExport->ExportingProduct(); }
+
+void TFormQuorin::CancelProductExport() { FExport->CancelProduct(); }
 
 bool TFormQuorin::CompareWith(const QString& other) { return FComparison->CompareWith(other); }
 

@@ -43,6 +43,7 @@ class ComparisonOverlay;
 class TColourScaleController;
 class TComparisonController;
 class TRegionController;
+class TExportController;
 class TSeriesController;
 class LegendOverlay;
 class NativeGraticuleOverlay;
@@ -101,7 +102,7 @@ public:
     // the view's projection, centre, graticule and lines, on a thread of
     // its own; false when nothing is open or an export runs.
     bool ExportAnimation(const QString& fileName);
-    bool Exporting() const { return FExport != nullptr; }
+    bool Exporting() const;
     void CancelExport();
     // File > Export...: writes the values of the product shown, of the
     // region drawn when there is one, as the name's extension says and
@@ -110,7 +111,7 @@ public:
     // false when nothing is shown, an export runs or it cannot start (the
     // message box says why).
     bool ExportShownProduct(const QString& fileName, bool picture = false);
-    bool ExportingProduct() const { return FProductExport != nullptr; }
+    bool ExportingProduct() const;
     void CancelProductExport();
 
     // Message boxes go through here, so that tests can read them: the
@@ -167,7 +168,6 @@ public:
     QLabel* LabelSequence = nullptr;
     TimeBar* TimeBarDisplay = nullptr;
     QToolBar* TimeBarHolder = nullptr;
-    QProgressDialog* ProgressExport = nullptr;
     QMenu* File1 = nullptr;
     QMenu* MenuRecent = nullptr;
     QMenu* MenuOverlays = nullptr;
@@ -220,7 +220,7 @@ public:
     // The view.
     TViewPreset Preset() const { return FSpec.Preset; }
     void SetPreset(TViewPreset preset);
-    const TViewSpec& ViewSpec() const { return FSpec; }
+    const TViewSpec& ViewSpec() const override { return FSpec; }
     TZoom Zoom() const override { return FZoom; }
     void SetZoom(TZoom zoom, std::optional<QPoint> about = {});
     void FitToWindow();
@@ -295,7 +295,7 @@ private:
     void Drag(QPoint delta);
     void ZoomWheel(int steps, QPoint widget);
     void ShowView();
-    QSize ProjectedSize() const;
+    QSize ProjectedSize() const override;
     void SetUpViewMapping();
     void RenderPart(const QRect& part, TBitmap& picture);
     // The mapping that draws `part` (screen pixels) of the reprojected view.
@@ -359,21 +359,6 @@ private:
     void UpdateSequenceActions();
     bool PlaceFailed(int index) const { return FFailures.contains(index); }
 
-    // FormExport.cpp: the sequence written as an animation.
-    void ExportAnimationAs();
-    void ExportFinished();
-
-    // FormExportProduct.cpp: the product shown written for other programs.
-    void CreateProductExportAction();
-    void UpdateProductExportAction();
-    void ExportProductAs();
-    bool ExportShownPicture(const QString& fileName);
-    void StartProductExport(const QString& fileName, std::function<void(TLoadFeedback&)> work);
-    void ProductExportFinished();
-    // The cells of the region drawn, as an export writes them; nothing
-    // without a region. ERegionNotExportable when they make no grid.
-    std::optional<TExportCells> ShownExportCells(const TProductModel& model) const;
-
     // FormHelp.cpp: the empty view's hint and the keys on F1.
     void CreateHelp();
     void UpdateEmptyHint();
@@ -417,12 +402,6 @@ private:
     std::map<int, std::pair<std::string, std::string>> FFailures;
     QStringList FSequenceDetails;
     QTimer FPlayTimer;
-    std::unique_ptr<TBackgroundAnimation> FExport;
-    std::unique_ptr<TBackgroundTask> FProductExport;
-    QString FProductExportFile;
-    std::string FProductExportNotes; // what the export's thread had to say
-    QProgressDialog* FProductExportProgress = nullptr;
-    QTimer FProductExportTimer;
     QStringList FArguments;
     bool FShownOnce = false;
 
@@ -450,6 +429,7 @@ private:
     TMapTools FTools{FPanTool};
     std::unique_ptr<TSeriesController> FSeries;
     std::unique_ptr<TRegionController> FRegion;
+    std::unique_ptr<TExportController> FExport;
 
     std::unique_ptr<TColourScaleController> FColourScale;
     std::unique_ptr<TComparisonController> FComparison;

@@ -33,6 +33,7 @@ void TSession::BeginSequence(TProductSequence sequence)
     FSequence = std::move(sequence);
     FSequenceOpen = true;
     FSharedScale = {};
+    Announce(&TListener::Begun);
 }
 
 void TSession::EndSequence()

@@ -22,7 +22,8 @@ struct TLoadedProduct;
 // changes: a comparison with the old product ends), then, for a file opened
 // alone, Cleared (the sequence before it is gone), then Shown once the kept
 // colour scale of its variable is applied. A colour scale chosen for the
-// product shown announces ScaleChanged.
+// product shown announces ScaleChanged. A sequence opened announces
+// Cleared, for the one before it, then Begun before its first product.
 class TSession {
 public:
     struct TListener {
@@ -30,6 +31,7 @@ public:
         std::function<void()> Shown;
         std::function<void()> Cleared;
         std::function<void()> ScaleChanged;
+        std::function<void()> Begun;
     };
 
     explicit TSession(const std::string& boundaryFile = {});
@@ -47,7 +49,8 @@ public:
     int Place() const { return FPlace; }
     int ShownPlace() const { return FShownPlace; }
     void SetPlace(int place) { FPlace = place; }
-    // A new sequence, at no place yet; the sequence before it is cleared.
+    // A new sequence, at no place yet; the sequence before it is cleared,
+    // and Begun announced.
     void BeginSequence(TProductSequence sequence);
     // Back to a single file or to nothing: announces Cleared.
     void EndSequence();

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "Job.h"
+#include "ViewPresets.h"
 #include "ZoomLevels.h"
 #include "ZelMapping.h"
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -31,6 +33,9 @@ public:
     // The map's mouse: a feature adds its tool here.
     virtual TMapTools& Tools() = 0;
     virtual TZoom Zoom() const = 0;
+    // The view's projection and centre, and the reprojected view's size.
+    virtual const TViewSpec& ViewSpec() const = 0;
+    virtual QSize ProjectedSize() const = 0;
     // The mapping of the whole reprojected view; kind 0 in the native view.
     virtual const TMapping& ViewMapping() const = 0;
     // Where the map is scrolled to, kept across a change of the window's layout.

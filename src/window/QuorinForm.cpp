@@ -8,6 +8,7 @@
 #include "ColourScaleController.h"
 #include "ComparisonController.h"
 #include "ExportController.h"
+#include "OverlayController.h"
 #include "RegionController.h"
 #include "SeriesController.h"
 #include "TimeBar.h"
@@ -133,7 +134,13 @@ void TFormQuorin::CreateActions()
     MenuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(MenuFileExit, &QAction::triggered, this, &QWidget::close);
 
-    CreateOverlayActions();
+    FOverlays = std::make_unique<TOverlayController>(static_cast<TWindowServices&>(*this));
+    AskOverlayFile = [this](const QString& folder) {
+        return QFileDialog::getOpenFileName(this, "Add Overlay", folder, TOverlayController::FileFilters());
+    };
+    FOverlays->AskFile = [this](const QString& folder) { return AskOverlayFile(folder); };
+    MenuFileAddOverlay = FOverlays->AddAction();
+    MenuOverlays = FOverlays->RemoveMenu();
     FColourScale = std::make_unique<TColourScaleController>(this, FSession);
     MenuViewColourScale = FColourScale->Action();
     AskCompareFile = [this](const QString& folder) {
@@ -224,7 +231,7 @@ void TFormQuorin::CreateMenus()
     File1->addAction(MenuFileEndComparison);
     File1->addSeparator();
     File1->addAction(MenuFileAddOverlay);
-    MenuOverlays = File1->addMenu("Remove O&verlay");
+    File1->addMenu(MenuOverlays);
     File1->addSeparator();
     File1->addAction(MenuFileExit);
 
@@ -315,7 +322,6 @@ void TFormQuorin::UpdateActions()
     MenuViewGraticule->setChecked(FSession.Document().Graticule());
     for (QAction* action : ProjectionGroup->actions())
         action->setChecked(action->data().toInt() == int(FSpec.Preset));
-    UpdateOverlayMenu();
     UpdateSequenceActions();
 }
 
@@ -354,6 +360,10 @@ bool TFormQuorin::ExportShownProduct(const QString& fileName, bool picture)
 bool TFormQuorin::ExportingProduct() const { return FExport->ExportingProduct(); }
 
 void TFormQuorin::CancelProductExport() { FExport->CancelProduct(); }
+
+bool TFormQuorin::AddOverlay(const QString& fileName) { return FOverlays->Add(fileName); }
+
+void TFormQuorin::RemoveOverlay(int index) { FOverlays->Remove(index); }
 
 bool TFormQuorin::CompareWith(const QString& other) { return FComparison->CompareWith(other); }
 

@@ -44,6 +44,7 @@ class TColourScaleController;
 class TComparisonController;
 class TRegionController;
 class TExportController;
+class TOverlayController;
 class TSeriesController;
 class LegendOverlay;
 class NativeGraticuleOverlay;
@@ -363,11 +364,6 @@ private:
     void CreateHelp();
     void UpdateEmptyHint();
 
-    // FormOverlays.cpp: the person's own lines over the product.
-    void CreateOverlayActions();
-    void AskAndAddOverlay();
-    void UpdateOverlayMenu();
-
     // What the window lends its controllers (TWindowServices).
     QMainWindow* Window() override { return this; }
     QScrollArea* MapArea() override { return ScrollBoxDisplay; }
@@ -430,6 +426,7 @@ private:
     std::unique_ptr<TSeriesController> FSeries;
     std::unique_ptr<TRegionController> FRegion;
     std::unique_ptr<TExportController> FExport;
+    std::unique_ptr<TOverlayController> FOverlays;
 
     std::unique_ptr<TColourScaleController> FColourScale;
     std::unique_ptr<TComparisonController> FComparison;

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QuorinForm.h"
 
-#include "BackgroundAnimation.h"
 #include "BackgroundLoad.h"
 #include "BackgroundSequence.h"
-#include "BackgroundTask.h"
 #include "ColourScaleController.h"
 #include "ComparisonController.h"
 #include "ExportController.h"

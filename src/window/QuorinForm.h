@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-#include "ExportCells.h"
 #include "Job.h"
 #include "LoadFeedback.h"
 #include "MapTools.h"
@@ -28,12 +27,10 @@ class QAction;
 class QActionGroup;
 class QDockWidget;
 class QPlainTextEdit;
-class QProgressDialog;
 class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QProgressDialog;
 class QScrollArea;
 class QToolBar;
 
@@ -53,8 +50,6 @@ class RegionOverlay;
 class RegionPanel;
 class ScrollBox;
 class SeriesPanel;
-class TBackgroundAnimation;
-class TBackgroundTask;
 class TBackgroundLoad;
 class TBackgroundSequence;
 class TimeBar;
@@ -62,9 +57,17 @@ struct TBarColours;
 struct THistogramAxis;
 struct TLoadedProduct;
 
-// The main window: it wires the menus, the scrolling view, the status bar,
-// the start-up timer, file drops and loads running on their own thread to
-// the viewer below it.
+// The main window: the menu skeleton, the scrolling map and its legend,
+// graticule and read-out, the status bar, the dock areas, file drops, the
+// start-up timer and the window's geometry; loads on their own thread, and
+// a folder's products as a sequence with its time bar, play and read-ahead.
+// The product shown and its colour scales are the session's (TSession),
+// which tells every listener of a change in one order. Each other feature
+// is a controller with its own actions, dock or dialog and jobs, built
+// here and reaching the window through TWindowServices: the colour scale,
+// the comparison, the region, the series, the exports and the overlays.
+// The map's mouse goes to its tools (TMapTools), one active at a time. The
+// members below that name a feature's parts point into its controller.
 class TFormQuorin : public QMainWindow, private TLoadFeedback, private TWindowServices {
 public:
     // `arguments` are the program's command-line arguments without the

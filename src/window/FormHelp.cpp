@@ -72,7 +72,7 @@ void TFormQuorin::CreateHelp()
 
 void TFormQuorin::UpdateEmptyHint()
 {
-    HintEmptyView->setVisible(FDocument.Model() == nullptr && !Loading());
+    HintEmptyView->setVisible(FSession.Document().Model() == nullptr && !Loading());
 }
 
 QString TFormQuorin::KeysText() const

@@ -10,7 +10,7 @@
 #include "ExceptionReport.h"
 #include "ProductError.h"
 #include "ProductSummary.h"
-#include "ProductTime.h"
+#include "RegionController.h"
 #include "RasterView.h"
 
 #include <QAction>
@@ -36,16 +36,6 @@ constexpr const char* DecompressingText = "Decompressing ...";
 constexpr int PartialRedrawMs = 250;
 constexpr int ProgressWidth = 160;
 constexpr int LoadingTextWidth = 240;
-
-// A single file opened alone: a sequence of one, dated when its file or
-// its name says when it was taken.
-TProductSequence SequenceOfOne(const std::string& path, const TProductModel& model)
-{
-    TSequenceEntry entry{path, {}, model.Variable};
-    if (const auto time = TimeCoverageOf(model, path))
-        entry.Time = *time;
-    return TProductSequence{{entry}, {}, {}};
-}
 
 } // namespace
 
@@ -88,7 +78,7 @@ void TFormQuorin::CreateCancelKey()
     ActionCancelLoad->setShortcutContext(Qt::WindowShortcut);
     // Esc also abandons a polygon being drawn, or removes the region.
     connect(ActionCancelLoad, &QAction::triggered, this, [this] {
-        if (!EscapeRegion())
+        if (!FRegion->Escape())
             CancelLoad();
     });
     addAction(ActionCancelLoad);
@@ -167,8 +157,8 @@ void TFormQuorin::StartLoad(const QString& fileName, int place)
         FLoad = std::make_unique<TBackgroundLoad>(fileName.toStdString(), TReadOptions{}, std::move(events));
     else
         FLoad = std::make_unique<TBackgroundLoad>(fileName.toStdString(),
-                                                  TReadOptions(FSequence.Entries[std::size_t(place)].Variable),
-                                                  std::move(events), SharedScaleAdjust());
+                                                  TReadOptions(FSession.Sequence().Entries[std::size_t(place)].Variable),
+                                                  std::move(events), FSession.SharedScaleAdjust());
     ShowBusy(true);
 }
 
@@ -185,7 +175,7 @@ void TFormQuorin::CancelLoad()
         FSequenceBuild->Cancel();
     // The product waited for is being read ahead.
     for (THeldProduct& held : FHeld)
-        if (held.Place == FSequenceIndex && held.Load && WaitingForPlace())
+        if (held.Place == FSession.Place() && held.Load && WaitingForPlace())
             held.Load->Cancel();
 }
 
@@ -205,10 +195,10 @@ void TFormQuorin::LoadFinished(unsigned id)
     const bool maximise = std::exchange(FMaximiseAfterLoad, false);
     // After a cancel or a failure the view keeps the product it showed, and
     // the title names it again.
-    setWindowTitle(QString::fromStdString(FDocument.Caption()));
+    setWindowTitle(QString::fromStdString(FSession.Document().Caption()));
     if (FLoadPlace >= 0) {
         SequenceLoadFinished(*load, FLoadPlace);
-        if (maximise && FShownIndex >= 0)
+        if (maximise && FSession.ShownPlace() >= 0)
             showMaximized();
         return;
     }
@@ -229,23 +219,13 @@ void TFormQuorin::LoadFinished(unsigned id)
         ShowProblem(refusal->first, refusal->second);
         return;
     }
-    // Another product ends a comparison with the one before it.
-    EndComparison();
-    FDocument.Install(*result.Product, *this);
-    EndSequence();
-    FSequence = SequenceOfOne(load->FileName(), *FDocument.Model());
-    FSequenceIndex = 0;
-    FShownIndex = 0;
-    ApplySavedColourScale();
+    // The session ends a comparison with the product before it and the
+    // sequence it belonged to, and the view shows the new one.
+    FSession.ShowAlone(*result.Product, load->FileName(), *this);
     for (const auto& [text, reason] : result.Notices)
         ShowProblem(text, reason);
     ShowNotes(result.Notes);
-    setWindowTitle(QString::fromStdString(FDocument.Caption()));
-    LabelProduct->setText(QString::fromStdString(ProductSummaryText(*FDocument.Model())));
-    UpdateEmptyHint();
     AddRecent(QString::fromStdString(load->FileName()));
-    ShowView();
-    UpdateActions();
     if (maximise)
         showMaximized();
 }
@@ -273,7 +253,7 @@ void TFormQuorin::DrawPartialModel()
 {
     if (!FPartialPending || !FLoad)
         return;
-    FDocument.ShowPartial(std::move(FPartialPending));
+    FSession.Document().ShowPartial(std::move(FPartialPending));
     FPartialPending.reset();
     if (ImageDisplay->Projected())
         ImageDisplay->Invalidate();
@@ -283,10 +263,10 @@ void TFormQuorin::EndPartialModel()
 {
     FPartialTimer.stop();
     FPartialPending.reset();
-    if (!FDocument.ShowingPartial())
+    if (!FSession.Document().ShowingPartial())
         return;
     // The product shown before the load comes back in its place.
-    FDocument.EndPartial();
+    FSession.Document().EndPartial();
     if (ImageDisplay->Projected())
         ImageDisplay->Invalidate();
 }
@@ -320,6 +300,7 @@ void TFormQuorin::AddRecent(const QString& fileName)
     FRecent.prepend(path);
     while (FRecent.size() > RecentCount)
         FRecent.removeLast();
+    UpdateRecentMenu();
     FLastFolder = QFileInfo(path).absolutePath();
 }
 

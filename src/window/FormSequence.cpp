@@ -83,9 +83,6 @@ void TFormQuorin::CreateSequenceActions()
     MenuFileOpenFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     connect(MenuFileOpenFolder, &QAction::triggered, this, [this] { OpenFolder(); });
 
-    MenuFileExportAnimation = new QAction("&Export Animation...", this);
-    connect(MenuFileExportAnimation, &QAction::triggered, this, [this] { ExportAnimationAs(); });
-
     // The window's own keys: they step wherever the focus is, the view's
     // included, which would otherwise scroll with them.
     const auto add = [this](const char* title, QKeySequence key, std::function<void()> work) {
@@ -101,7 +98,7 @@ void TFormQuorin::CreateSequenceActions()
     ActionStepForward = add("Next Product", QKeySequence(Qt::Key_PageDown), [this] { StepSequence(1); });
     ActionFirst = add("First Product", QKeySequence(Qt::Key_Home), [this] { ShowSequenceAt(0); });
     ActionLast = add("Last Product", QKeySequence(Qt::Key_End),
-                     [this] { ShowSequenceAt(int(FSequence.Entries.size()) - 1); });
+                     [this] { ShowSequenceAt(int(FSession.Sequence().Entries.size()) - 1); });
     ActionPlay = add("Play or Pause", QKeySequence(Qt::Key_Space), [this] { SetPlaying(!Playing()); });
 
     AskOpenFolder = [this](const QString& folder) {
@@ -216,22 +213,18 @@ void TFormQuorin::SequenceBuilt(unsigned id)
 
 void TFormQuorin::BeginSequence(TProductSequence sequence, QStringList details)
 {
-    EndSequence();
-    FSequence = std::move(sequence);
+    FSession.BeginSequence(std::move(sequence));
     FSequenceDetails = std::move(details);
-    FSequenceOpen = true;
-    FSequenceIndex = -1;
-    FShownIndex = -1;
-    FSharedScale = {};
-    const int count = int(FSequence.Entries.size());
+    const int count = int(FSession.Sequence().Entries.size());
     TimeBarDisplay->SetCount(count);
     TimeBarHolder->setVisible(count >= 2);
     UpdateSequenceActions();
     ShowSequenceAt(0);
 }
 
-// Back to a single file, or to nothing: what was held for the sequence goes.
-void TFormQuorin::EndSequence()
+// The session's sequence ended (back to a single file, or to nothing): what
+// was held for it goes.
+void TFormQuorin::SequenceCleared()
 {
     SetPlaying(false);
     for (THeldProduct& held : FHeld)
@@ -242,10 +235,6 @@ void TFormQuorin::EndSequence()
     FHeld.clear();
     FFailures.clear();
     FSequenceDetails.clear();
-    FSequence = {};
-    FSequenceOpen = false;
-    FSequenceIndex = -1;
-    FShownIndex = -1;
     TimeBarHolder->hide();
     LabelSequence->hide();
     UpdateSequenceActions();
@@ -253,17 +242,17 @@ void TFormQuorin::EndSequence()
 
 void TFormQuorin::StepSequence(int delta)
 {
-    if (FSequence.Entries.empty())
+    if (FSession.Sequence().Entries.empty())
         return;
-    ShowSequenceAt(std::clamp(FSequenceIndex + delta, 0, int(FSequence.Entries.size()) - 1));
+    ShowSequenceAt(std::clamp(FSession.Place() + delta, 0, int(FSession.Sequence().Entries.size()) - 1));
 }
 
 void TFormQuorin::ShowSequenceAt(int index)
 {
-    const int count = int(FSequence.Entries.size());
-    if (!FSequenceOpen || index < 0 || index >= count || index == FSequenceIndex)
+    const int count = int(FSession.Sequence().Entries.size());
+    if (!FSession.SequenceOpen() || index < 0 || index >= count || index == FSession.Place())
         return;
-    FSequenceIndex = index;
+    FSession.SetPlace(index);
     DropFarProducts();
     UpdateTimeBar();
     // A read for a place the window has left is of no more use.
@@ -274,15 +263,15 @@ void TFormQuorin::ShowSequenceAt(int index)
         FRetired.emplace_back(FLoadId, std::move(FLoad));
         ShowBusy(false);
     }
-    const std::string& path = FSequence.Entries[std::size_t(index)].Path;
+    const std::string& path = FSession.Sequence().Entries[std::size_t(index)].Path;
     const QString name = QFileInfo(Plain(path)).fileName();
     if (PlaceFailed(index)) {
         setWindowTitle(QString::fromUtf8(TProductDocument::BaseCaption) + " - " + name + " (failed)");
         StartReadAhead();
         return;
     }
-    if (index == FShownIndex) {
-        setWindowTitle(QString::fromStdString(FDocument.Caption()));
+    if (index == FSession.ShownPlace()) {
+        setWindowTitle(QString::fromStdString(FSession.Document().Caption()));
         StartReadAhead();
         return;
     }
@@ -308,14 +297,14 @@ void TFormQuorin::SequenceLoadFinished(TBackgroundLoad& load, int index)
 {
     TBackgroundLoad::TResult& result = load.Result();
     if (result.Cancelled) {
-        if (index == FSequenceIndex)
+        if (index == FSession.Place())
             ReturnToShownPlace();
         return;
     }
     if (const auto failure = FailureOf(result)) {
         MarkFailed(index, failure->first, failure->second);
         // A sequence opens on its first product that can be shown.
-        if (FShownIndex < 0 && index == FSequenceIndex && index + 1 < int(FSequence.Entries.size())) {
+        if (FSession.ShownPlace() < 0 && index == FSession.Place() && index + 1 < int(FSession.Sequence().Entries.size())) {
             ShowSequenceAt(index + 1);
             return;
         }
@@ -326,7 +315,7 @@ void TFormQuorin::SequenceLoadFinished(TBackgroundLoad& load, int index)
         for (const auto& [text, reason] : result.Notices)
             MarkFailed(-1, text, reason);
         ShowNotes(result.Notes);
-        if (index == FSequenceIndex)
+        if (index == FSession.Place())
             InstallSequenceProduct(index, *FHeld.back().Product);
     }
     StartReadAhead();
@@ -335,22 +324,9 @@ void TFormQuorin::SequenceLoadFinished(TBackgroundLoad& load, int index)
 void TFormQuorin::InstallSequenceProduct(int index, const TLoadedProduct& held)
 {
     const std::unique_ptr<TLoadedProduct> copy = CopyForShowing(held);
-    // The first product shown sets the colour scale the others take.
-    if (!FSharedScale.Known())
-        FSharedScale.Apply(*held.Read.Model);
     TStatusFeedback feedback([this](const std::string& text, const std::string& reason) { MarkFailed(-1, text, reason); });
-    // A comparison was with the product before the step.
-    EndComparison();
-    FDocument.Install(*copy, feedback);
-    // The person's colour scale of the variable, as for a product opened alone.
-    ApplySavedColourScale();
-    FShownIndex = index;
+    FSession.ShowPlace(index, *copy, feedback);
     ShowBusy(Loading());
-    setWindowTitle(QString::fromStdString(FDocument.Caption()));
-    LabelProduct->setText(QString::fromStdString(ProductSummaryText(*FDocument.Model())));
-    UpdateEmptyHint();
-    ShowView();
-    UpdateActions();
     UpdateTimeBar();
     if (std::exchange(FMaximiseAfterLoad, false))
         showMaximized();
@@ -360,15 +336,15 @@ void TFormQuorin::InstallSequenceProduct(int index, const TLoadedProduct& held)
 void TFormQuorin::MarkFailed(int index, const std::string& text, const std::string& reason)
 {
     std::string path;
-    if (index >= 0 && index < int(FSequence.Entries.size())) {
+    if (index >= 0 && index < int(FSession.Sequence().Entries.size())) {
         FFailures[index] = {text, reason};
-        path = FSequence.Entries[std::size_t(index)].Path;
+        path = FSession.Sequence().Entries[std::size_t(index)].Path;
     }
     const QString line = path.empty() ? Plain(text) + (reason.empty() ? QString() : " (" + Plain(reason) + ")")
                                       : DetailLine(path, text, reason);
     FSequenceDetails << line;
     UpdateTimeBar();
-    if (index == FSequenceIndex && index >= 0) {
+    if (index == FSession.Place() && index >= 0) {
         ShowBusy(Loading());
         setWindowTitle(QString::fromUtf8(TProductDocument::BaseCaption) + " - " +
                        QFileInfo(Plain(path)).fileName() + " (failed)");
@@ -380,15 +356,15 @@ void TFormQuorin::ReturnToShownPlace()
 {
     // Before the first product is shown there is no place to go back to:
     // -1, from which a step goes to the first.
-    FSequenceIndex = FShownIndex;
+    FSession.SetPlace(FSession.ShownPlace());
     UpdateTimeBar();
-    setWindowTitle(QString::fromStdString(FDocument.Caption()));
+    setWindowTitle(QString::fromStdString(FSession.Document().Caption()));
     ShowBusy(Loading());
 }
 
 bool TFormQuorin::WaitingForPlace() const
 {
-    return FSequenceOpen && FSequenceIndex >= 0 && FSequenceIndex != FShownIndex && !PlaceFailed(FSequenceIndex);
+    return FSession.SequenceOpen() && FSession.Place() >= 0 && FSession.Place() != FSession.ShownPlace() && !PlaceFailed(FSession.Place());
 }
 
 std::vector<int> TFormQuorin::HeldPlaces() const
@@ -417,7 +393,7 @@ std::vector<int> TFormQuorin::FailedPlaces() const
 // Memory holds the window's place and its two neighbours at most.
 void TFormQuorin::DropFarProducts()
 {
-    const int at = FSequenceIndex;
+    const int at = FSession.Place();
     std::erase_if(FHeld, [this, at](THeldProduct& held) {
         if (std::abs(held.Place - at) <= 1)
             return false;
@@ -433,13 +409,13 @@ void TFormQuorin::DropFarProducts()
 // window's own product is shown: the read the person waits for goes first.
 void TFormQuorin::StartReadAhead()
 {
-    if (FLoad || FShownIndex < 0)
+    if (FLoad || FSession.ShownPlace() < 0)
         return;
     if (ReadingAhead())
         return;
-    const int count = int(FSequence.Entries.size());
-    for (const int place : {FSequenceIndex + 1, FSequenceIndex - 1}) {
-        if (place < 0 || place >= count || PlaceFailed(place) || place == FShownIndex)
+    const int count = int(FSession.Sequence().Entries.size());
+    for (const int place : {FSession.Place() + 1, FSession.Place() - 1}) {
+        if (place < 0 || place >= count || PlaceFailed(place) || place == FSession.ShownPlace())
             continue;
         if (std::any_of(FHeld.begin(), FHeld.end(), [place](const THeldProduct& h) { return h.Place == place; }))
             continue;
@@ -448,10 +424,10 @@ void TFormQuorin::StartReadAhead()
         events.Finished = [this, id] {
             QMetaObject::invokeMethod(this, [this, id] { ReadAheadFinished(id); }, Qt::QueuedConnection);
         };
-        const TSequenceEntry& entry = FSequence.Entries[std::size_t(place)];
+        const TSequenceEntry& entry = FSession.Sequence().Entries[std::size_t(place)];
         FHeld.push_back({place, nullptr,
                          std::make_unique<TBackgroundLoad>(entry.Path, TReadOptions(entry.Variable), std::move(events),
-                                                           SharedScaleAdjust()),
+                                                           FSession.SharedScaleAdjust()),
                          id});
         return;
     }
@@ -472,7 +448,7 @@ void TFormQuorin::ReadAheadFinished(unsigned id)
         FHeld.erase(held);
         if (failure)
             MarkFailed(place, failure->first, failure->second);
-        else if (place == FSequenceIndex && FShownIndex != place)
+        else if (place == FSession.Place() && FSession.ShownPlace() != place)
             ReturnToShownPlace();
     } else {
         held->Product = std::shared_ptr<TLoadedProduct>(std::move(result.Product));
@@ -480,7 +456,7 @@ void TFormQuorin::ReadAheadFinished(unsigned id)
             MarkFailed(-1, text, reason);
         ShowNotes(result.Notes);
         // The window stepped onto it while it was read.
-        if (place == FSequenceIndex && FShownIndex != place) {
+        if (place == FSession.Place() && FSession.ShownPlace() != place) {
             const std::shared_ptr<TLoadedProduct> product = held->Product;
             InstallSequenceProduct(place, *product);
         }
@@ -488,18 +464,9 @@ void TFormQuorin::ReadAheadFinished(unsigned id)
     StartReadAhead();
 }
 
-std::function<bool(TProductModel&)> TFormQuorin::SharedScaleAdjust() const
-{
-    // A copy: read on the worker thread, while the window's own may be set
-    // by the first product shown.
-    if (!FSharedScale.Known())
-        return {};
-    return [scale = FSharedScale](TProductModel& model) mutable { return scale.Apply(model); };
-}
-
 void TFormQuorin::SetPlaying(bool playing)
 {
-    if (playing && (FSequence.Entries.size() < 2 || !FSequenceOpen))
+    if (playing && (FSession.Sequence().Entries.size() < 2 || !FSession.SequenceOpen()))
         playing = false;
     if (playing == Playing())
         return;
@@ -514,11 +481,11 @@ void TFormQuorin::SetPlaying(bool playing)
 // first; it waits for a product still being read.
 void TFormQuorin::PlayTick()
 {
-    if (FSequenceIndex != FShownIndex && !PlaceFailed(FSequenceIndex))
+    if (FSession.Place() != FSession.ShownPlace() && !PlaceFailed(FSession.Place()))
         return;
-    const int count = int(FSequence.Entries.size());
+    const int count = int(FSession.Sequence().Entries.size());
     for (int step = 1; step < count; ++step) {
-        const int place = (FSequenceIndex + step) % count;
+        const int place = (FSession.Place() + step) % count;
         if (!PlaceFailed(place)) {
             ShowSequenceAt(place);
             return;
@@ -529,48 +496,39 @@ void TFormQuorin::PlayTick()
 
 void TFormQuorin::UpdateTimeBar()
 {
-    const int count = int(FSequence.Entries.size());
+    const int count = int(FSession.Sequence().Entries.size());
     std::set<int> failed;
     for (const auto& [place, failure] : FFailures)
         failed.insert(place);
     TimeBarDisplay->SetFailed(failed);
-    if (FSequenceIndex >= 0 && FSequenceIndex < count) {
-        const TSequenceEntry& entry = FSequence.Entries[std::size_t(FSequenceIndex)];
-        TimeBarDisplay->SetPlace(FSequenceIndex, Plain(DateStampText(entry.Time)), PlaceFailed(FSequenceIndex));
+    if (FSession.Place() >= 0 && FSession.Place() < count) {
+        const TSequenceEntry& entry = FSession.Sequence().Entries[std::size_t(FSession.Place())];
+        TimeBarDisplay->SetPlace(FSession.Place(), Plain(DateStampText(entry.Time)), PlaceFailed(FSession.Place()));
     }
-    if (!FSequenceOpen) {
+    if (!FSession.SequenceOpen()) {
         LabelSequence->hide();
         return;
     }
     QString text = count == 1 ? QString("1 product") : QString("%1 products").arg(count);
-    if (PlaceFailed(FSequenceIndex)) {
-        const auto& [message, reason] = FFailures.at(FSequenceIndex);
-        text = DetailLine(FSequence.Entries[std::size_t(FSequenceIndex)].Path, message, reason);
+    if (PlaceFailed(FSession.Place())) {
+        const auto& [message, reason] = FFailures.at(FSession.Place());
+        text = DetailLine(FSession.Sequence().Entries[std::size_t(FSession.Place())].Path, message, reason);
     } else if (!FSequenceDetails.isEmpty()) {
         text += QString(", %1 passed over or failed").arg(FSequenceDetails.size());
     }
     // A long message would push the rest of the status bar aside: the
     // tooltip holds it whole.
     LabelSequence->setText(LabelSequence->fontMetrics().elidedText(text, Qt::ElideRight, SequenceTextWidth));
-    LabelSequence->setStyleSheet(PlaceFailed(FSequenceIndex) ? "color: rgb(210, 30, 30)" : QString());
+    LabelSequence->setStyleSheet(PlaceFailed(FSession.Place()) ? "color: rgb(210, 30, 30)" : QString());
     LabelSequence->setToolTip(FSequenceDetails.mid(0, DetailsInTooltip).join('\n'));
     LabelSequence->show();
 }
 
 void TFormQuorin::UpdateSequenceActions()
 {
-    const bool several = FSequenceOpen && FSequence.Entries.size() >= 2;
+    const bool several = FSession.SequenceOpen() && FSession.Sequence().Entries.size() >= 2;
     for (QAction* action : {ActionStepBack, ActionStepForward, ActionFirst, ActionLast, ActionPlay})
         action->setEnabled(several);
-    MenuFileExportAnimation->setEnabled(FSequenceOpen && !FSequence.Entries.empty() && !FExport);
-}
-
-std::string TFormQuorin::ShownProductPath() const
-{
-    if (FShownIndex >= 0 && std::size_t(FShownIndex) < FSequence.Entries.size())
-        return FSequence.Entries[std::size_t(FShownIndex)].Path;
-    const TProductModelPtr& model = FDocument.Model();
-    return model ? model->FileName : std::string();
 }
 
 } // namespace quorin

@@ -30,7 +30,7 @@ void TFormQuorin::ReadSettings()
         SetFirstGeometry();
     FLastFolder = settings.value(LastFolderKey).toString();
     FRecent = settings.value(RecentKey).toStringList().mid(0, RecentCount);
-    FDocument.SetGraticule(settings.value(GraticuleKey, false).toBool());
+    FSession.Document().SetGraticule(settings.value(GraticuleKey, false).toBool());
     TViewPreset preset = TViewPreset::Equirectangular;
     if (PresetByName(settings.value(ProjectionKey).toString().toStdString(), preset))
         FSpec.Preset = preset;
@@ -54,7 +54,7 @@ void TFormQuorin::WriteSettings() const
     settings.setValue(GeometryKey, saveGeometry());
     settings.setValue(LastFolderKey, FLastFolder);
     settings.setValue(RecentKey, FRecent);
-    settings.setValue(GraticuleKey, FDocument.Graticule());
+    settings.setValue(GraticuleKey, FSession.Document().Graticule());
     settings.setValue(ProjectionKey, QString(PresetInfo(FSpec.Preset).Name));
     settings.setValue(CentreLonKey, FSpec.CentreLon);
     settings.setValue(CentreLatKey, FSpec.CentreLat);

@@ -10,7 +10,8 @@
 #include "RasterView.h"
 #include "ScrollBox.h"
 #include "ValueText.h"
-#include "WindowComparison.h"
+#include "ComparisonController.h"
+#include "LoadedProduct.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -67,7 +68,7 @@ void TFormQuorin::ScrollBoxDisplayResize()
         ScrollTo({(view.width() - area.width()) / 2, (view.height() - area.height()) / 2});
         return;
     }
-    ShowDefaultPart(FDocument.ProductGrid() == 1);
+    ShowDefaultPart(FSession.Document().ProductGrid() == 1);
 }
 
 void TFormQuorin::ShowDefaultPart(bool largeGrid)
@@ -110,9 +111,9 @@ void TFormQuorin::ShowView()
         // From now on a change of grid keeps the place this one shows; the
         // first product comes into its default view, unless its rows came
         // before it.
-        if (!FShowsPlace && FDocument.Model()) {
+        if (!FShowsPlace && FSession.Document().Model()) {
             FShowsPlace = true;
-            ShowDefaultPart(FDocument.ProductGrid() == 1);
+            ShowDefaultPart(FSession.Document().ProductGrid() == 1);
         }
     } else {
         if (FProjectedBase.isEmpty())
@@ -130,12 +131,12 @@ void TFormQuorin::CreateLegend()
 {
     // The legend is shown apart from the map: readable at every zoom, and
     // never scrolled away.
-    FDocument.SetLegendInPicture(false);
+    FSession.Document().SetLegendInPicture(false);
     // So is the native view's graticule, under the legend: the native
     // picture is shown shrunk or enlarged, and so would be lines and labels
     // drawn into it. Reprojected views are drawn at the screen's size and
     // keep theirs.
-    FDocument.SetGraticuleInPicture(false);
+    FSession.Document().SetGraticuleInPicture(false);
     GraticuleDisplay = new NativeGraticuleOverlay(ScrollBoxDisplay->viewport(), ImageDisplay);
     LegendDisplay = new LegendOverlay(ScrollBoxDisplay->viewport());
     GraticuleDisplay->KeepClearOf(LegendDisplay);
@@ -147,7 +148,7 @@ void TFormQuorin::CreateLegend()
         StatusPanel2->clear();
         StatusPanel1->setText(colour.isValid() ? QString::fromStdString(ColourValueText(
                                                      std::uint8_t(colour.red()), std::uint8_t(colour.green()),
-                                                     std::uint8_t(colour.blue()), ReadoutOf(FDocument)))
+                                                     std::uint8_t(colour.blue()), ReadoutOf(FSession.Document())))
                                                : QString());
     };
     LegendDisplay->OnPointerLeave = [this] { ClearReadout(); };
@@ -155,13 +156,13 @@ void TFormQuorin::CreateLegend()
 
 void TFormQuorin::UpdateLegend()
 {
-    if (ShowingChange()) {
-        const TModelColours& colours = *FComparison->Change->Colours;
-        LegendDisplay->ShowScale(colours.Chlorophyll(), colours.Display(), FComparison->Change->Read.Model.get(),
+    if (const TLoadedProduct* change = FComparison->ChangeShown()) {
+        const TModelColours& colours = *change->Colours;
+        LegendDisplay->ShowScale(colours.Chlorophyll(), colours.Display(), change->Read.Model.get(),
                                  colours.Chosen(), colours.Boxes());
     } else {
-        const TModelColours& colours = FDocument.Colours();
-        LegendDisplay->ShowScale(FDocument.Scale(), FDocument.Display(), FDocument.Model().get(), colours.Chosen(),
+        const TModelColours& colours = FSession.Document().Colours();
+        LegendDisplay->ShowScale(FSession.Document().Scale(), FSession.Document().Display(), FSession.Document().Model().get(), colours.Chosen(),
                                  colours.Boxes());
     }
     UpdateNativeGraticule();
@@ -169,14 +170,14 @@ void TFormQuorin::UpdateLegend()
 
 void TFormQuorin::UpdateNativeGraticule()
 {
-    const auto& model = FDocument.Model();
+    const auto& model = FSession.Document().Model();
     const bool native = FSpec.Preset == TViewPreset::Equirectangular;
     if (!model) {
         GraticuleDisplay->ShowGraticule(false, 0, 0, 0, 0);
         return;
     }
     const TGeoExtent& extent = model->Extent;
-    GraticuleDisplay->ShowGraticule(native && FDocument.Graticule(), extent.West, extent.East, extent.North,
+    GraticuleDisplay->ShowGraticule(native && FSession.Document().Graticule(), extent.West, extent.East, extent.North,
                                     extent.South);
 }
 
@@ -185,7 +186,7 @@ void TFormQuorin::UpdateNativeGraticule()
 void TFormQuorin::RenderPart(const QRect& part, TBitmap& picture)
 {
     TMapping mapping = PartMapping(part);
-    FDocument.RenderView(mapping, picture);
+    FSession.Document().RenderView(mapping, picture);
 }
 
 TMapping TFormQuorin::PartMapping(const QRect& part) const
@@ -230,7 +231,7 @@ void TFormQuorin::FitToWindow()
         return;
     }
     const QSize area = ScrollBoxDisplay->maximumViewportSize();
-    SetZoom(FitZoom(FDocument.Raster().Width(), FDocument.Raster().Height(), area.width(), area.height()));
+    SetZoom(FitZoom(FSession.Document().Raster().Width(), FSession.Document().Raster().Height(), area.width(), area.height()));
 }
 
 // The native view shows another grid: a product's rows arriving, or the
@@ -241,7 +242,7 @@ void TFormQuorin::FitToWindow()
 void TFormQuorin::KeepPlaceOnNewGrid(QSize before, QSize after)
 {
     const bool placed = FShowsPlace;
-    FShowsPlace = placed || FDocument.Model() != nullptr || ImageDisplay->Previewing();
+    FShowsPlace = placed || FSession.Document().Model() != nullptr || ImageDisplay->Previewing();
     if (after.isEmpty())
         return;
     if (!placed || before.isEmpty()) {
@@ -386,14 +387,14 @@ void TFormQuorin::UpdateReadout()
     if (!ImageDisplay->Projected()) {
         const std::int32_t x = FZoom.ImagePixel(widget.x()), y = FZoom.ImagePixel(widget.y());
         std::string position;
-        if (!FDocument.PositionText(x, y, position))
+        if (!FSession.Document().PositionText(x, y, position))
             return; // no product decoded yet: the texts stay
         StatusPanel0->setText(QString::fromStdString(position));
-        StatusPanel1->setText(QString::fromStdString(FDocument.ConcentrationText(x, y)));
-        std::string value = FDocument.ValueText(x, y);
+        StatusPanel1->setText(QString::fromStdString(FSession.Document().ConcentrationText(x, y)));
+        std::string value = FSession.Document().ValueText(x, y);
         float lon = 0, lat = 0;
-        if (ShowingChange() && FDocument.Mapping().PixelToGeo(x, y, lon, lat))
-            value = ChangeValueText(lat, lon);
+        if (ShowingChange() && FSession.Document().Mapping().PixelToGeo(x, y, lon, lat))
+            value = FComparison->ChangeValueText(lat, lon);
         StatusPanel2->setText(QString::fromStdString(value));
         return;
     }
@@ -407,12 +408,12 @@ void TFormQuorin::UpdateReadout()
     ImageDisplay->EnsurePicture();
     const QPoint inPicture = ImageDisplay->PicturePixel(widget);
     StatusPanel1->setText(QString::fromStdString(
-        ColourValueText(ImageDisplay->Picture(), ReadoutOf(FDocument), inPicture.x(), inPicture.y())));
+        ColourValueText(ImageDisplay->Picture(), ReadoutOf(FSession.Document()), inPicture.x(), inPicture.y())));
     std::string value;
     std::int32_t row = 0, column = 0;
     if (ShowingChange())
-        value = ChangeValueText(lat, lon);
-    else if (const auto& model = FDocument.Model(); model && model->CellAt(lat, lon, row, column))
+        value = FComparison->ChangeValueText(lat, lon);
+    else if (const auto& model = FSession.Document().Model(); model && model->CellAt(lat, lon, row, column))
         value = CellValueText(*model, model->ValueAt(row, column));
     StatusPanel2->setText(QString::fromStdString(value));
 }
@@ -420,7 +421,7 @@ void TFormQuorin::UpdateReadout()
 bool TFormQuorin::SaveView(const QString& fileName)
 {
     const std::string path = QFile::encodeName(fileName).toStdString();
-    if (const auto& model = FDocument.Model())
+    if (const auto& model = FSession.Document().Model())
         RefuseOverwriting(path, model->FileName);
     ImageDisplay->EnsurePicture();
     const QRect part = ImageDisplay->VisiblePart();

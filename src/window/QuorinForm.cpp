@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QuorinForm.h"
 
-#include "BackgroundAnimation.h"
 #include "BackgroundLoad.h"
 #include "BackgroundSequence.h"
-#include "BackgroundTask.h"
+#include "ColourScaleController.h"
+#include "ComparisonController.h"
+#include "ExportController.h"
+#include "OverlayController.h"
+#include "RegionController.h"
+#include "SeriesController.h"
+#include "TimeBar.h"
 #include "ExceptionReport.h"
 #include "ProductError.h"
+#include "ProductSummary.h"
 #include "QuorinVersion.h"
 #include "RasterView.h"
 #include "RecentFiles.h"
 #include "RegionPanel.h"
 #include "ScrollBox.h"
 #include "Utils.h"
-#include "WindowComparison.h"
 #include "ZelCartography.h"
 
 #include <QAction>
@@ -52,7 +57,7 @@ QStringList LocalFiles(const QMimeData* data)
 } // namespace
 
 TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& boundaryFile)
-    : FDocument(boundaryFile), FArguments(arguments)
+    : FSession(boundaryFile), FArguments(arguments)
 {
     ShowMessageBox = [this](const QString& text, const QString& reason) {
         QMessageBox box(QMessageBox::Warning, TProductDocument::BaseCaption, text, QMessageBox::Ok, this);
@@ -68,6 +73,16 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
         return QFileDialog::getSaveFileName(this, "Save View As", suggestion, "PNG pictures (*.png)");
     };
     setWindowTitle(TProductDocument::BaseCaption);
+    FSession.ReportProblem = [this](const std::string& text, const std::string& reason) { ShowProblem(text, reason); };
+    // The window's own listener goes first: once the view shows the new
+    // product, the features' listeners find it in place.
+    FSession.Listen({.Shown = [this] { ProductShown(); },
+                     .Cleared = [this] { SequenceCleared(); },
+                     .ScaleChanged = [this] {
+                         UpdateLegend();
+                         ImageDisplay->Invalidate();
+                         UpdateReadout();
+                     }});
     CreateActions();
     CreateMenus();
     CreateDisplay();
@@ -76,6 +91,7 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
     CreateHelp();
     setAcceptDrops(true);
     ReadSettings();
+    UpdateRecentMenu();
     ShowView();
     UpdateActions();
     UpdateEmptyHint();
@@ -90,7 +106,9 @@ const char* TFormQuorin::ProductFileFilters() { return ProductFilters; }
 TFormQuorin::~TFormQuorin()
 {
     // Their threads end before the window they report to.
-    RegionDisplay->Clear();
+    ImageDisplay->Tools = nullptr;
+    FRegion.reset();
+    FComparison.reset();
     FLoad.reset();
     FRetired.clear();
     FHeld.clear();
@@ -98,7 +116,6 @@ TFormQuorin::~TFormQuorin()
     FSequenceBuild.reset();
     FRetiredBuilds.clear();
     FExport.reset();
-    FProductExport.reset();
 }
 
 void TFormQuorin::CreateActions()
@@ -115,11 +132,24 @@ void TFormQuorin::CreateActions()
     MenuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(MenuFileExit, &QAction::triggered, this, &QWidget::close);
 
-    CreateOverlayActions();
-    CreateColourScaleAction();
-    CreateCompareActions();
+    FOverlays = std::make_unique<TOverlayController>(static_cast<TWindowServices&>(*this));
+    AskOverlayFile = [this](const QString& folder) {
+        return QFileDialog::getOpenFileName(this, "Add Overlay", folder, TOverlayController::FileFilters());
+    };
+    FOverlays->AskFile = [this](const QString& folder) { return AskOverlayFile(folder); };
+    MenuFileAddOverlay = FOverlays->AddAction();
+    MenuOverlays = FOverlays->RemoveMenu();
+    FColourScale = std::make_unique<TColourScaleController>(this, FSession);
+    MenuViewColourScale = FColourScale->Action();
+    AskCompareFile = [this](const QString& folder) {
+        return QFileDialog::getOpenFileName(this, "Compare With", folder, ProductFileFilters());
+    };
+    FComparison = std::make_unique<TComparisonController>(static_cast<TWindowServices&>(*this));
+    FComparison->AskFile = [this](const QString& folder) { return AskCompareFile(folder); };
+    MenuFileCompare = FComparison->CompareAction();
+    MenuFileEndComparison = FComparison->EndAction();
+    MenuViewSwipe = FComparison->SwipeAction();
     CreateSequenceActions();
-    CreateProductExportAction();
 
     MenuViewFit = new QAction("&Fit to Window", this);
     MenuViewFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
@@ -141,7 +171,7 @@ void TFormQuorin::CreateActions()
     MenuViewGraticule->setShortcut(QKeySequence(Qt::Key_G));
     MenuViewGraticule->setCheckable(true);
     connect(MenuViewGraticule, &QAction::toggled, this, [this](bool on) {
-        FDocument.SetGraticule(on);
+        FSession.Document().SetGraticule(on);
         UpdateNativeGraticule();
         ImageDisplay->Invalidate();
         UpdateReadout();
@@ -155,8 +185,29 @@ void TFormQuorin::CreateActions()
         connect(action, &QAction::triggered, this, [this, preset = info.Preset] { SetPreset(preset); });
     }
 
-    CreateSeriesAction();
-    CreateRegionActions();
+    FSeries = std::make_unique<TSeriesController>(static_cast<TWindowServices&>(*this));
+    FSeries->OnPanelMade = [this](SeriesPanel* panel) { SeriesDisplay = panel; };
+    MenuViewSeries = FSeries->Action();
+    FRegion = std::make_unique<TRegionController>(static_cast<TWindowServices&>(*this));
+    ActionRegionPolygon = FRegion->PolygonAction();
+    ActionClearRegion = FRegion->ClearAction();
+    // File > Export... writes the region drawn.
+    FExport = std::make_unique<TExportController>(static_cast<TWindowServices&>(*this), *FRegion);
+    FExport->AskAnimationFile = [this](const QString& suggestion) { return AskExportFile(suggestion); };
+    FExport->AskProductFile = [this](const QString& suggestion, QString& filter) {
+        return AskProductExportFile(suggestion, filter);
+    };
+    FExport->FramesPerSecond = [this] { return TimeBarDisplay->Rate(); };
+    FExport->OnLeftOut = [this](const QStringList& left, const QString& text) {
+        FSequenceDetails << left;
+        if (!text.isEmpty())
+            LabelSequence->setText(text);
+    };
+    AskProductExportFile = [this](const QString& suggestion, QString& filter) {
+        return QFileDialog::getSaveFileName(this, "Export", suggestion, TExportController::ProductFilters(), &filter);
+    };
+    MenuFileExportAnimation = FExport->AnimationAction();
+    MenuFileExport = FExport->ProductAction();
 
     MenuHelpAbout = new QAction("&About Quorin", this);
     connect(MenuHelpAbout, &QAction::triggered, this, [this] { ShowAboutBox("About Quorin", AboutText()); });
@@ -178,7 +229,7 @@ void TFormQuorin::CreateMenus()
     File1->addAction(MenuFileEndComparison);
     File1->addSeparator();
     File1->addAction(MenuFileAddOverlay);
-    MenuOverlays = File1->addMenu("Remove O&verlay");
+    File1->addMenu(MenuOverlays);
     File1->addSeparator();
     File1->addAction(MenuFileExit);
 
@@ -210,21 +261,30 @@ void TFormQuorin::CreateDisplay()
     ScrollBoxDisplay = scrollBox;
     ScrollBoxDisplay->setWidgetResizable(false);
     ScrollBoxDisplay->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ImageDisplay = new RasterView(FDocument.Raster());
-    ImageDisplay->OnMouseMove = [this](QPoint p) { ImageDisplayMouseMove(p); };
-    ImageDisplay->OnMouseLeave = [this] { ImageDisplayMouseLeave(); };
-    ImageDisplay->OnDrag = [this](QPoint delta) { Drag(delta); };
-    ImageDisplay->OnDoubleClick = [this](QPoint p) { CentreOn(p); };
+    ImageDisplay = new RasterView(FSession.Document().Raster());
+    // The map's mouse goes to its tools; the pointer's moves feed the
+    // read-out first, then the last cell the series keeps.
+    ImageDisplay->Tools = &FTools;
+    FTools.OnPointer = [this](QPoint p) {
+        ImageDisplayMouseMove(p);
+        FSeries->MovePointer(p);
+    };
+    FTools.OnLeave = [this] { ImageDisplayMouseLeave(); };
+    FTools.OnDoubleClick = [this](QPoint p) { CentreOn(p); };
     ImageDisplay->OnZoomWheel = [this](int steps, QPoint p) { ZoomWheel(steps, p); };
     ImageDisplay->OnImageResized = [this](QSize before, QSize after) { KeepPlaceOnNewGrid(before, after); };
-    ConnectSeriesPointer();
     ScrollBoxDisplay->setWidget(ImageDisplay);
     setCentralWidget(ScrollBoxDisplay);
     for (QScrollBar* bar : {ScrollBoxDisplay->horizontalScrollBar(), ScrollBoxDisplay->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateReadout(); });
     CreateLegend();
-    CreateComparisonDisplay();
-    CreateRegionDisplay();
+    FComparison->CreateDisplay();
+    ComparisonDisplay = FComparison->Overlay();
+    ComparisonPanel = FComparison->Panel();
+    ComparisonFigures = FComparison->Figures();
+    FRegion->CreateDisplay(LegendDisplay);
+    RegionOutline = FRegion->Outline();
+    RegionDisplay = FRegion->Panel();
 }
 
 void TFormQuorin::CreateStatusBar()
@@ -245,7 +305,7 @@ void TFormQuorin::CreateStatusBar()
     statusBar()->addPermanentWidget(LabelProduct);
     // A damaged boundary file is passed over with a warning: shown here until
     // the pointer's read-out takes the place.
-    QString warning = QString::fromStdString(FDocument.CartogList().Warning());
+    QString warning = QString::fromStdString(FSession.Document().CartogList().Warning());
     StatusPanel2->setText(warning.replace('\n', ' '));
 }
 
@@ -253,22 +313,71 @@ void TFormQuorin::CreateStatusBar()
 void TFormQuorin::UpdateActions()
 {
     const bool projected = ImageDisplay->Projected();
-    MenuFileSaveView->setEnabled(FDocument.Model() != nullptr || projected);
+    MenuFileSaveView->setEnabled(FSession.Document().Model() != nullptr || projected);
     MenuViewZoomIn->setEnabled(CanZoomIn(FZoom));
     MenuViewZoomOut->setEnabled(CanZoomOut(FZoom));
     MenuViewActual->setEnabled(!projected && !FZoom.IsActualPixels());
-    MenuViewGraticule->setChecked(FDocument.Graticule());
-    UpdateSeriesAction();
-    MenuViewColourScale->setEnabled(FDocument.Model() != nullptr);
+    MenuViewGraticule->setChecked(FSession.Document().Graticule());
     for (QAction* action : ProjectionGroup->actions())
         action->setChecked(action->data().toInt() == int(FSpec.Preset));
-    UpdateRecentMenu();
-    UpdateOverlayMenu();
-    UpdateCompareActions();
     UpdateSequenceActions();
-    UpdateProductExportAction();
-    UpdateRegionActions();
 }
+
+void TFormQuorin::ProductShown()
+{
+    setWindowTitle(QString::fromStdString(FSession.Document().Caption()));
+    LabelProduct->setText(QString::fromStdString(ProductSummaryText(*FSession.Document().Model())));
+    UpdateEmptyHint();
+    ShowView();
+}
+
+// A comparison came, went or switched between swipe and change.
+void TFormQuorin::MapChanged()
+{
+    UpdateLegend();
+    UpdateActions();
+}
+
+const TWindowRegion* TFormQuorin::CurrentRegion() const { return FRegion->Current(); }
+
+void TFormQuorin::ClearRegion() { FRegion->Clear(); }
+
+bool TFormQuorin::DrawingPolygon() const { return FRegion->DrawingPolygon(); }
+
+bool TFormQuorin::ExportAnimation(const QString& fileName) { return FExport->ExportAnimation(fileName); }
+
+bool TFormQuorin::Exporting() const { return FExport->Exporting(); }
+
+void TFormQuorin::CancelExport() { FExport->CancelAnimation(); }
+
+bool TFormQuorin::ExportShownProduct(const QString& fileName, bool picture)
+{
+    return FExport->ExportShownProduct(fileName, picture);
+}
+
+bool TFormQuorin::ExportingProduct() const { return FExport->ExportingProduct(); }
+
+void TFormQuorin::CancelProductExport() { FExport->CancelProduct(); }
+
+bool TFormQuorin::AddOverlay(const QString& fileName) { return FOverlays->Add(fileName); }
+
+void TFormQuorin::RemoveOverlay(int index) { FOverlays->Remove(index); }
+
+bool TFormQuorin::CompareWith(const QString& other) { return FComparison->CompareWith(other); }
+
+bool TFormQuorin::Comparing() const { return FComparison->Comparing(); }
+
+bool TFormQuorin::ComparisonRunning() const { return FComparison->Running(); }
+
+void TFormQuorin::EndComparison() { FComparison->End(); }
+
+void TFormQuorin::SwitchComparisonView() { FComparison->SwitchView(); }
+
+bool TFormQuorin::ShowingChange() const { return FComparison->ShowingChange(); }
+
+bool TFormQuorin::SetColourScale(const TScaleChoice& choice) { return FColourScale->SetColourScale(choice); }
+
+void TFormQuorin::AskColourScale() { FColourScale->Ask(); }
 
 void TFormQuorin::UpdateRecentMenu()
 {
@@ -295,7 +404,7 @@ void TFormQuorin::OpenFile()
 void TFormQuorin::SaveViewAs()
 {
     QString suggestion = FLastFolder.isEmpty() ? QString() : FLastFolder + "/";
-    if (const auto& model = FDocument.Model())
+    if (const auto& model = FSession.Document().Model())
         suggestion += QFileInfo(QString::fromStdString(model->FileName)).completeBaseName();
     suggestion += ".png";
     QString file = AskSaveFile(suggestion);

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-#include "ExportCells.h"
 #include "Job.h"
 #include "LoadFeedback.h"
+#include "MapTools.h"
 #include "ProductDocument.h"
 #include "ProductSequence.h"
-#include "SharedScale.h"
+#include "Session.h"
+#include "WindowServices.h"
 #include "WindowRegion.h"
 #include "ViewPresets.h"
 #include "ZelMapping.h"
@@ -26,18 +27,22 @@ class QAction;
 class QActionGroup;
 class QDockWidget;
 class QPlainTextEdit;
-class QProgressDialog;
 class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QProgressDialog;
 class QScrollArea;
 class QToolBar;
 
 namespace quorin {
 
 class ComparisonOverlay;
+class TColourScaleController;
+class TComparisonController;
+class TRegionController;
+class TExportController;
+class TOverlayController;
+class TSeriesController;
 class LegendOverlay;
 class NativeGraticuleOverlay;
 class RasterView;
@@ -45,20 +50,25 @@ class RegionOverlay;
 class RegionPanel;
 class ScrollBox;
 class SeriesPanel;
-class TBackgroundAnimation;
-class TBackgroundTask;
 class TBackgroundLoad;
 class TBackgroundSequence;
 class TimeBar;
 struct TBarColours;
 struct THistogramAxis;
 struct TLoadedProduct;
-struct TWindowComparison;
 
-// The main window: it wires the menus, the scrolling view, the status bar,
-// the start-up timer, file drops and loads running on their own thread to
-// the viewer below it.
-class TFormQuorin : public QMainWindow, private TLoadFeedback {
+// The main window: the menu skeleton, the scrolling map and its legend,
+// graticule and read-out, the status bar, the dock areas, file drops, the
+// start-up timer and the window's geometry; loads on their own thread, and
+// a folder's products as a sequence with its time bar, play and read-ahead.
+// The product shown and its colour scales are the session's (TSession),
+// which tells every listener of a change in one order. Each other feature
+// is a controller with its own actions, dock or dialog and jobs, built
+// here and reaching the window through TWindowServices: the colour scale,
+// the comparison, the region, the series, the exports and the overlays.
+// The map's mouse goes to its tools (TMapTools), one active at a time. The
+// members below that name a feature's parts point into its controller.
+class TFormQuorin : public QMainWindow, private TLoadFeedback, private TWindowServices {
 public:
     // `arguments` are the program's command-line arguments without the
     // program name: a product to open at start-up, or a folder or several
@@ -96,7 +106,7 @@ public:
     // the view's projection, centre, graticule and lines, on a thread of
     // its own; false when nothing is open or an export runs.
     bool ExportAnimation(const QString& fileName);
-    bool Exporting() const { return FExport != nullptr; }
+    bool Exporting() const;
     void CancelExport();
     // File > Export...: writes the values of the product shown, of the
     // region drawn when there is one, as the name's extension says and
@@ -105,7 +115,7 @@ public:
     // false when nothing is shown, an export runs or it cannot start (the
     // message box says why).
     bool ExportShownProduct(const QString& fileName, bool picture = false);
-    bool ExportingProduct() const { return FProductExport != nullptr; }
+    bool ExportingProduct() const;
     void CancelProductExport();
 
     // Message boxes go through here, so that tests can read them: the
@@ -127,15 +137,17 @@ public:
     // std::thread); tests hold them.
     TThreadStart StartJobThread;
 
-    TProductDocument& Document() { return FDocument; }
+    // The product shown and the sequence it belongs to.
+    TSession& Session() override { return FSession; }
+    TProductDocument& Document() { return FSession.Document(); }
     // The products the window steps through: a sequence of one while a
     // single file is open, empty before the first product; the place the
     // window is at (-1 before the first product).
-    const TProductSequence& CurrentSequence() const { return FSequence; }
-    int CurrentSequenceIndex() const { return FSequenceIndex; }
+    const TProductSequence& CurrentSequence() const { return FSession.Sequence(); }
+    int CurrentSequenceIndex() const { return FSession.Place(); }
     // The product on screen as the person named it (a .bz2, not its twin);
     // "" with none.
-    std::string ShownProductPath() const;
+    std::string ShownProductPath() const { return FSession.ShownProductPath(); }
     // How long the status bar shows a note of the product shown.
     static constexpr int NoteShownMs = 10000;
     QScrollArea* ScrollBoxDisplay = nullptr;
@@ -160,7 +172,6 @@ public:
     QLabel* LabelSequence = nullptr;
     TimeBar* TimeBarDisplay = nullptr;
     QToolBar* TimeBarHolder = nullptr;
-    QProgressDialog* ProgressExport = nullptr;
     QMenu* File1 = nullptr;
     QMenu* MenuRecent = nullptr;
     QMenu* MenuOverlays = nullptr;
@@ -213,13 +224,13 @@ public:
     // The view.
     TViewPreset Preset() const { return FSpec.Preset; }
     void SetPreset(TViewPreset preset);
-    const TViewSpec& ViewSpec() const { return FSpec; }
-    TZoom Zoom() const { return FZoom; }
+    const TViewSpec& ViewSpec() const override { return FSpec; }
+    TZoom Zoom() const override { return FZoom; }
     void SetZoom(TZoom zoom, std::optional<QPoint> about = {});
     void FitToWindow();
     // The mapping of the whole reprojected view (no offsets for the
     // visible part); kind 0 in the native view.
-    const TMapping& ViewMapping() const { return FViewMapping; }
+    const TMapping& ViewMapping() const override { return FViewMapping; }
     // Turns a globe-like view so that the point at `widget` comes to the
     // centre.
     void CentreOn(QPoint widget);
@@ -243,8 +254,8 @@ public:
     // read and compared on a thread of its own, then the swipe over the map
     // and the figures in a panel. False when no product is shown.
     bool CompareWith(const QString& other);
-    bool Comparing() const { return FComparison != nullptr; }
-    bool ComparisonRunning() const { return FCompareJobs.Current() != nullptr; }
+    bool Comparing() const;
+    bool ComparisonRunning() const;
     void EndComparison();
     // The swipe or the change view (S).
     void SwitchComparisonView();
@@ -273,7 +284,10 @@ private:
     void CreateDisplay();
     void CreateStatusBar();
     void UpdateActions();
+    // Rebuilt when the list changes, not with every other action's state.
     void UpdateRecentMenu();
+    // What the window itself does once the session shows another product.
+    void ProductShown();
     void OpenFile();
     void SaveViewAs();
     void TimerStartupTimer();
@@ -285,17 +299,17 @@ private:
     void Drag(QPoint delta);
     void ZoomWheel(int steps, QPoint widget);
     void ShowView();
-    QSize ProjectedSize() const;
+    QSize ProjectedSize() const override;
     void SetUpViewMapping();
     void RenderPart(const QRect& part, TBitmap& picture);
     // The mapping that draws `part` (screen pixels) of the reprojected view.
-    TMapping PartMapping(const QRect& part) const;
+    TMapping PartMapping(const QRect& part) const override;
     void ImageDisplayMouseMove(QPoint widget);
     void ImageDisplayMouseLeave();
     void UpdateReadout();
     void ClearReadout();
-    QPoint ScrollPosition() const;
-    void ScrollTo(QPoint position);
+    QPoint ScrollPosition() const override;
+    void ScrollTo(QPoint position) override;
     ScrollBox& Box() const;
     void KeepPlaceOnNewGrid(QSize before, QSize after);
     void ShowDefaultPart(bool largeGrid);
@@ -333,7 +347,7 @@ private:
     void StartSequenceBuild(const QStringList& paths);
     void SequenceBuilt(unsigned id);
     void BeginSequence(TProductSequence sequence, QStringList details);
-    void EndSequence();
+    void SequenceCleared();
     void SequenceLoadFinished(TBackgroundLoad& load, int index);
     void InstallSequenceProduct(int index, const TLoadedProduct& held);
     void MarkFailed(int index, const std::string& text, const std::string& reason);
@@ -348,82 +362,32 @@ private:
     void UpdateTimeBar();
     void UpdateSequenceActions();
     bool PlaceFailed(int index) const { return FFailures.contains(index); }
-    std::function<bool(TProductModel&)> SharedScaleAdjust() const;
-
-    // FormExport.cpp: the sequence written as an animation.
-    void ExportAnimationAs();
-    void ExportFinished();
-
-    // FormExportProduct.cpp: the product shown written for other programs.
-    void CreateProductExportAction();
-    void UpdateProductExportAction();
-    void ExportProductAs();
-    bool ExportShownPicture(const QString& fileName);
-    void StartProductExport(const QString& fileName, std::function<void(TLoadFeedback&)> work);
-    void ProductExportFinished();
-    // The cells of the region drawn, as an export writes them; nothing
-    // without a region. ERegionNotExportable when they make no grid.
-    std::optional<TExportCells> ShownExportCells(const TProductModel& model) const;
 
     // FormHelp.cpp: the empty view's hint and the keys on F1.
     void CreateHelp();
     void UpdateEmptyHint();
 
-    // FormOverlays.cpp: the person's own lines over the product.
-    void CreateOverlayActions();
-    void AskAndAddOverlay();
-    void UpdateOverlayMenu();
-
-    // FormSeries.cpp: the value at a cell over the whole sequence.
-    void CreateSeriesAction();
-    void ConnectSeriesPointer();
-    void UpdateSeriesAction();
-    // The place of the cell under a point of the view, if a product shows there.
-    std::optional<std::pair<double, double>> SeriesPlaceAt(QPoint widget) const;
-    void SeriesAtPointer();
-    void ShowSeries(double latitude, double longitude);
-
-    // FormColourScale.cpp: the person's colour scale of each variable.
-    void CreateColourScaleAction();
-    void ApplySavedColourScale();
-
-    // FormCompare.cpp: the product set against another.
-    void CreateCompareActions();
-    void CreateComparisonDisplay();
-    void ComparisonFinished(std::uint64_t job, std::unique_ptr<TWindowComparison>& result);
-    void UpdateCompareActions();
-    // The change under a place of the map, for the read-out of the change view.
-    std::string ChangeValueText(double lat, double lon) const;
-
-    // FormRegion.cpp: the figures of a region of the map.
-    void CreateRegionActions();
-    void CreateRegionDisplay();
-    void ShiftDrag(QPoint from, QPoint to, bool done);
-    void ClosePolygon();
-    void StartRegion(TWindowRegion region);
-    void ShowRegionPanel();
-    // Esc: true when it abandoned a polygon or removed the region.
-    bool EscapeRegion();
-    void RequestRegionFigures();
-    void UpdateRegionActions();
-    THistogramAxis RegionAxis() const;
-    TBarColours RegionColours(const THistogramAxis& axis) const;
-    std::optional<QPointF> ProjectPlace(double lat, double lon) const;
+    // What the window lends its controllers (TWindowServices).
+    QMainWindow* Window() override { return this; }
+    QScrollArea* MapArea() override { return ScrollBoxDisplay; }
+    RasterView* Map() override { return ImageDisplay; }
+    TMapTools& Tools() override { return FTools; }
+    bool Busy() const override { return Loading(); }
+    QString LastFolder() const override { return FLastFolder; }
+    void Message(const QString& text, const QString& reason) override { ShowMessageBox(text, reason); }
+    const TThreadStart& JobThreads() const override { return StartJobThread; }
+    void MapChanged() override;
+    std::optional<QPoint> Pointer() const override { return FPointer; }
 
     // FormSettings.cpp: what is kept from one run to the next.
     void ReadSettings();
     void SetFirstGeometry();
     void WriteSettings() const;
 
-    TProductDocument FDocument;
-    TProductSequence FSequence;
-    int FSequenceIndex = -1;
-    int FShownIndex = -1; // whose product the view shows
-    bool FSequenceOpen = false; // opened as a sequence, not as one file
+    TSession FSession;
     std::unique_ptr<TBackgroundSequence> FSequenceBuild;
     unsigned FSequenceBuildId = 0;
     std::vector<std::pair<unsigned, std::unique_ptr<TBackgroundSequence>>> FRetiredBuilds;
-    TSharedScale FSharedScale;
     // Products read, or being read, for places near the window's.
     struct THeldProduct {
         int Place = 0;
@@ -437,12 +401,6 @@ private:
     std::map<int, std::pair<std::string, std::string>> FFailures;
     QStringList FSequenceDetails;
     QTimer FPlayTimer;
-    std::unique_ptr<TBackgroundAnimation> FExport;
-    std::unique_ptr<TBackgroundTask> FProductExport;
-    QString FProductExportFile;
-    std::string FProductExportNotes; // what the export's thread had to say
-    QProgressDialog* FProductExportProgress = nullptr;
-    QTimer FProductExportTimer;
     QStringList FArguments;
     bool FShownOnce = false;
 
@@ -461,22 +419,20 @@ private:
     QSize FProjectedBase; // the view's size at Fit to Window
     TMapping FViewMapping;
     std::optional<QPoint> FPointer; // over the view, in the scroll area's viewport
-    // Latitude and longitude of the last cell the pointer was over, for the
-    // menu, whose opening takes the pointer off the view.
-    std::optional<std::pair<double, double>> FSeriesPlace;
     bool FShowsPlace = false; // the native view has shown a product or its rows
     QString FLastFolder;
     QStringList FRecent;
 
-    std::unique_ptr<TWindowRegion> FRegion;
-    // The product the region's figures were last asked for.
-    std::weak_ptr<const TProductModel> FRegionModel;
-    std::vector<QPoint> FPolygon; // corners clicked so far
+    // Before the features, which add their tools to them.
+    TPanTool FPanTool{[this](QPoint delta) { Drag(delta); }};
+    TMapTools FTools{FPanTool};
+    std::unique_ptr<TSeriesController> FSeries;
+    std::unique_ptr<TRegionController> FRegion;
+    std::unique_ptr<TExportController> FExport;
+    std::unique_ptr<TOverlayController> FOverlays;
 
-    TJobSlot FCompareJobs;
-    std::unique_ptr<TWindowComparison> FComparison;
-    QProgressDialog* FCompareProgress = nullptr;
-    QTimer FCompareTimer;
+    std::unique_ptr<TColourScaleController> FColourScale;
+    std::unique_ptr<TComparisonController> FComparison;
 };
 
 } // namespace quorin

@@ -2,6 +2,7 @@
 #include "RasterView.h"
 
 #include "Bitmap.h"
+#include "MapTools.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -250,57 +251,26 @@ QPoint WidgetPoint(const QMouseEvent* event)
 
 void RasterView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (FBanding && (event->buttons() & Qt::LeftButton) && OnShiftDrag)
-        OnShiftDrag(FBandFrom, WidgetPoint(event), false);
-    if (FDragging && (event->buttons() & Qt::LeftButton)) {
-        const QPoint global = event->globalPosition().toPoint();
-        const QPoint delta = global - FDragFrom;
-        FDragFrom = global;
-        if (OnDrag && !delta.isNull())
-            OnDrag(delta);
-    }
-    if (OnMouseMove) {
-        const QPointF p = event->position();
-        OnMouseMove(QPoint(qFloor(p.x()), qFloor(p.y())));
-    }
+    if (Tools)
+        Tools->Move(WidgetPoint(event), event->globalPosition().toPoint(), event->buttons() & Qt::LeftButton);
 }
 
 void RasterView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) && OnCtrlClick) {
-        const QPointF p = event->position();
-        OnCtrlClick(QPoint(qFloor(p.x()), qFloor(p.y())));
-        return;
-    }
-    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && OnShiftDrag) {
-        FBanding = true;
-        FBandFrom = WidgetPoint(event);
-        OnShiftDrag(FBandFrom, FBandFrom, false);
-        return;
-    }
-    if (event->button() == Qt::LeftButton && OnPress && OnPress(WidgetPoint(event)))
-        return;
-    if (event->button() == Qt::LeftButton) {
-        FDragging = true;
-        FDragFrom = event->globalPosition().toPoint();
-    }
+    if (event->button() == Qt::LeftButton && Tools)
+        Tools->Press(WidgetPoint(event), event->globalPosition().toPoint(), event->modifiers());
 }
 
 void RasterView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    FDragging = false;
-    if (std::exchange(FBanding, false) && OnShiftDrag)
-        OnShiftDrag(FBandFrom, WidgetPoint(event), true);
+    if (event->button() == Qt::LeftButton && Tools)
+        Tools->Release(WidgetPoint(event));
 }
 
 void RasterView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && OnDoubleClick) {
-        const QPointF p = event->position();
-        OnDoubleClick(QPoint(qFloor(p.x()), qFloor(p.y())));
-    }
+    if (event->button() == Qt::LeftButton && Tools)
+        Tools->DoubleClick(WidgetPoint(event));
 }
 
 void RasterView::wheelEvent(QWheelEvent* event)
@@ -322,9 +292,8 @@ void RasterView::wheelEvent(QWheelEvent* event)
 
 void RasterView::leaveEvent(QEvent*)
 {
-    FDragging = false;
-    if (OnMouseLeave)
-        OnMouseLeave();
+    if (Tools)
+        Tools->Leave();
 }
 
 } // namespace quorin

@@ -13,6 +13,7 @@
 namespace quorin {
 
 class TBitmap;
+class TMapTools;
 
 // Shows the product. In the native view a bitmap, scaled by the zoom for
 // display only, painted straight from the bitmap's memory. In a reprojected
@@ -60,18 +61,9 @@ public:
     // The part of the widget the scroll area shows.
     QRect VisiblePart() const;
 
-    std::function<void(QPoint)> OnMouseMove; // widget coordinates
-    std::function<void()> OnMouseLeave;
-    std::function<void(QPoint delta)> OnDrag; // screen pixels the pointer moved with the left button held
-    std::function<void(QPoint)> OnDoubleClick;
-    // A left click with Ctrl held: a pick, never the start of a drag.
-    std::function<void(QPoint)> OnCtrlClick;
-    // A left drag with Shift held draws a box, never pans: the corner it
-    // started at and the pointer, until `done` on the button's release.
-    std::function<void(QPoint from, QPoint to, bool done)> OnShiftDrag;
-    // A plain left press the owner may take for itself (a polygon's
-    // corner): true keeps it from starting a drag.
-    std::function<bool(QPoint)> OnPress;
+    // The map's tools take the mouse: presses, drags, double-clicks and the
+    // pointer's moves, in widget coordinates.
+    TMapTools* Tools = nullptr;
     std::function<void(int steps, QPoint)> OnZoomWheel; // Ctrl+wheel: steps up (+) or down (-)
     // The native view is about to show another picture (a preview, the
     // bitmap after a preview) or one of another size (in image pixels); the
@@ -105,10 +97,6 @@ private:
     qreal FPictureRatio = 1;
     bool FPictureValid = false;
     unsigned FPictureGeneration = 0;
-    bool FDragging = false;
-    bool FBanding = false;
-    QPoint FBandFrom; // widget coordinates
-    QPoint FDragFrom; // global position
     int FWheelRemainder = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <algorithm>
 #include <cerrno>
@@ -313,6 +314,27 @@ TEST(WindowActions, OverlaysAreAddedListedAndRemoved)
     w.form.MenuOverlays->actions()[0]->trigger();
     EXPECT_FALSE(w.form.MenuOverlays->isEnabled());
     EXPECT_EQ(overlayPixels(), 0);
+}
+
+// The Recent and Remove Overlay menus are rebuilt when their lists change,
+// not with every zoom step: a menu the person has open keeps its entries.
+TEST(WindowActions, AZoomStepLeavesTheListMenusAsTheyAre)
+{
+    TempDir dir;
+    Window w;
+    w.DropAndWait({QString::fromStdString(SmallProduct(dir, "states-9km.hdf"))});
+    ASSERT_TRUE(w.form.AddOverlay(QUORIN_SOURCE_DIR "/tests/commands/fixtures/cruise-track.gpx"));
+    const std::pair<const char*, QMenu*> menus[] = {{"Open Recent", w.form.MenuRecent},
+                                                    {"Remove Overlay", w.form.MenuOverlays}};
+    for (const auto& [name, menu] : menus) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(menu->actions().size(), 1);
+        const QPointer<QAction> entry = menu->actions()[0];
+        w.form.MenuViewZoomIn->trigger();
+        w.form.MenuViewZoomOut->trigger();
+        EXPECT_FALSE(entry.isNull()) << "the entry was deleted and made again";
+        EXPECT_EQ(menu->actions().size(), 1);
+    }
 }
 
 // F1 lists every key an action has, so the list cannot fall behind the

@@ -105,6 +105,51 @@ TEST(WindowSequence, AFolderOrSeveralFilesOpenInTimeOrder)
     }
 }
 
+// The session tells its listeners of each change in one order: the
+// product leaving while it is still the document's, the sequence cleared
+// or begun, then the product shown once it is in place.
+TEST(WindowSequence, TheSessionAnnouncesEachChangeInOrder)
+{
+    const SequenceFolder products(3);
+    Window w;
+    std::vector<std::string> heard;
+    const auto shown = [&w] {
+        const TProductModelPtr& model = w.form.Document().Model();
+        return model ? fs::path(model->FileName).filename().string() : std::string("none");
+    };
+    w.form.Session().Listen({.Leaving = [&] { heard.push_back("leaving " + shown()); },
+                             .Shown = [&] { heard.push_back("shown " + shown()); },
+                             .Cleared = [&] { heard.push_back("cleared"); },
+                             .Begun = [&] { heard.push_back("begun"); }});
+    struct TRow {
+        const char* Name;
+        std::function<void()> Change;
+        std::vector<std::string> Expected;
+    };
+    const std::vector<TRow> rows = {
+        {"a folder opened", [&] { w.DropAndWait({products.Folder()}); },
+         {"cleared", "begun", "leaving none", "shown " + Months[0]}},
+        {"a step",
+         [&] {
+             w.form.StepSequence(1);
+             WaitForReadAhead(w);
+         },
+         {"leaving " + Months[0], "shown " + Months[1]}},
+        {"a file opened alone",
+         [&] {
+             w.form.LoadProduct(QString::fromStdString(products.Path(2)));
+             w.WaitForLoad();
+         },
+         {"leaving " + Months[1], "cleared", "shown " + Months[2]}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        heard.clear();
+        row.Change();
+        EXPECT_EQ(heard, row.Expected);
+    }
+}
+
 // A file opened alone is no sequence to step through: no time bar, and its
 // keys scroll the view as before.
 TEST(WindowSequence, AFileAloneShowsNoTimeBarAndPageDownScrolls)

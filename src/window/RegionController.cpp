@@ -1,8 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The figures of an area of the map: a Shift+drag draws a box, the polygon
-// tool (P) a polygon of clicked corners; the region's outline stays
-// over the map and its figures and histogram fill the region panel.
-#include "QuorinForm.h"
+#include "RegionController.h"
 
 #include "LegendOverlay.h"
 #include "ProductComparison.h"
@@ -11,9 +8,12 @@
 #include "RegionPanel.h"
 #include "RegionSelection.h"
 #include "RenderView.h"
+#include "Session.h"
+#include "WindowServices.h"
 
 #include <QAction>
 #include <QLayout>
+#include <QMainWindow>
 #include <QScrollArea>
 #include <algorithm>
 #include <cmath>
@@ -41,93 +41,95 @@ bool SameModel(const std::weak_ptr<const TProductModel>& held, const TProductMod
 
 } // namespace
 
-void TFormQuorin::CreateRegionActions()
+TRegionController::TRegionController(TWindowServices& window) : FWindow(window)
 {
-    ActionRegionPolygon = new QAction("&Region Polygon", this);
-    ActionRegionPolygon->setShortcut(QKeySequence(Qt::Key_P));
-    ActionRegionPolygon->setCheckable(true);
-    ActionRegionPolygon->setToolTip("Click the corners of a region; a double-click closes it, Esc abandons it");
-    connect(ActionRegionPolygon, &QAction::toggled, this, [this](bool on) {
+    QMainWindow* frame = window.Window();
+    FPolygonAction = new QAction("&Region Polygon", frame);
+    FPolygonAction->setShortcut(QKeySequence(Qt::Key_P));
+    FPolygonAction->setCheckable(true);
+    FPolygonAction->setToolTip("Click the corners of a region; a double-click closes it, Esc abandons it");
+    QObject::connect(FPolygonAction, &QAction::toggled, frame, [this](bool on) {
         FPolygon.clear();
-        RegionOutline->SetPolygon({}, std::nullopt);
+        FOutline->SetPolygon({}, std::nullopt);
         // Clicks make corners rather than pans while the polygon is drawn.
-        ImageDisplay->setCursor(on ? Qt::PointingHandCursor : Qt::CrossCursor);
+        FWindow.Tools().Activate(on ? &FPolygonTool : nullptr);
+        FWindow.Map()->setCursor(on ? Qt::PointingHandCursor : Qt::CrossCursor);
     });
 
-    ActionClearRegion = new QAction("Clear R&egion", this);
-    connect(ActionClearRegion, &QAction::triggered, this, [this] { ClearRegion(); });
+    FClearAction = new QAction("Clear R&egion", frame);
+    QObject::connect(FClearAction, &QAction::triggered, frame, [this] { Clear(); });
     // Window actions: their keys work wherever the focus is in the window,
     // and F1 lists them.
-    addAction(ActionRegionPolygon);
-    addAction(ActionClearRegion);
+    frame->addAction(FPolygonAction);
+    frame->addAction(FClearAction);
+    // Another product shown (a step of the sequence, another file): the
+    // same region's figures for it.
+    window.Session().Listen({.Shown = [this] { Update(); }});
+    window.Tools().SetBoxTool(&FBoxTool);
 }
 
-void TFormQuorin::CreateRegionDisplay()
+TRegionController::~TRegionController()
 {
-    RegionOutline = new RegionOverlay(ScrollBoxDisplay->viewport(), ImageDisplay);
-    RegionOutline->Project = [this](double lat, double lon) { return ProjectPlace(lat, lon); };
-    RegionOutline->stackUnder(LegendDisplay);
-    RegionDisplay = new RegionPanel(this);
-    RegionDisplay->OnSelection = [this](std::shared_ptr<const TCellSelection> selection) {
+    // The figures' thread ends before the controller it reports to.
+    if (FPanel)
+        FPanel->Clear();
+}
+
+void TRegionController::CreateDisplay(LegendOverlay* legend)
+{
+    RasterView* map = FWindow.Map();
+    FOutline = new RegionOverlay(FWindow.MapArea()->viewport(), map);
+    FOutline->Project = [this](double lat, double lon) { return ProjectPlace(lat, lon); };
+    FOutline->stackUnder(legend);
+    FPanel = new RegionPanel(FWindow.Window());
+    FPanel->OnSelection = [this](std::shared_ptr<const TCellSelection> selection) {
         if (FRegion)
             FRegion->Selection = std::move(selection);
     };
-    RegionDisplay->OnClear = [this] { ClearRegion(); };
-    addDockWidget(Qt::RightDockWidgetArea, RegionDisplay);
-    RegionDisplay->hide();
-
-    // The view's mouse: Shift+drag draws a box; while a polygon is drawn a
-    // click adds a corner and a double-click closes it instead of centring.
-    ImageDisplay->OnShiftDrag = [this](QPoint from, QPoint to, bool done) { ShiftDrag(from, to, done); };
-    ImageDisplay->OnPress = [this](QPoint widget) {
-        if (!ActionRegionPolygon->isChecked() || !FDocument.Model())
-            return false;
-        FPolygon.push_back(widget);
-        RegionOutline->SetPolygon(FPolygon, widget);
-        return true;
-    };
-    ImageDisplay->OnDoubleClick = [this, centre = ImageDisplay->OnDoubleClick](QPoint widget) {
-        if (ActionRegionPolygon->isChecked())
-            ClosePolygon();
-        else if (centre)
-            centre(widget);
-    };
-    ImageDisplay->OnMouseMove = [this, before = ImageDisplay->OnMouseMove](QPoint widget) {
-        if (before)
-            before(widget);
-        if (!FPolygon.empty())
-            RegionOutline->SetPolygon(FPolygon, widget);
-    };
+    FPanel->OnClear = [this] { Clear(); };
+    FWindow.Window()->addDockWidget(Qt::RightDockWidgetArea, FPanel);
+    FPanel->hide();
+    Update();
 }
 
-const TWindowRegion* TFormQuorin::CurrentRegion() const
+void TRegionController::MovePointer(QPoint widget)
 {
-    return FRegion.get();
+    if (!FPolygon.empty())
+        FOutline->SetPolygon(FPolygon, widget);
 }
 
-bool TFormQuorin::DrawingPolygon() const
+bool TRegionController::AddCorner(QPoint widget)
 {
-    return ActionRegionPolygon->isChecked();
+    if (!FPolygonAction->isChecked() || !FWindow.Session().Document().Model())
+        return false;
+    FPolygon.push_back(widget);
+    FOutline->SetPolygon(FPolygon, widget);
+    return true;
 }
 
-void TFormQuorin::ShiftDrag(QPoint from, QPoint to, bool done)
+bool TRegionController::DrawingPolygon() const
+{
+    return FPolygonAction->isChecked();
+}
+
+void TRegionController::Band(QPoint from, QPoint to, bool done)
 {
     const QRect band = QRect(from, to).normalized();
-    RegionOutline->SetBand(done ? QRect() : band);
-    if (!done || !FDocument.Model() || band.width() < SmallestBand || band.height() < SmallestBand)
+    FOutline->SetBand(done ? QRect() : band);
+    if (!done || !FWindow.Session().Document().Model() || band.width() < SmallestBand || band.height() < SmallestBand)
         return;
     TWindowRegion region;
-    if (!ImageDisplay->Projected()) {
+    if (!FWindow.Map()->Projected()) {
         // The native view's pixels are the grid's cells: the band is a box
         // of latitude and longitude, held to the product's extent.
-        const TProductModel& model = *FDocument.Model();
+        const TProductModel& model = *FWindow.Session().Document().Model();
         const TGeoExtent& extent = model.Extent;
         const auto lonAt = [&](int x) {
-            return std::clamp(extent.West + FZoom.ImageOf(x) / model.Columns * (extent.East - extent.West),
+            return std::clamp(extent.West + FWindow.Zoom().ImageOf(x) / model.Columns * (extent.East - extent.West),
                               extent.West, extent.East);
         };
         const auto latAt = [&](int y) {
-            return std::clamp(extent.North - FZoom.ImageOf(y) / model.Rows * (extent.North - extent.South),
+            return std::clamp(extent.North - FWindow.Zoom().ImageOf(y) / model.Rows * (extent.North - extent.South),
                               extent.South, extent.North);
         };
         region.Box = TGeoRegion{lonAt(band.left()), latAt(band.bottom() + 1), lonAt(band.right() + 1), latAt(band.top())};
@@ -135,83 +137,83 @@ void TFormQuorin::ShiftDrag(QPoint from, QPoint to, bool done)
     } else {
         region.Shape.Rectangle = true;
         region.Shape.Corners = {{double(band.left()), double(band.top())}, {double(band.right()), double(band.bottom())}};
-        region.Mapping = FViewMapping;
+        region.Mapping = FWindow.ViewMapping();
         region.Outline = ShapeOutline(region.Mapping, region.Shape);
     }
-    StartRegion(std::move(region));
+    Start(std::move(region));
 }
 
-void TFormQuorin::ClosePolygon()
+void TRegionController::ClosePolygon()
 {
     std::vector<QPoint> corners = std::exchange(FPolygon, {});
     // A double-click may land its first click on the corner before it.
     corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-    ActionRegionPolygon->setChecked(false);
-    if (corners.size() < 3 || !FDocument.Model())
+    FPolygonAction->setChecked(false);
+    if (corners.size() < 3 || !FWindow.Session().Document().Model())
         return;
     TWindowRegion region;
     for (const QPoint& corner : corners)
         region.Shape.Corners.push_back({double(corner.x()), double(corner.y())});
-    if (ImageDisplay->Projected())
-        region.Mapping = FViewMapping;
+    if (FWindow.Map()->Projected())
+        region.Mapping = FWindow.ViewMapping();
     else
-        SetUpNativeMapping(region.Mapping, ImageDisplay->width(), ImageDisplay->height());
+        SetUpNativeMapping(region.Mapping, FWindow.Map()->width(), FWindow.Map()->height());
     region.Outline = ShapeOutline(region.Mapping, region.Shape);
-    StartRegion(std::move(region));
+    Start(std::move(region));
 }
 
-void TFormQuorin::StartRegion(TWindowRegion region)
+void TRegionController::Start(TWindowRegion region)
 {
     FRegion = std::make_unique<TWindowRegion>(std::move(region));
-    RegionOutline->SetOutline(FRegion->Outline);
-    RegionDisplay->Folder = FLastFolder;
-    RequestRegionFigures();
-    ShowRegionPanel();
-    UpdateRegionActions();
+    FOutline->SetOutline(FRegion->Outline);
+    FPanel->Folder = FWindow.LastFolder();
+    RequestFigures();
+    ShowPanel();
+    Update();
 }
 
 // The panel takes its room from the map's: the native view keeps the
 // place it showed rather than going back to its default part.
-void TFormQuorin::ShowRegionPanel()
+void TRegionController::ShowPanel()
 {
-    const bool native = !ImageDisplay->Projected();
-    const QPoint place = ScrollPosition();
-    RegionDisplay->show();
-    RegionDisplay->raise();
-    if (layout())
-        layout()->activate();
+    const bool native = !FWindow.Map()->Projected();
+    const QPoint place = FWindow.ScrollPosition();
+    FPanel->show();
+    FPanel->raise();
+    if (QLayout* layout = FWindow.Window()->layout())
+        layout->activate();
     if (native)
-        ScrollTo(place);
+        FWindow.ScrollTo(place);
 }
 
-void TFormQuorin::ClearRegion()
+void TRegionController::Clear()
 {
-    ActionRegionPolygon->setChecked(false);
+    FPolygonAction->setChecked(false);
     FRegion.reset();
     FRegionModel.reset();
-    RegionOutline->SetOutline({});
-    RegionDisplay->Clear();
-    RegionDisplay->hide();
-    UpdateRegionActions();
+    FOutline->SetOutline({});
+    FPanel->Clear();
+    FPanel->hide();
+    Update();
 }
 
 // Esc abandons a polygon being drawn, else removes the region, but only
 // when no load waits to be stopped by it.
-bool TFormQuorin::EscapeRegion()
+bool TRegionController::Escape()
 {
-    if (ActionRegionPolygon->isChecked()) {
-        ActionRegionPolygon->setChecked(false);
+    if (FPolygonAction->isChecked()) {
+        FPolygonAction->setChecked(false);
         return true;
     }
-    if (!FRegion || Loading() || FSequenceBuild || WaitingForPlace())
+    if (!FRegion || FWindow.Busy())
         return false;
-    ClearRegion();
+    Clear();
     return true;
 }
 
-void TFormQuorin::RequestRegionFigures()
+void TRegionController::RequestFigures()
 {
-    const TProductModelPtr& model = FDocument.Model();
+    const TProductModelPtr& model = FWindow.Session().Document().Model();
     if (!FRegion || !model)
         return;
     FRegionModel = model;
@@ -220,29 +222,27 @@ void TFormQuorin::RequestRegionFigures()
     TRegionRequest request;
     request.Model = model;
     request.Region = *FRegion;
-    request.Axis = RegionAxis();
-    RegionDisplay->Start(std::move(request), RegionColours(request.Axis));
+    request.Axis = Axis();
+    FPanel->Start(std::move(request), Colours(request.Axis));
 }
 
-// Another product shown (a step of the sequence, another file): the same
-// region's figures for it.
-void TFormQuorin::UpdateRegionActions()
+void TRegionController::Update()
 {
-    const TProductModelPtr& model = FDocument.Model();
-    ActionRegionPolygon->setEnabled(model != nullptr);
-    ActionClearRegion->setEnabled(FRegion != nullptr);
+    const TProductModelPtr& model = FWindow.Session().Document().Model();
+    FPolygonAction->setEnabled(model != nullptr);
+    FClearAction->setEnabled(FRegion != nullptr);
     if (FRegion && model && !SameModel(FRegionModel, model))
-        RequestRegionFigures();
+        RequestFigures();
 }
 
 // The colour scale's range, on a logarithmic axis for a variable that
 // varies by factors: the bars then take the colours the map shows.
-THistogramAxis TFormQuorin::RegionAxis() const
+THistogramAxis TRegionController::Axis() const
 {
     THistogramAxis axis;
     axis.Bins = HistogramBins;
-    const TProductModel& model = *FDocument.Model();
-    const TModelColours& colours = FDocument.Colours();
+    const TProductModel& model = *FWindow.Session().Document().Model();
+    const TModelColours& colours = FWindow.Session().Document().Colours();
     axis.Logarithmic = IsLogarithmicVariable(model);
     if (colours.Cells().DisplayFloats(model)) {
         axis.Low = colours.Display().Min();
@@ -262,10 +262,10 @@ THistogramAxis TFormQuorin::RegionAxis() const
     return axis;
 }
 
-TBarColours TFormQuorin::RegionColours(const THistogramAxis& axis) const
+TBarColours TRegionController::Colours(const THistogramAxis& axis) const
 {
-    const TProductModel& model = *FDocument.Model();
-    const TModelColours& colours = FDocument.Colours();
+    const TProductModel& model = *FWindow.Session().Document().Model();
+    const TModelColours& colours = FWindow.Session().Document().Colours();
     const bool display = colours.Cells().DisplayFloats(model);
     TBarColours bars;
     TRegionHistogram edges;
@@ -293,16 +293,16 @@ TBarColours TFormQuorin::RegionColours(const THistogramAxis& axis) const
 // Where a place shows on the map, in the map's coordinates: through the
 // grid in the native view (the box's east edge at the grid's east edge,
 // not wrapped round to its west), through the view's mapping otherwise.
-std::optional<QPointF> TFormQuorin::ProjectPlace(double lat, double lon) const
+std::optional<QPointF> TRegionController::ProjectPlace(double lat, double lon) const
 {
-    if (ImageDisplay->Projected()) {
-        TMapping mapping = FViewMapping;
+    if (FWindow.Map()->Projected()) {
+        TMapping mapping = FWindow.ViewMapping();
         float x = 0, y = 0;
         if (!CentreOnView(mapping, lat, lon, x, y))
             return std::nullopt;
         return QPointF(x, y);
     }
-    const TProductModelPtr& model = FDocument.Model();
+    const TProductModelPtr& model = FWindow.Session().Document().Model();
     if (!model || !model->HasCells())
         return std::nullopt;
     const TGeoExtent& extent = model->Extent;
@@ -313,7 +313,7 @@ std::optional<QPointF> TFormQuorin::ProjectPlace(double lat, double lon) const
         east -= 360;
     const double x = east / (extent.East - extent.West) * model->Columns;
     const double y = (extent.North - lat) / (extent.North - extent.South) * model->Rows;
-    return QPointF(FZoom.ScreenOf(x), FZoom.ScreenOf(y));
+    return QPointF(FWindow.Zoom().ScreenOf(x), FWindow.Zoom().ScreenOf(y));
 }
 
 } // namespace quorin

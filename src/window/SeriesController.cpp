@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The value at one cell over the whole sequence: a Ctrl+click on the map,
-// or View > Series at Pointer, opens the series panel for that cell.
-#include "QuorinForm.h"
+#include "SeriesController.h"
 
 #include "ProductComparison.h"
 #include "ProductTime.h"
 #include "RasterView.h"
 #include "SeriesPanel.h"
+#include "Session.h"
 #include "ViewPresets.h"
+#include "WindowServices.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMainWindow>
 
 namespace quorin {
 
@@ -31,53 +32,49 @@ TProductSequence ShownSequence(const TProductModel& model, const std::string& pa
 
 } // namespace
 
-void TFormQuorin::CreateSeriesAction()
+TSeriesController::TSeriesController(TWindowServices& window) : FWindow(window)
 {
-    MenuViewSeries = new QAction("&Series at Pointer", this);
-    MenuViewSeries->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    MenuViewSeries->setToolTip("The value at the cell under the pointer over the whole sequence");
-    connect(MenuViewSeries, &QAction::triggered, this, [this] { SeriesAtPointer(); });
+    FAction = new QAction("&Series at Pointer", window.Window());
+    FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    FAction->setToolTip("The value at the cell under the pointer over the whole sequence");
+    QObject::connect(FAction, &QAction::triggered, window.Window(), [this] { SeriesAtPointer(); });
+    const auto update = [this] { FAction->setEnabled(FWindow.Session().Document().Model() != nullptr); };
+    window.Session().Listen({.Shown = update});
+    window.Tools().SetPointTool(&FPointTool);
+    update();
 }
 
-// The view tells where the pointer is and where it was Ctrl+clicked; the
-// read-out keeps its own handling of the pointer.
-void TFormQuorin::ConnectSeriesPointer()
+void TSeriesController::MovePointer(QPoint widget)
 {
-    ImageDisplay->OnMouseMove = [this, readout = ImageDisplay->OnMouseMove](QPoint widget) {
-        readout(widget);
-        if (const auto place = SeriesPlaceAt(widget))
-            FSeriesPlace = place;
-    };
-    ImageDisplay->OnCtrlClick = [this](QPoint widget) {
-        if (const auto place = SeriesPlaceAt(widget))
-            ShowSeries(place->first, place->second);
-    };
+    if (const auto place = PlaceAt(widget))
+        FPlace = place;
 }
 
-void TFormQuorin::UpdateSeriesAction()
+void TSeriesController::Pick(QPoint widget)
 {
-    MenuViewSeries->setEnabled(FDocument.Model() != nullptr);
+    if (const auto place = PlaceAt(widget))
+        ShowSeries(place->first, place->second);
 }
 
 // The native view names the cell under the pixel, whose centre stands for
 // it; a reprojected view the place under the pixel, in whatever cell it lies.
-std::optional<std::pair<double, double>> TFormQuorin::SeriesPlaceAt(QPoint widget) const
+std::optional<std::pair<double, double>> TSeriesController::PlaceAt(QPoint widget) const
 {
-    const TProductModelPtr& model = FDocument.Model();
-    if (!model || !model->HasCells() || !ImageDisplay->rect().contains(widget))
+    const TProductModelPtr& model = FWindow.Session().Document().Model();
+    if (!model || !model->HasCells() || !FWindow.Map()->rect().contains(widget))
         return std::nullopt;
-    if (!ImageDisplay->Projected()) {
+    if (!FWindow.Map()->Projected()) {
         // The rows of a product still loading are not the product's cells.
-        if (ImageDisplay->Previewing())
+        if (FWindow.Map()->Previewing())
             return std::nullopt;
-        const std::int32_t x = FZoom.ImagePixel(widget.x()), y = FZoom.ImagePixel(widget.y());
+        const std::int32_t x = FWindow.Zoom().ImagePixel(widget.x()), y = FWindow.Zoom().ImagePixel(widget.y());
         if (x < 0 || y < 0 || x >= model->Columns || y >= model->Rows)
             return std::nullopt;
         double lat = 0, lon = 0;
         model->CellCentre(y, x, lat, lon);
         return std::pair{lat, lon};
     }
-    const TMapping& mapping = FViewMapping;
+    const TMapping& mapping = FWindow.ViewMapping();
     float lon = 0, lat = 0;
     if (!WithinWorldOnce(mapping, widget.x(), widget.y()) || !mapping.PixelToGeo(widget.x(), widget.y(), lon, lat))
         return std::nullopt;
@@ -86,24 +83,24 @@ std::optional<std::pair<double, double>> TFormQuorin::SeriesPlaceAt(QPoint widge
 
 // The pointer's cell when it is over the map (the shortcut), else the last
 // cell it was over (the menu, which took it off the map).
-void TFormQuorin::SeriesAtPointer()
+void TSeriesController::SeriesAtPointer()
 {
     std::optional<std::pair<double, double>> place;
-    if (FPointer)
-        place = SeriesPlaceAt(*FPointer - ImageDisplay->pos());
+    if (const std::optional<QPoint> pointer = FWindow.Pointer())
+        place = PlaceAt(*pointer - FWindow.Map()->pos());
     if (!place)
-        place = FSeriesPlace;
+        place = FPlace;
     if (!place) {
-        ShowMessageBox("Point at the map first", "The series is read at the cell under the mouse pointer: move it "
+        FWindow.Message("Point at the map first", "The series is read at the cell under the mouse pointer: move it "
                                                  "over the product, or Ctrl+click the cell.");
         return;
     }
     ShowSeries(place->first, place->second);
 }
 
-void TFormQuorin::ShowSeries(double latitude, double longitude)
+void TSeriesController::ShowSeries(double latitude, double longitude)
 {
-    const TProductModelPtr& model = FDocument.Model();
+    const TProductModelPtr& model = FWindow.Session().Document().Model();
     if (!model)
         return;
     TSeriesRequest request;
@@ -112,7 +109,7 @@ void TFormQuorin::ShowSeries(double latitude, double longitude)
     // products find theirs. That product is the sequence's, as the person
     // named it: the model's own file may be the twin of a .bz2, whose name
     // in a cache may carry no time.
-    const TProductSequence& shown = CurrentSequence();
+    const TProductSequence& shown = FWindow.Session().Sequence();
     if (shown.Entries.size() > 1)
         request.Sequence = shown;
     else
@@ -122,13 +119,15 @@ void TFormQuorin::ShowSeries(double latitude, double longitude)
     request.Variable = model->Variable;
     request.Units = model->Units;
     request.Logarithmic = IsLogarithmicVariable(*model);
-    if (!SeriesDisplay) {
-        SeriesDisplay = new SeriesPanel(this);
-        SeriesDisplay->Folder = FLastFolder;
+    if (!FPanel) {
+        FPanel = new SeriesPanel(FWindow.Window());
+        FPanel->Folder = FWindow.LastFolder();
+        if (OnPanelMade)
+            OnPanelMade(FPanel);
     }
-    SeriesDisplay->Start(std::move(request));
-    SeriesDisplay->show();
-    SeriesDisplay->raise();
+    FPanel->Start(std::move(request));
+    FPanel->show();
+    FPanel->raise();
 }
 
 } // namespace quorin

@@ -7,6 +7,7 @@
 #include "RenderView.h"
 #include "Session.h"
 #include "WindowComparison.h"
+#include "ValueText.h"
 #include "WindowServices.h"
 
 #include <QAction>
@@ -40,7 +41,9 @@ TComparisonController::TComparisonController(TWindowServices& window)
 
     // A comparison was with the product before: it ends before another
     // takes its place.
-    window.Session().Listen({.Leaving = [this] { End(); }, .Shown = [this] { UpdateActions(); }});
+    window.Session().Listen({.Leaving = [this] { End(); },
+                             .Shown = [this] { UpdateActions(); },
+                             .LinesChanged = [this] { DrawLines(); }});
     UpdateActions();
 }
 
@@ -120,16 +123,19 @@ void TComparisonController::Finished(std::uint64_t id, std::unique_ptr<TWindowCo
     if (!result)
         return;
     FComparison = std::move(result);
+    DrawLines();
+    // A and B by name wherever the comparison shows: the dock's title, and
+    // the change's legend, whose title names the operation on them.
+    const QString a = QFileInfo(QString::fromStdString(FWindow.Session().ShownProductPath())).fileName();
+    const QString b = QFileInfo(QString::fromStdString(FComparison->OtherName)).fileName();
+    FComparison->Change->Read.Model->LongName = ("A " + a + ", B " + b).toStdString();
+    FPanel->setWindowTitle("Comparison: A " + a + ", B " + b);
     FFigures->setPlainText(QString::fromStdString(FComparison->Figures));
     FPanel->show();
     FOverlay->ShowComparison(ComparisonOverlay::TMode::Swipe, FComparison->Other->Raster.get(),
                              FComparison->Change->Raster.get());
-    const QString shown = QString::fromStdString(FWindow.Session().Document().Model()->FileName);
     FWindow.Window()->statusBar()->showMessage(
-        "Left: " + QFileInfo(shown).fileName() +
-            ", right: " + QFileInfo(QString::fromStdString(FComparison->OtherName)).fileName() +
-            ". S switches to the change.",
-        8000);
+        "Left: A " + a + ", right: B " + b + ". S switches to the change.", 8000);
     UpdateActions();
     FWindow.MapChanged();
 }
@@ -168,6 +174,20 @@ const TLoadedProduct* TComparisonController::ChangeShown() const
     return ShowingChange() ? FComparison->Change.get() : nullptr;
 }
 
+std::string TComparisonController::SidesValueText(double lat, double lon) const
+{
+    std::string text;
+    const std::pair<const char*, const TProductModel*> sides[] = {
+        {"A ", FWindow.Session().Document().Model().get()}, {"B ", FComparison->Other->Read.Model.get()}};
+    for (const auto& [name, model] : sides) {
+        std::int32_t row = 0, column = 0;
+        if (!model || !model->CellAt(lat, lon, row, column))
+            continue;
+        text += (text.empty() ? "" : ", ") + std::string(name) + CellValueText(*model, model->ValueAt(row, column));
+    }
+    return text;
+}
+
 std::string TComparisonController::ChangeValueText(double lat, double lon) const
 {
     const TProductModel& change = *FComparison->Change->Read.Model;
@@ -180,6 +200,16 @@ std::string TComparisonController::ChangeValueText(double lat, double lon) const
     char text[48];
     std::snprintf(text, sizeof text, "change %.4g", double(value));
     return std::string(text) + " (" + change.Units + ")";
+}
+
+// The native pictures of both sides carry the lines the product shown
+// carries; a reprojected view draws them with the view.
+void TComparisonController::DrawLines()
+{
+    if (!FComparison)
+        return;
+    DrawComparisonLines(*FComparison, FWindow.Session().Document().NativeOverlays());
+    FOverlay->Invalidate();
 }
 
 void TComparisonController::UpdateActions()

@@ -51,6 +51,10 @@ public:
     const TLoadedProduct* ChangeShown() const;
     // The change under a place of the map, for the read-out of the change view.
     std::string ChangeValueText(double lat, double lon) const;
+    // The values of both products at a place, named A and B, for the
+    // read-out of the change view, where the colour under the pointer is
+    // the change's, not a value of the product's scale.
+    std::string SidesValueText(double lat, double lon) const;
 
     // How the file dialog asks for the other product; an empty answer is a cancel.
     std::function<QString(const QString& folder)> AskFile;
@@ -58,6 +62,7 @@ public:
 private:
     void Finished(std::uint64_t id, std::unique_ptr<TWindowComparison>& result);
     void UpdateActions();
+    void DrawLines();
 
     TWindowServices& FWindow;
     QAction* FCompare = nullptr;

@@ -31,6 +31,9 @@ public:
     void ShowComparison(TMode mode, const TBitmap* other, const TBitmap* change);
     void EndComparison();
     bool Showing() const { return FOther != nullptr; }
+    // The native pictures shown: the other product's and the change's.
+    const TBitmap* OtherPicture() const { return FOther; }
+    const TBitmap* ChangePicture() const { return FChange; }
     TMode Mode() const { return FMode; }
     void SetMode(TMode mode);
     // Where the divider stands, as a share of the viewport's width.

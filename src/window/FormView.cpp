@@ -146,7 +146,8 @@ void TFormQuorin::CreateLegend()
         FPointer.reset();
         StatusPanel0->clear();
         StatusPanel2->clear();
-        StatusPanel1->setText(colour.isValid() ? QString::fromStdString(ColourValueText(
+        // The change's legend holds no value of the product's scale.
+        StatusPanel1->setText(colour.isValid() && !ShowingChange() ? QString::fromStdString(ColourValueText(
                                                      std::uint8_t(colour.red()), std::uint8_t(colour.green()),
                                                      std::uint8_t(colour.blue()), ReadoutOf(FSession.Document())))
                                                : QString());
@@ -390,12 +391,14 @@ void TFormQuorin::UpdateReadout()
         if (!FSession.Document().PositionText(x, y, position))
             return; // no product decoded yet: the texts stay
         StatusPanel0->setText(QString::fromStdString(position));
-        StatusPanel1->setText(QString::fromStdString(FSession.Document().ConcentrationText(x, y)));
-        std::string value = FSession.Document().ValueText(x, y);
         float lon = 0, lat = 0;
-        if (ShowingChange() && FSession.Document().Mapping().PixelToGeo(x, y, lon, lat))
-            value = FComparison->ChangeValueText(lat, lon);
-        StatusPanel2->setText(QString::fromStdString(value));
+        if (ShowingChange() && FSession.Document().Mapping().PixelToGeo(x, y, lon, lat)) {
+            StatusPanel1->setText(QString::fromStdString(FComparison->SidesValueText(lat, lon)));
+            StatusPanel2->setText(QString::fromStdString(FComparison->ChangeValueText(lat, lon)));
+            return;
+        }
+        StatusPanel1->setText(QString::fromStdString(FSession.Document().ConcentrationText(x, y)));
+        StatusPanel2->setText(QString::fromStdString(FSession.Document().ValueText(x, y)));
         return;
     }
     const TMapping& mapping = FViewMapping;
@@ -405,15 +408,18 @@ void TFormQuorin::UpdateReadout()
         return;
     }
     StatusPanel0->setText(QString::fromStdString(PositionText(lat, lon)));
+    if (ShowingChange()) {
+        StatusPanel1->setText(QString::fromStdString(FComparison->SidesValueText(lat, lon)));
+        StatusPanel2->setText(QString::fromStdString(FComparison->ChangeValueText(lat, lon)));
+        return;
+    }
     ImageDisplay->EnsurePicture();
     const QPoint inPicture = ImageDisplay->PicturePixel(widget);
     StatusPanel1->setText(QString::fromStdString(
         ColourValueText(ImageDisplay->Picture(), ReadoutOf(FSession.Document()), inPicture.x(), inPicture.y())));
     std::string value;
     std::int32_t row = 0, column = 0;
-    if (ShowingChange())
-        value = FComparison->ChangeValueText(lat, lon);
-    else if (const auto& model = FSession.Document().Model(); model && model->CellAt(lat, lon, row, column))
+    if (const auto& model = FSession.Document().Model(); model && model->CellAt(lat, lon, row, column))
         value = CellValueText(*model, model->ValueAt(row, column));
     StatusPanel2->setText(QString::fromStdString(value));
 }

@@ -35,7 +35,7 @@ TOverlayController::TOverlayController(TWindowServices& window) : FWindow(window
 bool TOverlayController::Add(const QString& fileName)
 {
     try {
-        FWindow.Session().Document().AddOverlay(fileName.toStdString());
+        FWindow.Session().AddOverlay(fileName.toStdString());
     } catch (const std::exception& error) {
         FWindow.Message(QString::fromStdString(error.what()), QString::fromStdString(ReasonOf(error)));
         return false;
@@ -47,7 +47,7 @@ bool TOverlayController::Add(const QString& fileName)
 
 void TOverlayController::Remove(int index)
 {
-    FWindow.Session().Document().RemoveOverlay(std::size_t(index));
+    FWindow.Session().RemoveOverlay(std::size_t(index));
     FWindow.Map()->Invalidate();
     UpdateMenu();
 }

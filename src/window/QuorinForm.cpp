@@ -171,7 +171,7 @@ void TFormQuorin::CreateActions()
     MenuViewGraticule->setShortcut(QKeySequence(Qt::Key_G));
     MenuViewGraticule->setCheckable(true);
     connect(MenuViewGraticule, &QAction::toggled, this, [this](bool on) {
-        FSession.Document().SetGraticule(on);
+        FSession.SetGraticule(on);
         UpdateNativeGraticule();
         ImageDisplay->Invalidate();
         UpdateReadout();

@@ -101,6 +101,24 @@ bool TSession::SetColourScale(const TScaleChoice& choice)
     return true;
 }
 
+void TSession::SetGraticule(bool drawn)
+{
+    FDocument.SetGraticule(drawn);
+    Announce(&TListener::LinesChanged);
+}
+
+void TSession::AddOverlay(const std::string& fileName)
+{
+    FDocument.AddOverlay(fileName);
+    Announce(&TListener::LinesChanged);
+}
+
+void TSession::RemoveOverlay(std::size_t index)
+{
+    FDocument.RemoveOverlay(index);
+    Announce(&TListener::LinesChanged);
+}
+
 void TSession::ApplySavedColourScale()
 {
     const TProductModelPtr model = FDocument.Model();

@@ -24,6 +24,8 @@ struct TLoadedProduct;
 // colour scale of its variable is applied. A colour scale chosen for the
 // product shown announces ScaleChanged. A sequence opened announces
 // Cleared, for the one before it, then Begun before its first product.
+// The lines over the product (the graticule, the person's overlays)
+// changed announces LinesChanged.
 class TSession {
 public:
     struct TListener {
@@ -32,6 +34,7 @@ public:
         std::function<void()> Cleared;
         std::function<void()> ScaleChanged;
         std::function<void()> Begun;
+        std::function<void()> LinesChanged;
     };
 
     explicit TSession(const std::string& boundaryFile = {});
@@ -71,6 +74,11 @@ public:
     // product's own) and keeps it for the product's variable. False, with
     // the problem reported, when it cannot show this product.
     bool SetColourScale(const TScaleChoice& choice);
+    // The lines drawn over the product: the graticule, and the person's own
+    // overlays (AddOverlay raises as the document's does, changing nothing).
+    void SetGraticule(bool drawn);
+    void AddOverlay(const std::string& fileName);
+    void RemoveOverlay(std::size_t index);
 
     // Listeners hear of each change in the order they were added.
     void Listen(TListener listener) { FListeners.push_back(std::move(listener)); }

@@ -2,6 +2,7 @@
 // The window's comparison: the swipe shows the other product right of the
 // divider, S switches to the change, the panel gives the figures, and what
 // cannot be compared is told and changes nothing.
+#include "Bitmap.h"
 #include "ComparisonOverlay.h"
 #include "LegendOverlay.h"
 #include "NetCdfFixture.h"
@@ -10,6 +11,7 @@
 #include "WindowFixture.h"
 
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <set>
 
@@ -29,6 +31,18 @@ std::set<QRgb> ColumnColours(const QImage& picture, int x)
     for (int y = picture.height() / 4; y < 3 * picture.height() / 4; ++y)
         colours.insert(picture.pixel(x, y));
     return colours;
+}
+
+// The pixels of a picture in the colour of the person's own lines.
+int UserLinePixels(const TBitmap* picture)
+{
+    int count = 0;
+    for (int y = 0; picture && y < picture->Height(); ++y)
+        for (int x = 0; x < picture->Width(); ++x) {
+            const std::uint8_t* pixel = picture->ScanLine(y) + 3 * x;
+            count += pixel[0] == 254 && pixel[1] == 254 && pixel[2] == 254;
+        }
+    return count;
 }
 
 bool WaitForComparison(TFormQuorin& form)
@@ -78,14 +92,39 @@ TEST(WindowCompare, TheSwipeShowsTheOtherProductRightOfTheDividerAndSShowsTheCha
         picture = ViewportPicture(window.form);
         const std::set<QRgb> change = ColumnColours(picture, width / 4);
         EXPECT_EQ(change == std::set<QRgb>{qRgb(255, 255, 255)}, c.changeIsWhite);
-        EXPECT_TRUE(window.form.LegendDisplay->Title().contains("log10(A/B)")) << window.form.LegendDisplay->Title().toStdString();
+        const QString title = window.form.LegendDisplay->Title();
+        EXPECT_TRUE(title.contains("log10(A/B)") && title.contains("A pattern-9km.hdf") &&
+                    title.contains("B " + QFileInfo(QString::fromStdString(c.other)).fileName()))
+            << title.toStdString();
         // The read-out names the change under the pointer.
         window.MoveMouseInArea(QPoint(width / 4, picture.height() / 2));
         const QString readout = window.form.StatusPanel2->text();
         EXPECT_TRUE(readout.startsWith("change ") && readout.contains("log10(A/B)")) << readout.toStdString();
         EXPECT_EQ(readout.startsWith("change 0 "), c.changeIsWhite) << readout.toStdString();
+        // Beside it, the values of A and B, not a value of the product's
+        // scale read from the change's colour.
+        const QString sides = window.form.StatusPanel1->text();
+        EXPECT_TRUE(sides.startsWith("A ") && sides.contains(", B ")) << sides.toStdString();
         window.form.SwitchComparisonView();
         EXPECT_FALSE(window.form.ShowingChange());
+    }
+
+    // The person's own lines come and go on both sides as on the map.
+    ASSERT_TRUE(window.form.CompareWith(QString::fromStdString(constant)));
+    ASSERT_TRUE(WaitForComparison(window.form));
+    const ComparisonOverlay& overlay = *window.form.ComparisonDisplay;
+    struct Lines {
+        const char* name;
+        bool added;
+    };
+    for (const Lines& step : {Lines{"a track added", true}, Lines{"the track removed", false}}) {
+        SCOPED_TRACE(step.name);
+        if (step.added)
+            ASSERT_TRUE(window.form.AddOverlay(QUORIN_SOURCE_DIR "/tests/commands/fixtures/cruise-track.gpx"));
+        else
+            window.form.RemoveOverlay(0);
+        EXPECT_EQ(UserLinePixels(overlay.OtherPicture()) > 0, step.added);
+        EXPECT_EQ(UserLinePixels(overlay.ChangePicture()) > 0, step.added);
     }
 
     // Another product ends the comparison.

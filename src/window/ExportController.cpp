@@ -5,6 +5,8 @@
 #include "BackgroundAnimation.h"
 #include "BackgroundTask.h"
 #include "ExportFormat.h"
+#include "FileNames.h"
+#include "OutputFormats.h"
 #include "ExportWrite.h"
 #include "PictureExport.h"
 #include "ProductError.h"
@@ -26,36 +28,12 @@ namespace quorin {
 
 namespace {
 
-// The kinds offered, in the dialog's order; the chosen one decides what a
-// name without an extension gets.
-struct TExportKind {
-    const char* Filter;
-    const char* Extension;
-    bool Picture; // the picture as drawn rather than the values
-};
-
-const TExportKind ExportKinds[] = {
-    {"GeoTIFF of the values (*.tif *.tiff)", ".tif", false},
-    {"GeoTIFF of the picture in the view's projection (*.tif *.tiff)", ".tif", true},
-    {"KMZ of the picture and its legend (*.kmz)", ".kmz", true},
-    {"netCDF-4 of the values (*.nc)", ".nc", false},
-    {"CSV of the region's valid cells (*.csv)", ".csv", false},
-};
-
-QString ExportFilters()
+QString Joined(const std::vector<std::string>& filters)
 {
-    QStringList filters;
-    for (const TExportKind& kind : ExportKinds)
-        filters << kind.Filter;
-    return filters.join(";;");
-}
-
-const TExportKind& KindOfFilter(const QString& filter)
-{
-    for (const TExportKind& kind : ExportKinds)
-        if (filter == kind.Filter)
-            return kind;
-    return ExportKinds[0];
+    QStringList joined;
+    for (const std::string& filter : filters)
+        joined << QString::fromStdString(filter);
+    return joined.join(";;");
 }
 
 } // namespace
@@ -81,7 +59,9 @@ TExportController::~TExportController()
     FProduct.reset();
 }
 
-QString TExportController::ProductFilters() { return ExportFilters(); }
+QString TExportController::ProductFilters() { return Joined(ExportDialogFilters()); }
+
+QString TExportController::AnimationFilters() { return Joined(AnimationDialogFilters()); }
 
 void TExportController::UpdateActions()
 {
@@ -97,13 +77,20 @@ void TExportController::AskAnimation()
     const QString folder = FWindow.LastFolder();
     QString suggestion = folder.isEmpty() ? QString() : folder + "/";
     suggestion += QFileInfo(folder).fileName().isEmpty() ? QString("animation") : QFileInfo(folder).fileName();
-    suggestion += ".gif";
-    QString file = AskAnimationFile(suggestion);
+    const TOutputFormat* first = FormatOfFilter(AnimationDialogFilters().front());
+    suggestion += QString(".") + first->Extension();
+    const QString file = AskAnimationFile(suggestion);
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += ".gif";
-    ExportAnimation(file);
+    // A name without an extension is the first kind offered's; one of
+    // another kind is refused with the kinds there are.
+    const std::string typed = file.toStdString();
+    const TExportTarget target = ResolveAnimationName(typed, LowerExtension(typed).empty() ? first : nullptr);
+    if (!target.Format) {
+        FWindow.Message("Cannot export to " + file, QString::fromStdString(target.Problem));
+        return;
+    }
+    ExportAnimation(QString::fromStdString(target.Path));
 }
 
 bool TExportController::ExportAnimation(const QString& fileName)
@@ -115,6 +102,11 @@ bool TExportController::ExportAnimation(const QString& fileName)
     request.Entries = FWindow.Session().Sequence().Entries;
     request.Variable = FWindow.Session().Sequence().Entries.front().Variable;
     request.Spec = FWindow.ViewSpec();
+    // The native view shows the product's own grid, whatever centre a
+    // globe left behind: its frames are the whole grid, as --animate draws
+    // it without --centre.
+    if (request.Spec.Preset == TViewPreset::Equirectangular)
+        request.Spec = TViewSpec{};
     request.Graticule = FWindow.Session().Document().Graticule();
     request.Overlays = FWindow.Session().Document().OverlayNames();
     request.FramesPerSecond = FramesPerSecond();
@@ -211,16 +203,23 @@ void TExportController::AskProduct()
         return;
     const QString folder = FWindow.LastFolder();
     QString suggestion = folder.isEmpty() ? QString() : folder + "/";
-    suggestion += QFileInfo(QString::fromStdString(model->FileName)).completeBaseName();
-    QString filter = ExportKinds[0].Filter;
-    suggestion += ExportKinds[0].Extension;
-    QString file = AskProductFile(suggestion, filter);
+    // The product's own name keeps what tells products apart (resolution,
+    // product type): a 4 km and a 9 km export of one month do not clash.
+    const std::vector<std::string> filters = ExportDialogFilters();
+    const TOutputFormat* first = FormatOfFilter(filters.front());
+    suggestion += QString::fromStdString(DefaultExportName(FWindow.Session().ShownProductPath(), *first));
+    QString filter = QString::fromStdString(filters.front());
+    const QString file = AskProductFile(suggestion, filter);
     if (file.isEmpty())
         return;
-    const TExportKind& kind = KindOfFilter(filter);
-    if (QFileInfo(file).suffix().isEmpty())
-        file += kind.Extension;
-    ExportShownProduct(file, kind.Picture);
+    // The kind chosen decides what a name without a known extension gets,
+    // and which of the two GeoTIFFs a .tif is.
+    const TExportTarget target = ResolveExportName(file.toStdString(), FormatOfFilter(filter.toStdString()));
+    if (!target.Format) {
+        FWindow.Message("Cannot export to " + file, QString::fromStdString(target.Problem));
+        return;
+    }
+    ExportShownProduct(QString::fromStdString(target.Path), target.Format->Kind == TOutputKind::Picture);
 }
 
 bool TExportController::ExportShownProduct(const QString& fileName, bool picture)
@@ -234,7 +233,7 @@ bool TExportController::ExportShownProduct(const QString& fileName, bool picture
     const std::optional<TExportFormat> format = ExportFormatOf(output);
     if (!format) {
         FWindow.Message("Cannot export to " + fileName,
-                       QString("Quorin writes ") + ExportExtensions() + " files; the name's extension says which.");
+                        QString("Quorin writes ") + ExportExtensions() + " files; the name's extension says which.");
         return false;
     }
     std::optional<TExportCells> cells;

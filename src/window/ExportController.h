@@ -52,6 +52,8 @@ public:
     // The view's frame rate, for the animation's.
     std::function<int()> FramesPerSecond;
     static QString ProductFilters();
+    // The animation dialog's kinds, GIF first.
+    static QString AnimationFilters();
 
 private:
     void AskAnimation();

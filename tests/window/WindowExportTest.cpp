@@ -113,6 +113,35 @@ TEST(WindowExport, TheDialogsKindGivesANameWithoutExtensionItsOwn)
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(window.dir.File("chosen.nc"))));
 }
 
+// A name's own known extension says what is written, whatever kind was
+// chosen; a name whose extension is none the kinds know gets the chosen
+// kind's, rather than being refused.
+TEST(WindowExport, ANameOfAnotherExtensionThanTheKindChosenIsWrittenAsItSays)
+{
+    PatternWindow window;
+    struct TRow {
+        const char* Typed;
+        const char* Filter;
+        const char* Written;
+    };
+    const TRow rows[] = {
+        {"may.nc", "GeoTIFF of the values (*.tif *.tiff)", "may.nc"},
+        {"may.v2", "netCDF-4 of the values (*.nc)", "may.v2.nc"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Typed);
+        window.messages.clear();
+        window.form.AskProductExportFile = [&](const QString&, QString& filter) {
+            filter = row.Filter;
+            return QString::fromStdString(window.dir.File(row.Typed));
+        };
+        window.form.MenuFileExport->trigger();
+        ASSERT_TRUE(WaitForExport(window.form));
+        EXPECT_TRUE(window.messages.isEmpty()) << window.messages.join('\n').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(window.dir.File(row.Written))));
+    }
+}
+
 TEST(WindowExport, WhatCannotBeWrittenIsToldAndLeavesNothing)
 {
     PatternWindow window;

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <set>
 
 using namespace quorin;
@@ -368,6 +370,34 @@ TEST(WindowSequence, ExportAnimationWritesAFrameAProductAndACancelLeavesNothing)
     EXPECT_EQ(std::distance(fs::directory_iterator(out.Path()), fs::directory_iterator()), 3)
         << "no temporary left beside the three animations";
     EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
+}
+
+// From the native view, the frames are the product's grid as shown, not a
+// view about the centre a globe left behind.
+TEST(WindowSequence, ExportAnimationFromTheNativeViewIsTheGridAsShown)
+{
+    const SequenceFolder products(2);
+    TempDir out;
+    const auto exported = [&](const std::string& name, bool turnedGlobe) {
+        Window w;
+        w.DropAndWait({products.Folder()});
+        if (turnedGlobe) {
+            w.form.SetPreset(TViewPreset::Globe);
+            const QRect shown = w.form.ImageDisplay->VisiblePart();
+            w.form.CentreOn(shown.center() + QPoint(shown.width() / 5, -shown.height() / 5));
+            EXPECT_NE(w.form.ViewSpec().CentreLon, 0);
+            w.form.SetPreset(TViewPreset::Equirectangular);
+        }
+        const std::string file = out.File(name);
+        EXPECT_TRUE(w.form.ExportAnimation(QString::fromStdString(file)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form.Exporting(); }, 120000));
+        EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string plain = exported("plain.gif", false), turned = exported("turned.gif", true);
+    EXPECT_FALSE(plain.empty());
+    EXPECT_TRUE(plain == turned) << "the same frames whatever the globe's centre was";
 }
 
 // An export that cannot be written says why in a box.

@@ -205,12 +205,14 @@ void TProductDocument::EndPartial()
     FPartialColours.reset();
 }
 
-void TProductDocument::RenderView(TMapping& mapping, TBitmap& view)
+void TProductDocument::RenderView(TMapping& mapping, TBitmap& view, const std::vector<TRect>& labelsKeepClear)
 {
+    TViewOverlays overlays = Overlays();
+    overlays.LabelsKeepClear = labelsKeepClear;
     if (FPartial)
-        RenderViewPart(FPartial.get(), *FPartialColours, mapping, Overlays(), view);
+        RenderViewPart(FPartial.get(), *FPartialColours, mapping, overlays, view);
     else
-        RenderViewPart(FModel.get(), *FColours, mapping, Overlays(), view);
+        RenderViewPart(FModel.get(), *FColours, mapping, overlays, view);
 }
 
 TViewOverlays TProductDocument::NativeOverlays() const

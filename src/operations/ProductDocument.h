@@ -79,7 +79,9 @@ public:
     // Draws the product as `mapping` sees it into `view` (already sized; the
     // mapping's size is the whole view's and its offsets place `view` in
     // it): cells, lines, the graticule when set, and the legend.
-    void RenderView(TMapping& mapping, TBitmap& view);
+    // `labelsKeepClear`: parts of `view` that something shown over it covers
+    // (the window's own legend), where no graticule label goes.
+    void RenderView(TMapping& mapping, TBitmap& view, const std::vector<TRect>& labelsKeepClear = {});
 
     // The status texts for the pixel under the pointer; false when the pixel
     // has no position (no product decoded yet).

@@ -187,7 +187,18 @@ void TFormQuorin::UpdateNativeGraticule()
 void TFormQuorin::RenderPart(const QRect& part, TBitmap& picture)
 {
     TMapping mapping = PartMapping(part);
-    FSession.Document().RenderView(mapping, picture);
+    // The legend stands over the map: the graticule's labels keep clear of
+    // it, in the picture's own pixels.
+    std::vector<TRect> keepClear;
+    if (LegendDisplay && !LegendDisplay->isHidden()) {
+        const QRect legend =
+            LegendDisplay->geometry().translated(-ImageDisplay->pos() - ImageDisplay->PictureRect().topLeft());
+        const qreal ratio = ImageDisplay->PictureRatio();
+        keepClear.push_back({std::int32_t(std::floor(legend.left() * ratio)), std::int32_t(std::floor(legend.top() * ratio)),
+                             std::int32_t(std::ceil((legend.right() + 1) * ratio)),
+                             std::int32_t(std::ceil((legend.bottom() + 1) * ratio))});
+    }
+    FSession.Document().RenderView(mapping, picture, keepClear);
 }
 
 TMapping TFormQuorin::PartMapping(const QRect& part) const

@@ -342,3 +342,35 @@ TEST(WindowView, GraticuleLabelsNameTheirSide)
         EXPECT_EQ(GraticuleLabelText(row.meridian, row.value), want) << row.text;
     }
 }
+
+// On a reprojected view the graticule is drawn into the picture: its labels
+// keep clear of the legend shown over it, where they could not be read.
+TEST(WindowView, ReprojectedGraticuleLabelsKeepClearOfTheLegend)
+{
+    PatternWindow w;
+    w.form.resize(900, 700);
+    QCoreApplication::processEvents();
+    w.form.MenuViewGraticule->trigger();
+    for (const TViewPreset preset : {TViewPreset::Globe, TViewPreset::Mercator}) {
+        SCOPED_TRACE(PresetInfo(preset).Name);
+        w.form.SetPreset(preset);
+        w.form.FitToWindow();
+        QCoreApplication::processEvents();
+        w.form.ImageDisplay->EnsurePicture();
+        const TBitmap& picture = w.form.ImageDisplay->Picture();
+        const qreal ratio = w.form.ImageDisplay->PictureRatio();
+        const QRect legend = w.form.LegendDisplay->geometry().translated(-w.form.ImageDisplay->pos() -
+                                                                         w.form.ImageDisplay->PictureRect().topLeft());
+        ASSERT_TRUE(w.form.LegendDisplay->isVisible());
+        // The labels are white; no cell or line of the view is.
+        int white = 0, whiteAnywhere = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                const bool isWhite = picture.Pixel(x, y) == TColor(0xFFFFFF);
+                whiteAnywhere += isWhite;
+                white += isWhite && legend.contains(QPoint(int(x / ratio), int(y / ratio)));
+            }
+        EXPECT_GT(whiteAnywhere, 0) << "labels drawn";
+        EXPECT_EQ(white, 0) << "label pixels under the legend";
+    }
+}

@@ -33,6 +33,8 @@ namespace {
 constexpr const char* RateKey = "sequence/framesPerSecond";
 constexpr int DetailsInTooltip = 30;
 constexpr int SequenceTextWidth = 360;
+// Beside the dates of the product shown, when the place stepped to failed.
+constexpr const char* FailedMark = "(shown; this place failed)";
 
 QString QText(const std::string& text) { return QString::fromStdString(text); }
 
@@ -526,10 +528,8 @@ void TSequenceController::UpdateBar()
     for (const auto& [place, failure] : FFailures)
         failed.insert(place);
     FBar->SetFailed(failed);
-    if (FWindow.Session().Place() >= 0 && FWindow.Session().Place() < count) {
-        const TSequenceEntry& entry = FWindow.Session().Sequence().Entries[std::size_t(FWindow.Session().Place())];
-        FBar->SetPlace(FWindow.Session().Place(), QText(DateStampText(entry.Time)), PlaceFailed(FWindow.Session().Place()));
-    }
+    if (FWindow.Session().Place() >= 0 && FWindow.Session().Place() < count)
+        FBar->SetPlace(FWindow.Session().Place(), BarDates(), PlaceFailed(FWindow.Session().Place()));
     if (!FWindow.Session().SequenceOpen()) {
         FLabel->hide();
         return;
@@ -547,6 +547,22 @@ void TSequenceController::UpdateBar()
     FLabel->setStyleSheet(PlaceFailed(FWindow.Session().Place()) ? "color: rgb(210, 30, 30)" : QString());
     FLabel->setToolTip(FDetails.mid(0, DetailsInTooltip).join('\n'));
     FLabel->show();
+}
+
+// The dates of the product the window is at; at a place that failed, the
+// map still shows the product before it, whose dates the bar gives, marked,
+// so that the failed product's dates never stand beside another's map.
+QString TSequenceController::BarDates() const
+{
+    const TSession& session = FWindow.Session();
+    const auto dates = [&session](int place) {
+        return QText(DateStampText(session.Sequence().Entries[std::size_t(place)].Time));
+    };
+    if (!PlaceFailed(session.Place()))
+        return dates(session.Place());
+    if (session.ShownPlace() < 0 || std::size_t(session.ShownPlace()) >= session.Sequence().Entries.size())
+        return QString(FailedMark);
+    return dates(session.ShownPlace()) + " " + FailedMark;
 }
 
 void TSequenceController::UpdateActions()

@@ -119,6 +119,7 @@ private:
     void ReadAheadFinished(unsigned id);
     void PlayTick();
     void UpdateBar();
+    QString BarDates() const;
     void UpdateActions();
     bool PlaceFailed(int place) const { return FFailures.contains(place); }
     void SetTitle(const QString& title);

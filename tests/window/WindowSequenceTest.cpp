@@ -383,3 +383,38 @@ TEST(WindowSequence, AnExportThatCannotBeWrittenSaysWhy)
     EXPECT_TRUE(w.reasons[0].contains(".gif")) << "the formats it can write: " << w.reasons[0].toStdString();
     EXPECT_FALSE(fs::exists(products.dir.File("season.avi")));
 }
+
+// At a place whose product could not be read the map still shows the
+// product before it: the time bar gives that product's dates, marked, never
+// the failed product's beside another's map.
+TEST(WindowSequence, AFailedPlaceShowsTheDatesOfTheProductOnScreen)
+{
+    struct TRow {
+        const char* Name;
+        std::set<int> Broken;
+        int Count;
+        int To;
+        std::string Place;
+    };
+    const std::vector<TRow> rows = {
+        {"a neighbour read ahead", {1}, 3, 1, "2 / 3 failed"},
+        {"a place read when stepped to", {2}, 4, 2, "3 / 4 failed"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const SequenceFolder products(row.Count, row.Broken);
+        Window w;
+        w.DropAndWait({products.Folder()});
+        WaitForReadAhead(w);
+        w.form.ShowSequenceAt(row.To);
+        WaitForReadAhead(w);
+        EXPECT_EQ(Place(w), row.Place);
+        EXPECT_EQ(w.form.TimeBarDisplay->LabelDates->text().toStdString(),
+                  "2003-01-01 to 2003-01-31 (shown; this place failed)");
+        EXPECT_EQ(Title(w), "Quorin - " + Months[std::size_t(row.To)] + " (failed)");
+        // Back at a place that shows, its own dates, unmarked.
+        w.form.ShowSequenceAt(0);
+        EXPECT_EQ(w.form.TimeBarDisplay->LabelDates->text().toStdString(), "2003-01-01 to 2003-01-31");
+    }
+}
+

@@ -77,7 +77,8 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
     FSession.ReportProblem = [this](const std::string& text, const std::string& reason) { ShowProblem(text, reason); };
     // The window's own listener goes first: once the view shows the new
     // product, the features' listeners find it in place.
-    FSession.Listen({.Shown = [this] { ProductShown(); },
+    FSession.Listen({.Leaving = [this] { SayComparisonEnds(); },
+                     .Shown = [this] { ProductShown(); },
                      .ScaleChanged = [this] {
                          UpdateLegend();
                          ImageDisplay->Invalidate();
@@ -339,6 +340,17 @@ void TFormQuorin::ProductShown()
     LabelProduct->setText(QString::fromStdString(ProductSummaryText(*FSession.Document().Model())));
     UpdateEmptyHint();
     ShowView();
+}
+
+// A comparison is with the product leaving, and ends with it: the status
+// bar says so, since the swipe or the figures vanish without a word from
+// the person.
+void TFormQuorin::SayComparisonEnds()
+{
+    if (!FComparison->Comparing() && !FComparison->Running())
+        return;
+    const QString other = QFileInfo(FComparison->OtherFile()).fileName();
+    statusBar()->showMessage("The comparison with " + other + " ended: another product is shown.", NoteShownMs);
 }
 
 // A comparison came, went or switched between swipe and change.

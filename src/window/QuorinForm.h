@@ -292,6 +292,7 @@ private:
     void UpdateRecentMenu();
     // What the window itself does once the session shows another product.
     void ProductShown();
+    void SayComparisonEnds();
     void OpenFile();
     void SaveViewAs();
     void TimerStartupTimer();

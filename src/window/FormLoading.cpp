@@ -4,7 +4,6 @@
 #include "QuorinForm.h"
 
 #include "BackgroundLoad.h"
-#include "BackgroundSequence.h"
 #include "CellsCutShort.h"
 #include "EscapeWatch.h"
 #include "ExceptionReport.h"

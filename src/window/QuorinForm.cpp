@@ -2,7 +2,6 @@
 #include "QuorinForm.h"
 
 #include "BackgroundLoad.h"
-#include "BackgroundSequence.h"
 #include "ColourScaleController.h"
 #include "ComparisonController.h"
 #include "ExportController.h"

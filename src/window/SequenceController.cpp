@@ -5,15 +5,11 @@
 #include "BackgroundSequence.h"
 #include "DateStamp.h"
 #include "ExceptionReport.h"
-#include "ProductSummary.h"
-#include "RasterView.h"
 #include "Session.h"
 #include "TimeBar.h"
 #include "WindowServices.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>

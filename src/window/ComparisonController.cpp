@@ -80,6 +80,7 @@ bool TComparisonController::CompareWith(const QString& other)
     // The same variable on both sides: a netCDF product of several is read
     // for the one shown.
     read.Variable = document.Model()->Variable;
+    FOtherFile = other;
     const auto result = std::make_shared<std::unique_ptr<TWindowComparison>>();
     TJob::TEvents events;
     events.Finished = [this, result](const TJob& job) {

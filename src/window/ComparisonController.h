@@ -43,6 +43,8 @@ public:
     bool CompareWith(const QString& other);
     bool Comparing() const { return FComparison != nullptr; }
     bool Running() const { return FJobs.Current() != nullptr; }
+    // The other product's file, while a comparison runs or is shown.
+    QString OtherFile() const { return FOtherFile; }
     void End();
     // The swipe or the change view.
     void SwitchView();
@@ -74,6 +76,7 @@ private:
     TJobProgress FProgress;
     TJobSlot FJobs;
     std::unique_ptr<TWindowComparison> FComparison;
+    QString FOtherFile;
 };
 
 } // namespace quorin

@@ -26,7 +26,7 @@ constexpr const char* ViewKeys[][2] = {
     {"Shift+Drag", "Draw a box: the figures and histogram of its cells"},
 };
 
-QString Plain(const QString& text)
+QString WithoutAccelerators(const QString& text)
 {
     QString plain = text;
     plain.remove(QRegularExpression("&(?!&)"));
@@ -46,12 +46,12 @@ void AddMenuRows(const QList<QAction*>& actions, const QString& path, QString& r
 {
     for (const QAction* action : actions) {
         if (QMenu* menu = action->menu())
-            AddMenuRows(menu->actions(), path + Plain(action->text()) + " \u25B8 ", rows);
+            AddMenuRows(menu->actions(), path + WithoutAccelerators(action->text()) + " \u25B8 ", rows);
         else if (!action->shortcuts().isEmpty()) {
             QStringList keys;
             for (const QKeySequence& key : action->shortcuts())
                 keys << key.toString(QKeySequence::NativeText);
-            rows += Row(keys.join(", "), path + Plain(action->text()));
+            rows += Row(keys.join(", "), path + WithoutAccelerators(action->text()));
         }
     }
 }

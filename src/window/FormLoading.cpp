@@ -4,7 +4,6 @@
 #include "QuorinForm.h"
 
 #include "BackgroundLoad.h"
-#include "BackgroundSequence.h"
 #include "CellsCutShort.h"
 #include "EscapeWatch.h"
 #include "ExceptionReport.h"
@@ -89,16 +88,8 @@ void TFormQuorin::CreateCancelKey()
 
 bool TFormQuorin::LoadProduct(const QString& fileName)
 {
-    // A file opened alone ends a sequence being found.
-    if (FSequenceBuild) {
-        FSequenceBuild->Cancel();
-        FRetiredBuilds.emplace_back(FSequenceBuildId, std::move(FSequenceBuild));
-    }
-    SetPlaying(false);
-    // A product of the sequence still coming is no longer waited for: the
-    // time bar stays at the one shown, should this open fail.
-    if (WaitingForPlace())
-        ReturnToShownPlace();
+    // A file opened alone ends a sequence being found, and play.
+    FSequence->LeaveForFile();
     StartLoad(fileName, -1);
     return true;
 }
@@ -164,19 +155,14 @@ void TFormQuorin::StartLoad(const QString& fileName, int place)
 
 bool TFormQuorin::Loading() const
 {
-    return FLoad != nullptr || FSequenceBuild != nullptr || WaitingForPlace();
+    return FLoad != nullptr || FSequence->Busy();
 }
 
 void TFormQuorin::CancelLoad()
 {
     if (FLoad)
         FLoad->Cancel();
-    if (FSequenceBuild)
-        FSequenceBuild->Cancel();
-    // The product waited for is being read ahead.
-    for (THeldProduct& held : FHeld)
-        if (held.Place == FSession.Place() && held.Load && WaitingForPlace())
-            held.Load->Cancel();
+    FSequence->Cancel();
 }
 
 void TFormQuorin::LoadFinished(unsigned id)
@@ -197,7 +183,7 @@ void TFormQuorin::LoadFinished(unsigned id)
     // the title names it again.
     setWindowTitle(QString::fromStdString(FSession.Document().Caption()));
     if (FLoadPlace >= 0) {
-        SequenceLoadFinished(*load, FLoadPlace);
+        FSequence->PlaceLoadFinished(*load, FLoadPlace);
         if (maximise && FSession.ShownPlace() >= 0)
             showMaximized();
         return;
@@ -228,6 +214,22 @@ void TFormQuorin::LoadFinished(unsigned id)
     AddRecent(QString::fromStdString(load->FileName()));
     if (maximise)
         showMaximized();
+}
+
+// A read for a place the window has left is of no more use.
+void TFormQuorin::DropPlaceRead()
+{
+    FLoad->Cancel();
+    ImageDisplay->EndPreview();
+    EndPartialModel();
+    FRetired.emplace_back(FLoadId, std::move(FLoad));
+    ShowBusy(false);
+}
+
+void TFormQuorin::ShowLoadingText(const QString& text, const QString& tooltip)
+{
+    LabelLoading->setText(LabelLoading->fontMetrics().elidedText(text, Qt::ElideMiddle, LoadingTextWidth));
+    LabelLoading->setToolTip(tooltip);
 }
 
 void TFormQuorin::ShowRowsReady(std::shared_ptr<const TBitmap> raster, std::int32_t rows)

@@ -4,6 +4,7 @@
 #include "ColourScale.h"
 #include "DisplayScale.h"
 #include "ProductModel.h"
+#include "QColourOf.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -35,11 +36,6 @@ struct TChlorophyllTick {
 constexpr TChlorophyllTick ChlorophyllTicks[] = {{0.01f, "0.01"}, {0.03f, "0.03"}, {0.1f, "0.1"}, {0.3f, "0.3"},
                                                  {1, "1"},        {3, "3"},         {10, "10"},    {30, "30"}};
 
-QColor ColourOf(const TColourEntry& entry)
-{
-    return QColor(entry.Red, entry.Green, entry.Blue);
-}
-
 } // namespace
 
 LegendOverlay::LegendOverlay(QWidget* viewport) : QWidget(viewport)
@@ -57,7 +53,7 @@ void LegendOverlay::ShowScale(const TColourScale& chlorophyll, const TDisplaySca
     FTicks.clear();
     FBoxes.clear();
     for (const TOutsideBox& box : boxes)
-        FBoxes.push_back({ColourOf(box.Colour), QString::fromStdString(box.Label)});
+        FBoxes.push_back({QColourOf(box.Colour), QString::fromStdString(box.Label)});
     if (!model) {
         FColourAt = nullptr;
         hide();
@@ -70,7 +66,7 @@ void LegendOverlay::ShowScale(const TColourScale& chlorophyll, const TDisplaySca
         FTitle += QString(" (%1)").arg(QString::fromStdString(model->Units));
     if (model->Scale == TValueScale::Chlorophyll && !chosen) {
         FColourAt = [table = chlorophyll.ColourTable](double share) {
-            return ColourOf(table[std::size_t(std::lround(share * (TColourScale::TableSize - 1)))]);
+            return QColourOf(table[std::size_t(std::lround(share * (TColourScale::TableSize - 1)))]);
         };
         for (const TChlorophyllTick& tick : ChlorophyllTicks) {
             const std::int32_t index = chlorophyll.ValueToIndex(tick.Value);
@@ -79,7 +75,7 @@ void LegendOverlay::ShowScale(const TColourScale& chlorophyll, const TDisplaySca
         }
     } else {
         FColourAt = [ramp = display.Ramp()](double share) {
-            return ColourOf(ramp[std::size_t(std::lround(share * (TDisplayScale::RampSize - 1)))]);
+            return QColourOf(ramp[std::size_t(std::lround(share * (TDisplayScale::RampSize - 1)))]);
         };
         for (const double value : display.TickValues())
             FTicks.push_back({double(display.RampIndex(float(value))) / (TDisplayScale::RampSize - 1),

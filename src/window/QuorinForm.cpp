@@ -2,12 +2,12 @@
 #include "QuorinForm.h"
 
 #include "BackgroundLoad.h"
-#include "BackgroundSequence.h"
 #include "ColourScaleController.h"
 #include "ComparisonController.h"
 #include "ExportController.h"
 #include "OverlayController.h"
 #include "RegionController.h"
+#include "SequenceController.h"
 #include "SeriesController.h"
 #include "TimeBar.h"
 #include "ExceptionReport.h"
@@ -76,8 +76,8 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
     FSession.ReportProblem = [this](const std::string& text, const std::string& reason) { ShowProblem(text, reason); };
     // The window's own listener goes first: once the view shows the new
     // product, the features' listeners find it in place.
-    FSession.Listen({.Shown = [this] { ProductShown(); },
-                     .Cleared = [this] { SequenceCleared(); },
+    FSession.Listen({.Leaving = [this] { SayComparisonEnds(); },
+                     .Shown = [this] { ProductShown(); },
                      .ScaleChanged = [this] {
                          UpdateLegend();
                          ImageDisplay->Invalidate();
@@ -87,7 +87,10 @@ TFormQuorin::TFormQuorin(const QStringList& arguments, const std::string& bounda
     CreateMenus();
     CreateDisplay();
     CreateStatusBar();
-    CreateTimeBar();
+    FSequence->CreateDisplay();
+    LabelSequence = FSequence->Label();
+    TimeBarDisplay = FSequence->Bar();
+    TimeBarHolder = FSequence->BarHolder();
     CreateHelp();
     setAcceptDrops(true);
     ReadSettings();
@@ -111,10 +114,7 @@ TFormQuorin::~TFormQuorin()
     FComparison.reset();
     FLoad.reset();
     FRetired.clear();
-    FHeld.clear();
-    FRetiredAhead.clear();
-    FSequenceBuild.reset();
-    FRetiredBuilds.clear();
+    FSequence.reset();
     FExport.reset();
 }
 
@@ -149,7 +149,18 @@ void TFormQuorin::CreateActions()
     MenuFileCompare = FComparison->CompareAction();
     MenuFileEndComparison = FComparison->EndAction();
     MenuViewSwipe = FComparison->SwipeAction();
-    CreateSequenceActions();
+    FSequence = std::make_unique<TSequenceController>(static_cast<TWindowServices&>(*this),
+                                                      static_cast<TSequenceLoads&>(*this));
+    AskOpenFolder = [this](const QString& folder) {
+        return QFileDialog::getExistingDirectory(this, "Open Folder", folder);
+    };
+    FSequence->AskFolder = [this](const QString& folder) { return AskOpenFolder(folder); };
+    MenuFileOpenFolder = FSequence->OpenFolderAction();
+    ActionStepBack = FSequence->StepBackAction();
+    ActionStepForward = FSequence->StepForwardAction();
+    ActionFirst = FSequence->FirstAction();
+    ActionLast = FSequence->LastAction();
+    ActionPlay = FSequence->PlayAction();
 
     MenuViewFit = new QAction("&Fit to Window", this);
     MenuViewFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
@@ -198,10 +209,10 @@ void TFormQuorin::CreateActions()
         return AskProductExportFile(suggestion, filter);
     };
     FExport->FramesPerSecond = [this] { return TimeBarDisplay->Rate(); };
-    FExport->OnLeftOut = [this](const QStringList& left, const QString& text) {
-        FSequenceDetails << left;
-        if (!text.isEmpty())
-            LabelSequence->setText(text);
+    FExport->OnLeftOut = [this](const QStringList& left, const QString& text) { FSequence->AddDetails(left, text); };
+    AskExportFile = [this](const QString& suggestion) {
+        return QFileDialog::getSaveFileName(this, "Export Animation", suggestion,
+                                            "GIF animations (*.gif);;WebM videos (*.webm);;MP4 videos (*.mp4)");
     };
     AskProductExportFile = [this](const QString& suggestion, QString& filter) {
         return QFileDialog::getSaveFileName(this, "Export", suggestion, TExportController::ProductFilters(), &filter);
@@ -320,7 +331,6 @@ void TFormQuorin::UpdateActions()
     MenuViewGraticule->setChecked(FSession.Document().Graticule());
     for (QAction* action : ProjectionGroup->actions())
         action->setChecked(action->data().toInt() == int(FSpec.Preset));
-    UpdateSequenceActions();
 }
 
 void TFormQuorin::ProductShown()
@@ -329,6 +339,17 @@ void TFormQuorin::ProductShown()
     LabelProduct->setText(QString::fromStdString(ProductSummaryText(*FSession.Document().Model())));
     UpdateEmptyHint();
     ShowView();
+}
+
+// A comparison is with the product leaving, and ends with it: the status
+// bar says so, since the swipe or the figures vanish without a word from
+// the person.
+void TFormQuorin::SayComparisonEnds()
+{
+    if (!FComparison->Comparing() && !FComparison->Running())
+        return;
+    const QString other = QFileInfo(FComparison->OtherFile()).fileName();
+    statusBar()->showMessage("The comparison with " + other + " ended: another product is shown.", NoteShownMs);
 }
 
 // A comparison came, went or switched between swipe and change.
@@ -358,6 +379,33 @@ bool TFormQuorin::ExportShownProduct(const QString& fileName, bool picture)
 bool TFormQuorin::ExportingProduct() const { return FExport->ExportingProduct(); }
 
 void TFormQuorin::CancelProductExport() { FExport->CancelProduct(); }
+
+void TFormQuorin::OpenPaths(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    if (paths.size() == 1 && !QFileInfo(paths.first()).isDir()) {
+        LoadProduct(paths.first());
+        return;
+    }
+    FSequence->Open(paths);
+}
+
+void TFormQuorin::ShowSequenceAt(int index) { FSequence->ShowAt(index); }
+
+void TFormQuorin::StepSequence(int delta) { FSequence->Step(delta); }
+
+void TFormQuorin::SetPlaying(bool playing) { FSequence->SetPlaying(playing); }
+
+bool TFormQuorin::Playing() const { return FSequence->Playing(); }
+
+std::vector<int> TFormQuorin::HeldPlaces() const { return FSequence->HeldPlaces(); }
+
+bool TFormQuorin::ReadingAhead() const { return FSequence->ReadingAhead(); }
+
+std::vector<int> TFormQuorin::FailedPlaces() const { return FSequence->FailedPlaces(); }
+
+QStringList TFormQuorin::SequenceDetails() const { return FSequence->Details(); }
 
 bool TFormQuorin::AddOverlay(const QString& fileName) { return FOverlays->Add(fileName); }
 

@@ -5,6 +5,7 @@
 #include "MapTools.h"
 #include "ProductDocument.h"
 #include "ProductSequence.h"
+#include "SequenceController.h"
 #include "Session.h"
 #include "WindowServices.h"
 #include "WindowRegion.h"
@@ -21,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -42,6 +44,7 @@ class TComparisonController;
 class TRegionController;
 class TExportController;
 class TOverlayController;
+class TSequenceController;
 class TSeriesController;
 class LegendOverlay;
 class NativeGraticuleOverlay;
@@ -51,7 +54,6 @@ class RegionPanel;
 class ScrollBox;
 class SeriesPanel;
 class TBackgroundLoad;
-class TBackgroundSequence;
 class TimeBar;
 struct TBarColours;
 struct THistogramAxis;
@@ -59,16 +61,18 @@ struct TLoadedProduct;
 
 // The main window: the menu skeleton, the scrolling map and its legend,
 // graticule and read-out, the status bar, the dock areas, file drops, the
-// start-up timer and the window's geometry; loads on their own thread, and
-// a folder's products as a sequence with its time bar, play and read-ahead.
+// start-up timer and the window's geometry; loads on their own thread,
+// which read a file opened alone and the place of a sequence waited for.
 // The product shown and its colour scales are the session's (TSession),
 // which tells every listener of a change in one order. Each other feature
 // is a controller with its own actions, dock or dialog and jobs, built
-// here and reaching the window through TWindowServices: the colour scale,
-// the comparison, the region, the series, the exports and the overlays.
+// here and reaching the window through TWindowServices: the sequence (its
+// time bar, play and read-ahead, asking the window's load for the place
+// waited for through TSequenceLoads), the colour scale, the comparison,
+// the region, the series, the exports and the overlays.
 // The map's mouse goes to its tools (TMapTools), one active at a time. The
 // members below that name a feature's parts point into its controller.
-class TFormQuorin : public QMainWindow, private TLoadFeedback, private TWindowServices {
+class TFormQuorin : public QMainWindow, private TLoadFeedback, private TWindowServices, private TSequenceLoads {
 public:
     // `arguments` are the program's command-line arguments without the
     // program name: a product to open at start-up, or a folder or several
@@ -83,7 +87,7 @@ public:
     // above; a folder, or several files, open as a sequence, found on a
     // thread of its own.
     void OpenPaths(const QStringList& paths);
-    bool Loading() const;
+    bool Loading() const override;
     void CancelLoad();
 
     // Stepping through a sequence: the view keeps its projection, zoom,
@@ -91,7 +95,7 @@ public:
     void ShowSequenceAt(int index);
     void StepSequence(int delta);
     void SetPlaying(bool playing);
-    bool Playing() const { return FPlayTimer.isActive(); }
+    bool Playing() const;
     // The places whose products are read or being read ahead, the one the
     // window is at among them: at most it and its two neighbours.
     std::vector<int> HeldPlaces() const;
@@ -100,7 +104,7 @@ public:
     std::vector<int> FailedPlaces() const;
     // What finding the sequence passed over or could not read, one line
     // each, and what failed while stepping.
-    QStringList SequenceDetails() const { return FSequenceDetails; }
+    QStringList SequenceDetails() const;
 
     // Writes one frame a product of the sequence as --animate does, with
     // the view's projection, centre, graticule and lines, on a thread of
@@ -288,6 +292,7 @@ private:
     void UpdateRecentMenu();
     // What the window itself does once the session shows another product.
     void ProductShown();
+    void SayComparisonEnds();
     void OpenFile();
     void SaveViewAs();
     void TimerStartupTimer();
@@ -328,7 +333,7 @@ private:
     void ShowPartialModel(TProductModelPtr partial);
     void DrawPartialModel();
     void EndPartialModel();
-    void ShowBusy(bool busy);
+    void ShowBusy(bool busy) override;
     void ShowProgress(int percent);
     // The rows of the product painted so far, shown while the load runs.
     void ShowRowsReady(std::shared_ptr<const TBitmap> raster, std::int32_t rows);
@@ -338,30 +343,15 @@ private:
     void ShowDecompressing(bool visible) override;
     void ShowMessage(const std::string& text) override;
     void ShowProblem(const std::string& text, const std::string& reason) override;
-
-    // FormSequence.cpp: a folder's products as a sequence, the time bar,
-    // play and the read-ahead.
-    void CreateSequenceActions();
-    void CreateTimeBar();
-    void OpenFolder();
-    void StartSequenceBuild(const QStringList& paths);
-    void SequenceBuilt(unsigned id);
-    void BeginSequence(TProductSequence sequence, QStringList details);
-    void SequenceCleared();
-    void SequenceLoadFinished(TBackgroundLoad& load, int index);
-    void InstallSequenceProduct(int index, const TLoadedProduct& held);
-    void MarkFailed(int index, const std::string& text, const std::string& reason);
-    void ShowNotes(const std::vector<std::string>& notes);
-    void ReturnToShownPlace();
-    // The window is at a place whose product is still being read.
-    bool WaitingForPlace() const;
-    void DropFarProducts();
-    void StartReadAhead();
-    void ReadAheadFinished(unsigned id);
-    void PlayTick();
-    void UpdateTimeBar();
-    void UpdateSequenceActions();
-    bool PlaceFailed(int index) const { return FFailures.contains(index); }
+    void ShowNotes(const std::vector<std::string>& notes) override;
+    // What the window's load does for the sequence (TSequenceLoads).
+    void StartPlaceLoad(const QString& path, int place) override { StartLoad(path, place); }
+    bool Reading() const override { return FLoad != nullptr; }
+    int PlaceReading() const override { return FLoad ? FLoadPlace : -1; }
+    void DropPlaceRead() override;
+    void ShowLoadingText(const QString& text, const QString& tooltip) override;
+    bool TakeMaximise() override { return std::exchange(FMaximiseAfterLoad, false); }
+    void SetLastFolder(const QString& folder) override { FLastFolder = folder; }
 
     // FormHelp.cpp: the empty view's hint and the keys on F1.
     void CreateHelp();
@@ -385,22 +375,6 @@ private:
     void WriteSettings() const;
 
     TSession FSession;
-    std::unique_ptr<TBackgroundSequence> FSequenceBuild;
-    unsigned FSequenceBuildId = 0;
-    std::vector<std::pair<unsigned, std::unique_ptr<TBackgroundSequence>>> FRetiredBuilds;
-    // Products read, or being read, for places near the window's.
-    struct THeldProduct {
-        int Place = 0;
-        std::shared_ptr<TLoadedProduct> Product;
-        std::unique_ptr<TBackgroundLoad> Load;
-        unsigned Id = 0;
-    };
-    std::vector<THeldProduct> FHeld;
-    unsigned FReadAheadId = 0;
-    std::vector<std::pair<unsigned, std::unique_ptr<TBackgroundLoad>>> FRetiredAhead;
-    std::map<int, std::pair<std::string, std::string>> FFailures;
-    QStringList FSequenceDetails;
-    QTimer FPlayTimer;
     QStringList FArguments;
     bool FShownOnce = false;
 
@@ -426,6 +400,7 @@ private:
     // Before the features, which add their tools to them.
     TPanTool FPanTool{[this](QPoint delta) { Drag(delta); }};
     TMapTools FTools{FPanTool};
+    std::unique_ptr<TSequenceController> FSequence;
     std::unique_ptr<TSeriesController> FSeries;
     std::unique_ptr<TRegionController> FRegion;
     std::unique_ptr<TExportController> FExport;

@@ -3,6 +3,7 @@
 
 #include "LegendOverlay.h"
 #include "ProductComparison.h"
+#include "QColourOf.h"
 #include "RasterView.h"
 #include "RegionOverlay.h"
 #include "RegionPanel.h"
@@ -28,11 +29,6 @@ constexpr std::size_t HistogramBins = 40;
 // The lowest end of a logarithmic axis below its top when the scale gives
 // none above zero: four decades.
 constexpr double LogarithmicFallbackRange = 1e4;
-
-QColor ColourOf(const TColourEntry& entry)
-{
-    return QColor(entry.Red, entry.Green, entry.Blue);
-}
 
 bool SameModel(const std::weak_ptr<const TProductModel>& held, const TProductModelPtr& model)
 {
@@ -276,12 +272,12 @@ TBarColours TRegionController::Colours(const THistogramAxis& axis) const
     for (std::size_t k = 0; k < axis.Bins; ++k) {
         const double low = edges.Edge(k), high = edges.Edge(k + 1);
         const float middle = float(axis.Logarithmic ? std::sqrt(low * high) : (low + high) / 2);
-        bars.Bins.push_back(ColourOf(display ? colours.Display().ValueToColour(middle)
+        bars.Bins.push_back(QColourOf(display ? colours.Display().ValueToColour(middle)
                                              : colours.Chlorophyll().ValueToColour(middle)));
     }
-    bars.Below = display ? ColourOf(colours.Display().BelowColour()) : QColor(90, 90, 90);
-    bars.Above = display ? ColourOf(colours.Display().AboveColour()) : QColor(90, 90, 90);
-    bars.Missing = display ? ColourOf(colours.Display().MissingColour()) : QColor(0, 0, 0);
+    bars.Below = display ? QColourOf(colours.Display().BelowColour()) : QColor(90, 90, 90);
+    bars.Above = display ? QColourOf(colours.Display().AboveColour()) : QColor(90, 90, 90);
+    bars.Missing = display ? QColourOf(colours.Display().MissingColour()) : QColor(0, 0, 0);
     if (bars.Missing == bars.Below)
         bars.Missing = QColor(0, 0, 0);
     bars.AxisTitle = QString::fromStdString(model.Variable);

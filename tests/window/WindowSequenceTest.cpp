@@ -2,6 +2,7 @@
 // A folder of products, or several files, as a sequence in the window: the
 // time bar, its keys, play, the read-ahead and the exported animation.
 #include "../animation/AnimationFrames.h"
+#include "../operations/WorkGate.h"
 #include "NetCdfFixture.h"
 #include "ProductFixture.h"
 #include "TempDir.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
 #include <filesystem>
@@ -412,4 +414,90 @@ TEST(WindowSequence, AnExportThatCannotBeWrittenSaysWhy)
     EXPECT_TRUE(w.messages[0].contains("season.avi")) << w.messages[0].toStdString();
     EXPECT_TRUE(w.reasons[0].contains(".gif")) << "the formats it can write: " << w.reasons[0].toStdString();
     EXPECT_FALSE(fs::exists(products.dir.File("season.avi")));
+}
+
+// At a place whose product could not be read the map still shows the
+// product before it: the time bar gives that product's dates, marked, never
+// the failed product's beside another's map.
+TEST(WindowSequence, AFailedPlaceShowsTheDatesOfTheProductOnScreen)
+{
+    struct TRow {
+        const char* Name;
+        std::set<int> Broken;
+        int Count;
+        int To;
+        std::string Place;
+    };
+    const std::vector<TRow> rows = {
+        {"a neighbour read ahead", {1}, 3, 1, "2 / 3 failed"},
+        {"a place read when stepped to", {2}, 4, 2, "3 / 4 failed"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const SequenceFolder products(row.Count, row.Broken);
+        Window w;
+        w.DropAndWait({products.Folder()});
+        WaitForReadAhead(w);
+        w.form.ShowSequenceAt(row.To);
+        WaitForReadAhead(w);
+        EXPECT_EQ(Place(w), row.Place);
+        EXPECT_EQ(w.form.TimeBarDisplay->LabelDates->text().toStdString(),
+                  "2003-01-01 to 2003-01-31 (shown; this place failed)");
+        EXPECT_EQ(Title(w), "Quorin - " + Months[std::size_t(row.To)] + " (failed)");
+        // Back at a place that shows, its own dates, unmarked.
+        w.form.ShowSequenceAt(0);
+        EXPECT_EQ(w.form.TimeBarDisplay->LabelDates->text().toStdString(), "2003-01-01 to 2003-01-31");
+    }
+}
+
+// A comparison is with the product shown: a step, or a file opened alone,
+// ends it, shown or still running, and the status bar says so.
+TEST(WindowSequence, AStepOrAnotherProductEndingAComparisonSaysSo)
+{
+    const SequenceFolder products(3);
+    struct TRow {
+        const char* Name;
+        bool Running;
+        std::function<void(Window&)> Change;
+    };
+    const std::vector<TRow> rows = {
+        {"a step from a comparison shown", false,
+         [](Window& w) {
+             w.form.StepSequence(1);
+             w.WaitForLoad();
+         }},
+        {"a file opened alone", false,
+         [&products](Window& w) {
+             w.form.LoadProduct(QString::fromStdString(products.Path(1)));
+             w.WaitForLoad();
+         }},
+        {"a step from a comparison running", true,
+         [](Window& w) {
+             w.form.StepSequence(1);
+             w.WaitForLoad();
+         }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Window w;
+        w.DropAndWait({products.Folder()});
+        WaitForReadAhead(w);
+        TWorkGate gate;
+        if (row.Running)
+            w.form.StartJobThread = gate.Start();
+        ASSERT_TRUE(w.form.CompareWith(QString::fromStdString(products.Path(2))));
+        if (row.Running)
+            ASSERT_TRUE(gate.WaitForHeld(1));
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !w.form.ComparisonRunning(); }, 60000));
+        ASSERT_TRUE(w.form.Comparing() || w.form.ComparisonRunning());
+        row.Change(w);
+        EXPECT_FALSE(w.form.Comparing());
+        EXPECT_FALSE(w.form.ComparisonRunning());
+        EXPECT_EQ(w.form.statusBar()->currentMessage().toStdString(),
+                  "The comparison with " + Months[2] + " ended: another product is shown.");
+        gate.Release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return gate.Ended() == (row.Running ? 1 : 0); }, 60000));
+        EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
+    }
 }

@@ -211,8 +211,7 @@ void TFormQuorin::CreateActions()
     FExport->FramesPerSecond = [this] { return TimeBarDisplay->Rate(); };
     FExport->OnLeftOut = [this](const QStringList& left, const QString& text) { FSequence->AddDetails(left, text); };
     AskExportFile = [this](const QString& suggestion) {
-        return QFileDialog::getSaveFileName(this, "Export Animation", suggestion,
-                                            "GIF animations (*.gif);;WebM videos (*.webm);;MP4 videos (*.mp4)");
+        return QFileDialog::getSaveFileName(this, "Export Animation", suggestion, TExportController::AnimationFilters());
     };
     AskProductExportFile = [this](const QString& suggestion, QString& filter) {
         return QFileDialog::getSaveFileName(this, "Export", suggestion, TExportController::ProductFilters(), &filter);

@@ -235,7 +235,7 @@ int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
     TStreamFeedback feedback(errors);
     return RunReportingErrors(feedback, errors, [&] {
         RefuseOverwritingInputs(output, products);
-        const TProductSequence sequence = BuildSequence(products, TSequenceOptions{line.Read.Variable}, feedback);
+        const TProductSequence sequence = BuildSequence(products, TSequenceOptions{line.Read.Variable, std::nullopt, line.Read.Band}, feedback);
         for (const TSequenceProblem& problem : sequence.Problems)
             feedback.ShowProblem(problem.Message, problem.Reason);
         for (const std::string& note : sequence.Notes)

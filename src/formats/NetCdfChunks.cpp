@@ -116,9 +116,13 @@ std::optional<hsize_t> StoredSize(hid_t dataset, const hsize_t offset[2])
 TChunkCount CountChunks(const TNetCdfFile& file, const TGridVariable& grid)
 {
     int storage = 0;
-    std::size_t chunks[2] = {0, 0};
-    if (!file.IsHdf5() || nc_inq_var_chunking(file.Id(), grid.Id, &storage, chunks) != NC_NOERR ||
-        storage != NC_CHUNKED || chunks[0] == 0 || chunks[1] == 0)
+    std::size_t chunks[NC_MAX_VAR_DIMS] = {};
+    if (!file.IsHdf5() || nc_inq_var_chunking(file.Id(), grid.Id, &storage, chunks) != NC_NOERR || storage != NC_CHUNKED)
+        return {};
+    // The rows and columns among the chunk's sizes, and the band's chunk
+    // of a stacked variable: only the chunks that hold the band are read.
+    const std::size_t at = grid.BandPlace == 0 ? 1 : 0;
+    if (chunks[at] == 0 || chunks[at + 1] == 0 || (grid.BandPlace >= 0 && chunks[grid.BandPlace] == 0))
         return {};
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     const THandle hdf5(OpenHdf5(file), H5Fclose);
@@ -127,13 +131,17 @@ TChunkCount CountChunks(const TNetCdfFile& file, const TGridVariable& grid)
     const THandle dataset(H5Dopen2(hdf5.Get(), grid.Name.c_str(), H5P_DEFAULT), H5Dclose);
     if (!dataset.Valid())
         return {};
+    hsize_t offset[3] = {0, 0, 0};
+    if (grid.BandPlace >= 0)
+        offset[grid.BandPlace] = grid.Band / chunks[grid.BandPlace] * chunks[grid.BandPlace];
     // The library reads a chunk that its index lookup does not find as the
     // fill value: one never written, and also one behind a damaged key,
     // which a walk of the whole index would still find elsewhere.
     TChunkCount count;
-    for (std::size_t row = 0; row < grid.Rows; row += chunks[0])
-        for (std::size_t column = 0; column < grid.Columns; column += chunks[1]) {
-            const hsize_t offset[2] = {row, column};
+    for (std::size_t row = 0; row < grid.Rows; row += chunks[at])
+        for (std::size_t column = 0; column < grid.Columns; column += chunks[at + 1]) {
+            offset[at] = row;
+            offset[at + 1] = column;
             hsize_t size = 0;
             ++count.Chunks;
             if (H5Dget_chunk_storage_size(dataset.Get(), offset, &size) < 0 || size == 0)
@@ -153,8 +161,12 @@ TChunkedVariable::~TChunkedVariable()
 std::unique_ptr<TChunkedVariable> TChunkedVariable::Open(const TNetCdfFile& file, const TGridVariable& grid, int netCdfType,
                                                          std::size_t elementSize)
 {
+    // A band of a stacked variable shares its chunks with its neighbours:
+    // the library picks it out of them.
+    if (grid.BandPlace >= 0)
+        return nullptr;
     int storage = 0;
-    std::size_t netCdfChunks[2] = {0, 0};
+    std::size_t netCdfChunks[NC_MAX_VAR_DIMS] = {};
     const hid_t memoryType = NativeType(netCdfType);
     if (!file.IsHdf5() || memoryType < 0 || nc_inq_var_chunking(file.Id(), grid.Id, &storage, netCdfChunks) != NC_NOERR ||
         storage != NC_CHUNKED)

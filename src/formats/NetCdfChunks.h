@@ -86,8 +86,9 @@ struct TChunkCount {
 };
 
 // The chunks of a chunked netCDF-4 variable, counted through the HDF5
-// library's index without reading them; zeros for a variable not stored in
-// chunks, or whose index cannot be asked. Only on one thread at a time.
+// library's index without reading them (of a stacked variable, those that
+// hold its band); zeros for a variable not stored in chunks, or whose
+// index cannot be asked. Only on one thread at a time.
 TChunkCount CountChunks(const TNetCdfFile& file, const TGridVariable& grid);
 
 // A chunk that cannot be read or decoded here: the library then reads the

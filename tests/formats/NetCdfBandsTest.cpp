@@ -1,0 +1,312 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Variables with bands (reflectance cubes on a wavelength axis) and files of
+// several variables, read through the one way to open a product.
+#include "BandChoice.h"
+#include "NetCdfFixture.h"
+#include "NetCdfPointSession.h"
+#include "ProductError.h"
+#include "ProductReader.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+using namespace quorin;
+namespace nf = ncfixture;
+
+namespace {
+
+// A small regional grid in the layout of the cubes: uneven wavelengths
+// with a gap, short cells packed into reflectances, chunks that cut the
+// wavelengths and the grid's edges unevenly.
+constexpr std::size_t Rows = 10, Columns = 12;
+const std::vector<double> Wavelengths = {400, 412, 442, 490, 555, 560, 719};
+// As the file holds them, in single precision.
+constexpr double Scale = double(2e-6f), Offset = double(0.05f);
+constexpr short Fill = -32767;
+
+// The stored value of a cell of band b; a few fill cells and a few beyond
+// the valid range, which must both read as missing.
+double Stored(std::size_t row, std::size_t column, std::size_t band)
+{
+    if ((row + column + band) % 11 == 0)
+        return Fill;
+    if ((row * 3 + column + band) % 13 == 0)
+        return 26000; // above valid_max
+    return double(row) * 700 + double(column) * 37 + double(band) * 1500 - 12000;
+}
+
+enum class TOrder { BandLast, BandFirst };
+
+// Rrs on (lat, lon, wavelength) or (wavelength, lat, lon).
+nf::File Cube(TOrder order, bool withWavelengths = true)
+{
+    nf::File file;
+    file.Dimensions = {{"lat", Rows}, {"lon", Columns}, {"wavelength", Wavelengths.size()}};
+    nf::Variable rrs{"Rrs", NC_SHORT, {}, {}, {
+        nf::Text("long_name", "Remote sensing reflectance"), nf::Text("units", "sr^-1"),
+        nf::Number("_FillValue", NC_SHORT, {Fill}), nf::Number("scale_factor", NC_FLOAT, {Scale}),
+        nf::Number("add_offset", NC_FLOAT, {Offset}), nf::Number("valid_min", NC_SHORT, {-30000}),
+        nf::Number("valid_max", NC_SHORT, {25000}), nf::Number("display_min", NC_FLOAT, {0}),
+        nf::Number("display_max", NC_FLOAT, {0.025})}};
+    if (order == TOrder::BandLast) {
+        rrs.Dimensions = {"lat", "lon", "wavelength"};
+        rrs.Chunks = {4, 8, 3};
+        for (std::size_t r = 0; r < Rows; ++r)
+            for (std::size_t c = 0; c < Columns; ++c)
+                for (std::size_t b = 0; b < Wavelengths.size(); ++b)
+                    rrs.Values.push_back(Stored(r, c, b));
+    } else {
+        rrs.Dimensions = {"wavelength", "lat", "lon"};
+        rrs.Chunks = {3, 4, 8};
+        for (std::size_t b = 0; b < Wavelengths.size(); ++b)
+            for (std::size_t r = 0; r < Rows; ++r)
+                for (std::size_t c = 0; c < Columns; ++c)
+                    rrs.Values.push_back(Stored(r, c, b));
+    }
+    file.Variables.push_back(std::move(rrs));
+    file.Variables.push_back({"lat", NC_FLOAT, {"lat"}, nf::Centres(Rows, 50, 40), {nf::Text("units", "degrees_north")}});
+    file.Variables.push_back({"lon", NC_FLOAT, {"lon"}, nf::Centres(Columns, -30, -18), {nf::Text("units", "degrees_east")}});
+    if (withWavelengths)
+        file.Variables.push_back({"wavelength", NC_FLOAT, {"wavelength"}, Wavelengths, {nf::Text("units", "nm")}});
+    return file;
+}
+
+// A suite of 2-D variables beside what is no grid.
+nf::File Suite()
+{
+    nf::File file;
+    file.Dimensions = {{"lat", Rows}, {"lon", Columns}, {"rgb", 3}, {"eightbitcolor", 256}};
+    const auto grid = [](const char* name, double base) {
+        nf::Variable v{name, NC_FLOAT, {"lat", "lon"}, {}, {}};
+        for (std::size_t i = 0; i < Rows * Columns; ++i)
+            v.Values.push_back(base + double(i));
+        return v;
+    };
+    file.Variables = {grid("carbon_phyto", 1000), grid("chlor_a", 0), grid("poc", 2000), grid("pic", 3000),
+                      {"palette", NC_UBYTE, {"rgb", "eightbitcolor"}, {}, {}},
+                      {"lat", NC_FLOAT, {"lat"}, nf::Centres(Rows, 50, 40), {}},
+                      {"lon", NC_FLOAT, {"lon"}, nf::Centres(Columns, -30, -18), {}}};
+    return file;
+}
+
+const float* Cells(const TProductModel& model)
+{
+    return reinterpret_cast<const float*>(model.Cells);
+}
+
+std::string Written(const nf::File& file, const TempDir& dir, const std::string& name)
+{
+    const std::string path = dir.File(name);
+    nf::Write(path, file);
+    return path;
+}
+
+TReadOptions Band(const TBandChoice& band, const std::string& variable = {})
+{
+    TReadOptions options(variable);
+    options.Band = band;
+    return options;
+}
+
+// The stored values of `variable` as ncdump prints them, in the file's
+// order, fill cells as NaN: a reading apart from the netCDF library's C
+// interface that Quorin calls.
+std::vector<double> DumpedValues(const std::string& path, const std::string& variable)
+{
+    const std::string command = "ncdump -v " + variable + " '" + path + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string text;
+    char buffer[4096];
+    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        text.append(buffer, got);
+    if (::pclose(pipe) != 0)
+        return {};
+    const std::size_t data = text.find("data:");
+    const std::size_t at = text.find(variable + " =", data);
+    if (data == std::string::npos || at == std::string::npos)
+        return {};
+    std::vector<double> values;
+    std::string word;
+    for (std::size_t i = at + variable.size() + 2; i < text.size() && text[i] != ';'; ++i) {
+        const char ch = text[i];
+        if (ch == ',' || ch == ' ' || ch == '\n') {
+            if (!word.empty())
+                values.push_back(word == "_" ? NAN : std::strtod(word.c_str(), nullptr));
+            word.clear();
+        } else {
+            word += ch;
+        }
+    }
+    if (!word.empty())
+        values.push_back(word == "_" ? NAN : std::strtod(word.c_str(), nullptr));
+    return values;
+}
+
+float Unpacked(double stored)
+{
+    if (std::isnan(stored) || stored < -30000 || stored > 25000)
+        return NAN;
+    return float(stored * Scale + Offset);
+}
+
+TEST(NetCdfBands, EveryBandOfEitherAxisOrderReadsAsNcdumpGivesIt)
+{
+    if (std::system("command -v ncdump >/dev/null") != 0)
+        GTEST_SKIP() << "ncdump is not installed";
+    TempDir dir;
+    for (const TOrder order : {TOrder::BandLast, TOrder::BandFirst}) {
+        SCOPED_TRACE(order == TOrder::BandLast ? "(lat, lon, wavelength)" : "(wavelength, lat, lon)");
+        const std::string path = Written(Cube(order), dir, order == TOrder::BandLast ? "last.nc" : "first.nc");
+        const std::vector<double> dumped = DumpedValues(path, "Rrs");
+        ASSERT_EQ(dumped.size(), Rows * Columns * Wavelengths.size());
+        for (std::size_t b = 0; b < Wavelengths.size(); ++b) {
+            SCOPED_TRACE("band " + std::to_string(b + 1));
+            const TReadResult read = ReadProduct(path, Band({std::nullopt, std::int32_t(b + 1)}));
+            const TProductModel& model = *read.Model;
+            ASSERT_TRUE(model.HasCells());
+            ASSERT_EQ(model.Rows, std::int32_t(Rows));
+            ASSERT_EQ(model.Bands.Shown, std::int32_t(b + 1));
+            std::size_t missing = 0;
+            for (std::size_t r = 0; r < Rows; ++r)
+                for (std::size_t c = 0; c < Columns; ++c) {
+                    const std::size_t at = order == TOrder::BandLast ? (r * Columns + c) * Wavelengths.size() + b
+                                                                     : (b * Rows + r) * Columns + c;
+                    const float expected = Unpacked(dumped[at]);
+                    const float actual = Cells(model)[r * Columns + c];
+                    if (std::isnan(expected)) {
+                        ++missing;
+                        EXPECT_TRUE(std::isnan(actual)) << "row " << r << ", column " << c;
+                    } else {
+                        EXPECT_EQ(actual, expected) << "row " << r << ", column " << c;
+                    }
+                }
+            EXPECT_GT(missing, 0u); // the fixture's fill and out-of-range cells were seen
+            EXPECT_FLOAT_EQ(model.DisplayMax, 0.025f);
+        }
+    }
+}
+
+TEST(NetCdfBands, TheChoiceOfBandPicksTheNearestWavelengthOrTheNumber)
+{
+    TempDir dir;
+    const std::string path = Written(Cube(TOrder::BandLast), dir, "cube.nc");
+    struct Row {
+        const char* Name;
+        TBandChoice Choice;
+        std::int32_t Shown;
+        bool ByDefault;
+    };
+    const Row rows[] = {
+        {"none: nearest 555 nm", {}, 5, true},
+        {"exact", {442.0, 0}, 3, false},
+        {"nearer the longer", {558.0, 0}, 6, false},
+        {"a tie takes the shorter", {427.0, 0}, 2, false},
+        {"below the shortest", {300.0, 0}, 1, false},
+        {"above the longest", {2000.0, 0}, 7, false},
+        {"in the gap", {600.0, 0}, 6, false},
+        {"by number", {std::nullopt, 4}, 4, false},
+        {"the last by number", {std::nullopt, 7}, 7, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TReadResult read = ReadProduct(path, Band(row.Choice));
+        const TProductBands& bands = read.Model->Bands;
+        EXPECT_EQ(bands.Shown, row.Shown);
+        EXPECT_EQ(bands.Count, 7);
+        EXPECT_EQ(bands.ByDefault, row.ByDefault);
+        EXPECT_EQ(bands.Axis, "wavelength");
+        EXPECT_EQ(bands.Wavelengths, Wavelengths);
+        EXPECT_EQ(Cells(*read.Model)[1], Unpacked(Stored(0, 1, std::size_t(row.Shown - 1))));
+    }
+}
+
+TEST(NetCdfBands, AnAxisWithoutWavelengthsIsPickedByNumberAndABandPastItIsRefused)
+{
+    TempDir dir;
+    const std::string bare = Written(Cube(TOrder::BandFirst, false), dir, "bare.nc");
+    const TReadResult first = ReadProduct(bare);
+    EXPECT_EQ(first.Model->Bands.Shown, 1);
+    EXPECT_TRUE(first.Model->Bands.ByDefault);
+    EXPECT_TRUE(first.Model->Bands.Wavelengths.empty());
+    EXPECT_EQ(ReadProduct(bare, Band({std::nullopt, 2})).Model->Bands.Shown, 2);
+
+    const std::string cube = Written(Cube(TOrder::BandLast), dir, "cube.nc");
+    struct Row {
+        const char* Name;
+        std::string Path;
+        TBandChoice Choice;
+        std::string Message;
+    };
+    const Row rows[] = {
+        {"a band past the last", cube, {std::nullopt, 8}, "There is no band 8 of Rrs in cube.nc: it has 7 bands."},
+        {"a wavelength of an axis without", bare, {555.0, 0},
+         "The bands of Rrs in bare.nc have no wavelengths: pick one with --band N (1 to 7)."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        try {
+            ReadProduct(row.Path, Band(row.Choice));
+            ADD_FAILURE() << "read";
+        } catch (const EProductFile& error) {
+            EXPECT_EQ(std::string(error.what()), row.Message);
+        }
+    }
+}
+
+TEST(NetCdfBands, AFileListsTheVariablesOnItsGridAndShowsTheOneAsked)
+{
+    TempDir dir;
+    const std::string suite = Written(Suite(), dir, "suite.nc");
+    const std::string cube = Written(Cube(TOrder::BandFirst), dir, "cube.nc");
+    const std::vector<std::string> all = {"carbon_phyto", "chlor_a", "poc", "pic"};
+    struct Row {
+        const char* Name;
+        std::string Path;
+        std::string Variable;
+        std::string Shown;
+        std::vector<std::string> Variables;
+        float First;
+    };
+    const Row rows[] = {
+        {"chlor_a by default", suite, "", "chlor_a", all, 0},
+        {"another asked", suite, "poc", "poc", all, 2000},
+        {"the last", suite, "pic", "pic", all, 3000},
+        {"a cube", cube, "", "Rrs", {"Rrs"}, Unpacked(Stored(0, 0, 4))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TReadResult read = ReadProduct(row.Path, TReadOptions{row.Variable});
+        EXPECT_EQ(read.Model->Variable, row.Shown);
+        EXPECT_EQ(read.Model->Variables, row.Variables);
+        EXPECT_EQ(read.Model->Bands.Shown, row.Shown == "Rrs" ? 5 : 0);
+        const float first = Cells(*read.Model)[0];
+        if (std::isnan(row.First))
+            EXPECT_TRUE(std::isnan(first));
+        else
+            EXPECT_EQ(first, row.First);
+    }
+}
+
+TEST(NetCdfBands, APointIsReadInTheBandAsked)
+{
+    TempDir dir;
+    const std::string cube = Written(Cube(TOrder::BandLast), dir, "cube.nc");
+    // Row 2, column 3: 47.5 N, 26.5 W.
+    TNetCdfPointSession netCdf;
+    for (const std::int32_t band : {1, 3, 6}) {
+        SCOPED_TRACE(band);
+        const TProductPoint point = ReadProductPoint(cube, Band({std::nullopt, band}), 47.5, -26.5, netCdf);
+        ASSERT_TRUE(point.Cell.Inside);
+        EXPECT_EQ(point.Read.Model->Bands.Shown, band);
+        EXPECT_EQ(point.Cell.Value, Unpacked(Stored(2, 3, std::size_t(band - 1))));
+    }
+}
+
+} // namespace

@@ -229,9 +229,9 @@ const std::vector<TCommandOption> Table = {
      "the band nearest 555 nm)\n",
      nullptr, nullptr, "--wavelength needs a wavelength in nm", nullptr, TakeWavelength},
     {"--band", "N", {Render, Info, Series, Animate, Composite, ValueExport, PictureExport},
-     "of a variable with bands, show band N\n"
-     "(from 1), for an axis without wavelengths\n"
-     "(default: band 1)\n",
+     "show band N (from 1) of a variable with\n"
+     "bands: the way to pick one of an axis\n"
+     "without wavelengths (default there: 1)\n",
      nullptr, nullptr, "--band needs a band number", nullptr, TakeBand},
     {"--projection", "NAME", Drawing, "the view's projection, one of:\n", PresetNames,
      " (without any, the product's own grid at 1:1)", nullptr, nullptr, TakeProjection},

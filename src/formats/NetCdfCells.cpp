@@ -285,7 +285,7 @@ bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TC
     constexpr std::size_t LargestBand = std::size_t(256) << 20;
     using TStored = TChunkedVariable::TStoredBand;
     const std::unique_ptr<TChunkedVariable> chunks = TChunkedVariable::Open(file, grid, file.VariableType(grid.Id), sizeof(T));
-    if (!chunks || chunks->BandRows() * grid.Columns * sizeof(T) > LargestBand)
+    if (!chunks || chunks->InflatedBandBytes() > LargestBand)
         return false;
     const TMissingRule<T> missing(file, grid.Id);
     const TPacking packing = PackingOf(file, grid.Id);

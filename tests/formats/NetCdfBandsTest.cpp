@@ -231,3 +231,54 @@ TEST(NetCdfBands, APointIsReadInTheBandAsked)
 }
 
 } // namespace
+
+namespace {
+
+// Chunks never written are counted among those that hold the band read,
+// not among the whole cube's: a band of chunks all written opens without a
+// note, one of chunks never written says so and reads as missing.
+TEST(NetCdfBands, OnlyTheChunksThatHoldTheBandAreCountedAsNotStored)
+{
+    TempDir dir;
+    const std::string path = dir.File("partial.nc");
+    nf::File file = Cube(TOrder::BandLast);
+    std::vector<double> values = std::move(file.Variables.front().Values);
+    file.Variables.front().Values.clear();
+    nf::Write(path, file);
+    // Only the wavelengths from band 4 on are written: the chunks of bands
+    // 1 to 3 (the first chunk along the axis) are never written.
+    int nc = -1, varid = -1;
+    nf::Check(nc_open(path.c_str(), NC_WRITE, &nc), path);
+    nf::Check(nc_inq_varid(nc, "Rrs", &varid), "Rrs");
+    const std::size_t bands = Wavelengths.size();
+    for (std::size_t r = 0; r < Rows; ++r)
+        for (std::size_t c = 0; c < Columns; ++c) {
+            const std::size_t start[3] = {r, c, 3}, count[3] = {1, 1, bands - 3};
+            nf::Check(nc_put_vara_double(nc, varid, start, count, values.data() + (r * Columns + c) * bands + 3), "Rrs");
+        }
+    nf::Check(nc_close(nc), path);
+    struct Row {
+        std::int32_t Band;
+        std::vector<std::string> Notes;
+        bool AllMissing;
+    };
+    // 10 x 12 cells in chunks of 4 x 8: 3 x 2 chunks hold each band.
+    const Row rows[] = {
+        {1, {"6 of 6 chunks are not stored; their cells are missing"}, true},
+        {3, {"6 of 6 chunks are not stored; their cells are missing"}, true},
+        {4, {}, false},
+        {7, {}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Band);
+        const TReadResult read = ReadProduct(path, Band({std::nullopt, row.Band}));
+        EXPECT_EQ(read.Notes, row.Notes);
+        const float* cells = Cells(*read.Model);
+        bool allMissing = true;
+        for (std::size_t i = 0; i < Rows * Columns; ++i)
+            allMissing = allMissing && std::isnan(cells[i]);
+        EXPECT_EQ(allMissing, row.AllMissing);
+    }
+}
+
+} // namespace

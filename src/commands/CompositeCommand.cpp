@@ -51,6 +51,10 @@ std::string CommandText(const TCommandLine& line)
                        CompositeMethodName(*line.Method);
     if (!line.Read.Variable.empty())
         text += " --variable " + line.Read.Variable;
+    if (const TBandChoice& band = line.Read.Band; band.Wavelength)
+        text += " --wavelength " + Figure(*band.Wavelength);
+    else if (band.Band > 0)
+        text += " --band " + std::to_string(band.Band);
     if (const auto& r = line.Region)
         text += " --region " + Figure(r->West) + "," + Figure(r->South) + "," + Figure(r->East) + "," +
                 Figure(r->North);

@@ -97,15 +97,18 @@ TEST(InfoCommand, AVariableIsNamedAsIgnoredOnlyForARawProduct)
     WriteProduct(raw, SmallThreshold + 1);
     const std::string netCdf = dir.File("grid.nc");
     nf::Write(netCdf, nf::Grid(2, 4, {"chlor_a", NC_FLOAT, {}, std::vector<double>(8, 0.5), {}}));
-    struct Case { std::string product; std::string errors; };
+    TReadOptions band("chlor_a");
+    band.Band.Wavelength = 443;
+    struct Case { std::string product; TReadOptions read; std::string errors; };
     const Case cases[] = {
-        {raw, "quorin: --variable has no effect on a raw L3m product\n"},
-        {netCdf, ""},
+        {raw, TReadOptions("chlor_a"), "quorin: --variable has no effect on a raw L3m product\n"},
+        {netCdf, TReadOptions("chlor_a"), ""},
+        {netCdf, band, "quorin: --wavelength has no effect on chlor_a, which has no bands\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.product);
         std::ostringstream out, errors;
-        EXPECT_EQ(ProductInfo(c.product, out, errors, TReadOptions("chlor_a")), 0) << errors.str();
+        EXPECT_EQ(ProductInfo(c.product, out, errors, c.read), 0) << errors.str();
         EXPECT_EQ(errors.str(), c.errors);
     }
 }

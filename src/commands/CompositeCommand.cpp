@@ -2,6 +2,7 @@
 #include "CompositeCommand.h"
 
 #include "AtomicFile.h"
+#include "BandChoice.h"
 #include "CellsCutShort.h"
 #include "CommandLine.h"
 #include "ProductOpening.h"
@@ -123,6 +124,15 @@ private:
     bool FVisible = false;
 };
 
+// The wavelength of the band a product shows; none without one.
+std::optional<double> ShownWavelength(const TProductModel& model)
+{
+    const TProductBands& bands = model.Bands;
+    if (bands.Shown <= 0 || bands.Wavelengths.size() != std::size_t(bands.Count))
+        return std::nullopt;
+    return bands.Wavelengths[std::size_t(bands.Shown - 1)];
+}
+
 // The composite being gathered: the first product used sets the grid, the
 // variable and how the result is described.
 class TComposite {
@@ -159,6 +169,11 @@ public:
             notes << "quorin: " << entry.Path << ": passed over: variable " << model.Variable << ", not "
                   << FGrid->Variable << "\n";
             return true;
+        } else if (ShownWavelength(model) && ShownWavelength(*FGrid) && *ShownWavelength(model) != *ShownWavelength(*FGrid)) {
+            // Cubes of other wavelengths would mix colours of light.
+            notes << "quorin: " << entry.Path << ": passed over: band at "
+                  << WavelengthText(*ShownWavelength(model)) << ", not " << WavelengthText(*ShownWavelength(*FGrid)) << "\n";
+            return true;
         } else if (!SameGrid(model, *FGrid)) {
             notes << "quorin: " << entry.Path << ": passed over: its grid is " << GridText(model) << ", not "
                   << GridText(*FGrid) << "\n";
@@ -185,6 +200,9 @@ public:
         TCompositeDescription d;
         d.Variable = FGrid->Variable;
         d.LongName = FGrid->LongName;
+        // The band read is said in the name, as the file keeps no axis.
+        if (const std::optional<double> nm = ShownWavelength(*FGrid))
+            d.LongName += (d.LongName.empty() ? "" : " ") + std::string("at ") + WavelengthText(*nm);
         d.Units = FGrid->Units;
         d.Scale = FGrid->Scale;
         d.DisplayMin = FGrid->DisplayMin;

@@ -201,8 +201,11 @@ public:
         d.Variable = FGrid->Variable;
         d.LongName = FGrid->LongName;
         // The band read is said in the name, as the file keeps no axis.
-        if (const std::optional<double> nm = ShownWavelength(*FGrid))
-            d.LongName += (d.LongName.empty() ? "" : " ") + std::string("at ") + WavelengthText(*nm);
+        if (const std::optional<double> nm = ShownWavelength(*FGrid)) {
+            if (!d.LongName.empty())
+                d.LongName += ' ';
+            d.LongName.append("at ").append(WavelengthText(*nm));
+        }
         d.Units = FGrid->Units;
         d.Scale = FGrid->Scale;
         d.DisplayMin = FGrid->DisplayMin;

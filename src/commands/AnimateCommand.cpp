@@ -59,7 +59,7 @@ int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
     return RunReportingErrors(feedback, errors, [&] {
         RefuseOverwritingAny(output, PictureInputs(products, line.View, line.Overlays));
         const TLineOverlays lines(line.Overlays);
-        const TProductSequence sequence = BuildSequence(products, TSequenceOptions{line.Read.Variable}, feedback);
+        const TProductSequence sequence = BuildSequence(products, TSequenceOptions{line.Read.Variable, std::nullopt, line.Read.Band}, feedback);
         // Before a frame is drawn: the animation must never take the place
         // of a product it shows, under whatever name it was found.
         RefuseOverwritingAny(output, SequenceInputs(sequence));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace quorin {
@@ -32,6 +33,32 @@ bool ParsePair(const std::string& text, char separator, double& first, double& s
 bool TakeVariable(const std::string& value, TCommandLine& line)
 {
     line.Read.Variable = value;
+    return true;
+}
+
+// One way to pick the band at a time: the other would be overridden
+// without a word.
+constexpr const char* BothBandOptions = "--wavelength and --band both pick the band: give one of them";
+
+bool TakeWavelength(const std::string& value, TCommandLine& line)
+{
+    double nm = 0;
+    if (!ParseNumber(value, nm) || !std::isfinite(nm) || nm <= 0)
+        return Fail(line, "--wavelength takes a wavelength in nm above 0, not " + value);
+    if (line.Read.Band.Band > 0)
+        return Fail(line, BothBandOptions);
+    line.Read.Band.Wavelength = nm;
+    return true;
+}
+
+bool TakeBand(const std::string& value, TCommandLine& line)
+{
+    double band = 0;
+    if (!ParseNumber(value, band) || band < 1 || band > std::numeric_limits<std::int32_t>::max() || band != std::floor(band))
+        return Fail(line, "--band takes a band number from 1 on, not " + value);
+    if (line.Read.Band.Wavelength)
+        return Fail(line, BothBandOptions);
+    line.Read.Band.Band = std::int32_t(band);
     return true;
 }
 
@@ -192,8 +219,20 @@ const std::vector<const TCommand*> Drawing = {Render, Animate, PictureExport};
 const std::vector<TCommandOption> Table = {
     {"--variable", "NAME", {Render, Info, Series, Animate, Composite, ValueExport, PictureExport},
      "show the variable NAME of a netCDF product\n"
-     "(default: chlor_a, else the first 2-D one)\n",
+     "(default: chlor_a, else the first on the\n"
+     "grid; --info lists them as Variables)\n",
      nullptr, nullptr, "--variable needs a variable name", nullptr, TakeVariable},
+    {"--wavelength", "NM", {Render, Info, Series, Animate, Composite, ValueExport, PictureExport},
+     "of a variable with bands on a wavelength\n"
+     "axis (reflectances), show the band nearest\n"
+     "NM (of two as near, the shorter; default:\n"
+     "the band nearest 555 nm)\n",
+     nullptr, nullptr, "--wavelength needs a wavelength in nm", nullptr, TakeWavelength},
+    {"--band", "N", {Render, Info, Series, Animate, Composite, ValueExport, PictureExport},
+     "show band N (from 1) of a variable with\n"
+     "bands: the way to pick one of an axis\n"
+     "without wavelengths (default there: 1)\n",
+     nullptr, nullptr, "--band needs a band number", nullptr, TakeBand},
     {"--projection", "NAME", Drawing, "the view's projection, one of:\n", PresetNames,
      " (without any, the product's own grid at 1:1)", nullptr, nullptr, TakeProjection},
     {"--centre", "LON,LAT", Drawing, "the view's centre in degrees (default 0,0)\n", nullptr, nullptr, nullptr,

@@ -2,6 +2,7 @@
 #include "CompositeCommand.h"
 
 #include "AtomicFile.h"
+#include "BandChoice.h"
 #include "CellsCutShort.h"
 #include "CommandLine.h"
 #include "ProductOpening.h"
@@ -51,6 +52,10 @@ std::string CommandText(const TCommandLine& line)
                        CompositeMethodName(*line.Method);
     if (!line.Read.Variable.empty())
         text += " --variable " + line.Read.Variable;
+    if (const TBandChoice& band = line.Read.Band; band.Wavelength)
+        text += " --wavelength " + Figure(*band.Wavelength);
+    else if (band.Band > 0)
+        text += " --band " + std::to_string(band.Band);
     if (const auto& r = line.Region)
         text += " --region " + Figure(r->West) + "," + Figure(r->South) + "," + Figure(r->East) + "," +
                 Figure(r->North);
@@ -119,6 +124,15 @@ private:
     bool FVisible = false;
 };
 
+// The wavelength of the band a product shows; none without one.
+std::optional<double> ShownWavelength(const TProductModel& model)
+{
+    const TProductBands& bands = model.Bands;
+    if (bands.Shown <= 0 || bands.Wavelengths.size() != std::size_t(bands.Count))
+        return std::nullopt;
+    return bands.Wavelengths[std::size_t(bands.Shown - 1)];
+}
+
 // The composite being gathered: the first product used sets the grid, the
 // variable and how the result is described.
 class TComposite {
@@ -155,6 +169,11 @@ public:
             notes << "quorin: " << entry.Path << ": passed over: variable " << model.Variable << ", not "
                   << FGrid->Variable << "\n";
             return true;
+        } else if (ShownWavelength(model) && ShownWavelength(*FGrid) && *ShownWavelength(model) != *ShownWavelength(*FGrid)) {
+            // Cubes of other wavelengths would mix colours of light.
+            notes << "quorin: " << entry.Path << ": passed over: band at "
+                  << WavelengthText(*ShownWavelength(model)) << ", not " << WavelengthText(*ShownWavelength(*FGrid)) << "\n";
+            return true;
         } else if (!SameGrid(model, *FGrid)) {
             notes << "quorin: " << entry.Path << ": passed over: its grid is " << GridText(model) << ", not "
                   << GridText(*FGrid) << "\n";
@@ -181,6 +200,12 @@ public:
         TCompositeDescription d;
         d.Variable = FGrid->Variable;
         d.LongName = FGrid->LongName;
+        // The band read is said in the name, as the file keeps no axis.
+        if (const std::optional<double> nm = ShownWavelength(*FGrid)) {
+            if (!d.LongName.empty())
+                d.LongName += ' ';
+            d.LongName.append("at ").append(WavelengthText(*nm));
+        }
         d.Units = FGrid->Units;
         d.Scale = FGrid->Scale;
         d.DisplayMin = FGrid->DisplayMin;
@@ -235,7 +260,7 @@ int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
     TStreamFeedback feedback(errors);
     return RunReportingErrors(feedback, errors, [&] {
         RefuseOverwritingInputs(output, products);
-        const TProductSequence sequence = BuildSequence(products, TSequenceOptions{line.Read.Variable}, feedback);
+        const TProductSequence sequence = BuildSequence(products, TSequenceOptions{line.Read.Variable, std::nullopt, line.Read.Band}, feedback);
         for (const TSequenceProblem& problem : sequence.Problems)
             feedback.ShowProblem(problem.Message, problem.Reason);
         for (const std::string& note : sequence.Notes)

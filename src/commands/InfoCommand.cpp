@@ -14,6 +14,7 @@
 #include "ProductStatistics.h"
 #include "ProductTime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -56,6 +57,40 @@ void WriteTimeCoverage(const TProductModel& model, const std::string& product, s
         out << model.TimeStart << " to " << model.TimeEnd << " (not a time that can be read)\n";
 }
 
+// Every variable that could be shown in its stead; a format of one
+// variable names that one.
+void WriteVariables(const TProductModel& model, std::ostream& out)
+{
+    out << "Variables: ";
+    if (model.Variables.empty())
+        out << model.Variable;
+    for (std::size_t i = 0; i < model.Variables.size(); ++i)
+        out << (i == 0 ? "" : ", ") << model.Variables[i];
+    out << "\n";
+}
+
+// The band shown of a variable with bands, and how it was chosen when no
+// one asked: the same words whether the axis has wavelengths or not.
+void WriteBand(const TProductBands& bands, std::ostream& out)
+{
+    if (bands.Shown <= 0)
+        return;
+    const std::string of = std::to_string(bands.Shown) + " of " + std::to_string(bands.Count);
+    if (!bands.Wavelengths.empty()) {
+        out << "Wavelength: " << WavelengthText(bands.Wavelengths[std::size_t(bands.Shown - 1)]) << " (band " << of;
+        if (bands.ByDefault)
+            out << ", the nearest to " << WavelengthText(DefaultWavelength) << " by default";
+        const auto [shortest, longest] = std::minmax_element(bands.Wavelengths.begin(), bands.Wavelengths.end());
+        out << ")\nWavelengths: " << bands.Count << (bands.Count == 1 ? " band, " : " bands, ") << Number(*shortest)
+            << " to " << WavelengthText(*longest) << "\n";
+        return;
+    }
+    out << "Band: " << of << " on " << bands.Axis;
+    if (bands.ByDefault)
+        out << " (the first by default)";
+    out << "\n";
+}
+
 // `twin` is the file a .bz2 was read through, empty for any other read: a
 // twin in the cache lies far from its product, so its place is spelt out.
 void WriteInfo(const TProductModel& model, const TProductStatistics& stats, const std::string& product,
@@ -68,7 +103,10 @@ void WriteInfo(const TProductModel& model, const TProductStatistics& stats, cons
         << "Variable: " << model.Variable;
     if (!model.LongName.empty())
         out << " (" << model.LongName << ")";
-    out << "\nUnits: " << (model.Units.empty() ? "none given" : model.Units) << "\n"
+    out << "\n";
+    WriteVariables(model, out);
+    WriteBand(model.Bands, out);
+    out << "Units: " << (model.Units.empty() ? "none given" : model.Units) << "\n"
         << "Grid: " << model.Columns << " x " << model.Rows << " cells (columns x rows)" << GridName(model.ProductGrid) << "\n"
         << "Extent: north " << Number(model.Extent.North) << ", south " << Number(model.Extent.South)
         << ", west " << Number(model.Extent.West) << ", east " << Number(model.Extent.East) << "\n";
@@ -101,9 +139,11 @@ const char* const Positional[] = {"PRODUCT"};
 const TCommand InfoCommandEntry{
     "--info",
     "[--compare OTHER] [--region W,S,E,N] PRODUCT",
-    "describe PRODUCT: format, variable and units,\n"
-    "grid, extent, time coverage, valid and fill\n"
-    "cells, minimum, mean and maximum; with\n"
+    "describe PRODUCT: format, variable, all\n"
+    "variables on its grid, the band shown of\n"
+    "one with bands, units, grid, extent,\n"
+    "time coverage, valid and fill cells,\n"
+    "minimum, mean and maximum; with\n"
     "--compare, the figures of PRODUCT against\n"
     "OTHER; with --region, the figures of the\n"
     "cells in a box of latitude and longitude\n",

@@ -86,7 +86,7 @@ int Run(const TCommandLine& line, std::ostream& out, std::ostream& errors)
     const std::vector<std::string> products(line.Positional.begin() + 1, line.Positional.end());
     TStreamFeedback feedback(errors);
     return RunReportingErrors(feedback, errors, [&] {
-        const TProductSequence sequence = BuildSequence(products, TSequenceOptions{line.Read.Variable, TSequencePoint{point->Lat, point->Lon}}, feedback);
+        const TProductSequence sequence = BuildSequence(products, TSequenceOptions{line.Read.Variable, TSequencePoint{point->Lat, point->Lon}, line.Read.Band}, feedback);
         WriteSequenceFindings(sequence, feedback, errors);
         WritePointSeriesHeader(out);
         TSeriesConsole console(errors, sequence.Entries.size());

@@ -180,6 +180,29 @@ private:
     std::size_t FRoll;
 };
 
+// Where rows and columns of the grid lie among the variable's dimensions:
+// a stacked variable's band is one more start and a count of one, before
+// or after them. A variable of one grid reads the first two alone.
+struct TSlab {
+    std::size_t Start[3] = {0, 0, 0};
+    std::size_t Count[3] = {0, 0, 0};
+};
+
+TSlab SlabOf(const TGridVariable& grid, std::size_t row, std::size_t rows, std::size_t column, std::size_t columns)
+{
+    TSlab slab;
+    const std::size_t at = grid.BandPlace == 0 ? 1 : 0;
+    slab.Start[at] = row;
+    slab.Count[at] = rows;
+    slab.Start[at + 1] = column;
+    slab.Count[at + 1] = columns;
+    if (grid.BandPlace >= 0) {
+        slab.Start[grid.BandPlace] = grid.Band;
+        slab.Count[grid.BandPlace] = 1;
+    }
+    return slab;
+}
+
 [[noreturn]] void CannotRead(const TGridVariable& grid, const std::string& fileName, int status)
 {
     ThrowNetCdf("Cannot read the cells of " + grid.Name + " from " + FileNamePart(fileName), status);
@@ -238,10 +261,11 @@ std::size_t BandRows(const TNetCdfFile& file, const TGridVariable& grid, std::si
     const std::size_t rowBytes = grid.Columns * cellBytes;
     std::size_t rows = std::max<std::size_t>(1, BandBytes / rowBytes);
     int storage = 0;
-    std::size_t chunks[2] = {0, 0};
-    if (nc_inq_var_chunking(file.Id(), grid.Id, &storage, chunks) == NC_NOERR && storage == NC_CHUNKED && chunks[0] > 0 &&
-        chunks[0] * rowBytes <= 2 * BandBytes)
-        rows = std::max(chunks[0], rows / chunks[0] * chunks[0]);
+    std::size_t chunks[NC_MAX_VAR_DIMS] = {};
+    const std::size_t height = grid.BandPlace == 0 ? 1 : 0; // the chunks' rows among their sizes
+    if (nc_inq_var_chunking(file.Id(), grid.Id, &storage, chunks) == NC_NOERR && storage == NC_CHUNKED && chunks[height] > 0 &&
+        chunks[height] * rowBytes <= 2 * BandBytes)
+        rows = std::max(chunks[height], rows / chunks[height] * chunks[height]);
     return std::min(rows, grid.Rows);
 }
 
@@ -261,7 +285,7 @@ bool ReadFromChunks(const TNetCdfFile& file, const TGridVariable& grid, const TC
     constexpr std::size_t LargestBand = std::size_t(256) << 20;
     using TStored = TChunkedVariable::TStoredBand;
     const std::unique_ptr<TChunkedVariable> chunks = TChunkedVariable::Open(file, grid, file.VariableType(grid.Id), sizeof(T));
-    if (!chunks || chunks->BandRows() * grid.Columns * sizeof(T) > LargestBand)
+    if (!chunks || chunks->InflatedBandBytes() > LargestBand)
         return false;
     const TMissingRule<T> missing(file, grid.Id);
     const TPacking packing = PackingOf(file, grid.Id);
@@ -415,17 +439,17 @@ void ReadThroughBuffer(const TNetCdfFile& file, const TGridVariable& grid, const
     const std::size_t bandRows = BandRows(file, grid, sizeof(T));
     std::vector<T> band(bandRows * columns);
     for (std::size_t first = 0; first < grid.Rows; first += bandRows) {
-        const std::size_t count[2] = {std::min(bandRows, grid.Rows - first), columns};
-        const std::size_t start[2] = {first, 0};
-        if (const int status = GetCells(file.Id(), grid.Id, start, count, band.data()); status != NC_NOERR)
+        const std::size_t rows = std::min(bandRows, grid.Rows - first);
+        const TSlab slab = SlabOf(grid, first, rows, 0, columns);
+        if (const int status = GetCells(file.Id(), grid.Id, slab.Start, slab.Count, band.data()); status != NC_NOERR)
             CannotRead(grid, fileName, status);
-        for (std::size_t r = 0; r < count[0]; ++r) {
+        for (std::size_t r = 0; r < rows; ++r) {
             const T* stored = band.data() + r * columns;
             float* row = cells + place.Row(first + r) * columns;
             ConvertRow(stored + roll, row, columns - roll, missing, packing);
             ConvertRow(stored, row + (columns - roll), roll, missing, packing);
         }
-        bandDone(first + count[0], grid.Rows);
+        bandDone(first + rows, grid.Rows);
     }
 }
 
@@ -439,19 +463,19 @@ void ReadFloatsInPlace(const TNetCdfFile& file, const TGridVariable& grid, const
     const std::size_t columns = place.Columns();
     const std::size_t bandRows = BandRows(file, grid, sizeof(float));
     for (std::size_t first = 0; first < grid.Rows; first += bandRows) {
-        const std::size_t start[2] = {first, 0};
-        const std::size_t count[2] = {std::min(bandRows, grid.Rows - first), columns};
+        const std::size_t rows = std::min(bandRows, grid.Rows - first);
+        const TSlab slab = SlabOf(grid, first, rows, 0, columns);
         float* band = cells + first * columns;
-        if (const int status = nc_get_vara_float(file.Id(), grid.Id, start, count, band); status != NC_NOERR)
+        if (const int status = nc_get_vara_float(file.Id(), grid.Id, slab.Start, slab.Count, band); status != NC_NOERR)
             CannotRead(grid, fileName, status);
-        for (std::size_t r = 0; r < count[0]; ++r) {
+        for (std::size_t r = 0; r < rows; ++r) {
             float* row = band + r * columns;
             for (std::size_t c = 0; c < columns; ++c)
                 if (missing(row[c]))
                     row[c] = Missing;
             std::rotate(row, row + place.Roll(), row + columns);
         }
-        bandDone(first + count[0], grid.Rows);
+        bandDone(first + rows, grid.Rows);
     }
     for (std::size_t r = 0; r < grid.Rows; ++r)
         if (const std::size_t target = place.Row(r); target > r)
@@ -486,10 +510,9 @@ template <class T>
 float ReadOneCell(const TNetCdfFile& file, const TGridVariable& grid, std::size_t fileRow, std::size_t fileColumn,
                   const std::string& fileName)
 {
-    const std::size_t start[2] = {fileRow, fileColumn};
-    const std::size_t count[2] = {1, 1};
+    const TSlab slab = SlabOf(grid, fileRow, 1, fileColumn, 1);
     T stored{};
-    if (const int status = GetCells(file.Id(), grid.Id, start, count, &stored); status != NC_NOERR)
+    if (const int status = GetCells(file.Id(), grid.Id, slab.Start, slab.Count, &stored); status != NC_NOERR)
         CannotRead(grid, fileName, status);
     float value = Missing;
     ConvertRow(&stored, &value, 1, TMissingRule<T>(file, grid.Id), PackingOf(file, grid.Id));

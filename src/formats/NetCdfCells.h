@@ -21,7 +21,8 @@ struct TGridVariable;
 // unpacked as stored * scale_factor + add_offset in double, rounded once.
 // The rows are read in bands of the chunk height (or about 8 MB), and
 // `bandDone` hears of each band once it is in place; it may raise to stop
-// the read. A chunked netCDF-4 variable is decoded from its chunks' stored
+// the read. A stacked variable gives its one band (grid.Band): only the
+// chunks that hold it are read. A chunked netCDF-4 variable is decoded from its chunks' stored
 // bytes on every processor (NetCdfChunks.h); otherwise the library reads
 // floats straight into `cells` (rows x columns) and other types through a
 // buffer of one band. Raises EProductFile when the cells cannot be read.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include <hdf5.h>
 #include <netcdf.h>
@@ -97,7 +98,7 @@ bool FillValue(hid_t creation, hid_t memoryType, std::vector<std::uint8_t>& fill
 
 // The stored size of the chunk at `offset`, 0 for one the file does not
 // store; none when the index cannot tell.
-std::optional<hsize_t> StoredSize(hid_t dataset, const hsize_t offset[2])
+std::optional<hsize_t> StoredSize(hid_t dataset, const hsize_t* offset)
 {
     hsize_t size = 0;
     if (H5Dget_chunk_storage_size(dataset, offset, &size) >= 0)
@@ -116,9 +117,13 @@ std::optional<hsize_t> StoredSize(hid_t dataset, const hsize_t offset[2])
 TChunkCount CountChunks(const TNetCdfFile& file, const TGridVariable& grid)
 {
     int storage = 0;
-    std::size_t chunks[2] = {0, 0};
-    if (!file.IsHdf5() || nc_inq_var_chunking(file.Id(), grid.Id, &storage, chunks) != NC_NOERR ||
-        storage != NC_CHUNKED || chunks[0] == 0 || chunks[1] == 0)
+    std::size_t chunks[NC_MAX_VAR_DIMS] = {};
+    if (!file.IsHdf5() || nc_inq_var_chunking(file.Id(), grid.Id, &storage, chunks) != NC_NOERR || storage != NC_CHUNKED)
+        return {};
+    // The rows and columns among the chunk's sizes, and the band's chunk
+    // of a stacked variable: only the chunks that hold the band are read.
+    const std::size_t at = grid.BandPlace == 0 ? 1 : 0;
+    if (chunks[at] == 0 || chunks[at + 1] == 0 || (grid.BandPlace >= 0 && chunks[grid.BandPlace] == 0))
         return {};
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     const THandle hdf5(OpenHdf5(file), H5Fclose);
@@ -127,13 +132,17 @@ TChunkCount CountChunks(const TNetCdfFile& file, const TGridVariable& grid)
     const THandle dataset(H5Dopen2(hdf5.Get(), grid.Name.c_str(), H5P_DEFAULT), H5Dclose);
     if (!dataset.Valid())
         return {};
+    hsize_t offset[3] = {0, 0, 0};
+    if (grid.BandPlace >= 0)
+        offset[grid.BandPlace] = grid.Band / chunks[grid.BandPlace] * chunks[grid.BandPlace];
     // The library reads a chunk that its index lookup does not find as the
     // fill value: one never written, and also one behind a damaged key,
     // which a walk of the whole index would still find elsewhere.
     TChunkCount count;
-    for (std::size_t row = 0; row < grid.Rows; row += chunks[0])
-        for (std::size_t column = 0; column < grid.Columns; column += chunks[1]) {
-            const hsize_t offset[2] = {row, column};
+    for (std::size_t row = 0; row < grid.Rows; row += chunks[at])
+        for (std::size_t column = 0; column < grid.Columns; column += chunks[at + 1]) {
+            offset[at] = row;
+            offset[at + 1] = column;
             hsize_t size = 0;
             ++count.Chunks;
             if (H5Dget_chunk_storage_size(dataset.Get(), offset, &size) < 0 || size == 0)
@@ -154,7 +163,7 @@ std::unique_ptr<TChunkedVariable> TChunkedVariable::Open(const TNetCdfFile& file
                                                          std::size_t elementSize)
 {
     int storage = 0;
-    std::size_t netCdfChunks[2] = {0, 0};
+    std::size_t netCdfChunks[NC_MAX_VAR_DIMS] = {};
     const hid_t memoryType = NativeType(netCdfType);
     if (!file.IsHdf5() || memoryType < 0 || nc_inq_var_chunking(file.Id(), grid.Id, &storage, netCdfChunks) != NC_NOERR ||
         storage != NC_CHUNKED)
@@ -174,28 +183,49 @@ std::unique_ptr<TChunkedVariable> TChunkedVariable::Open(const TNetCdfFile& file
     const THandle space(H5Dget_space(v.FDataset), H5Sclose);
     const THandle type(H5Dget_type(v.FDataset), H5Tclose);
     const THandle creation(H5Dget_create_plist(v.FDataset), H5Pclose);
-    hsize_t dims[2] = {0, 0}, chunkDims[2] = {0, 0};
-    if (!space.Valid() || !type.Valid() || !creation.Valid() || H5Sget_simple_extent_ndims(space.Get()) != 2 ||
-        H5Sget_simple_extent_dims(space.Get(), dims, nullptr) != 2 || dims[0] != grid.Rows || dims[1] != grid.Columns ||
+    // The rows and columns among the dimensions, and the bands' axis of a
+    // stacked variable.
+    const int rank = grid.BandPlace >= 0 ? 3 : 2;
+    const std::size_t at = grid.BandPlace == 0 ? 1 : 0;
+    hsize_t dims[3] = {0, 0, 0}, chunkDims[3] = {0, 0, 0};
+    if (!space.Valid() || !type.Valid() || !creation.Valid() || H5Sget_simple_extent_ndims(space.Get()) != rank ||
+        H5Sget_simple_extent_dims(space.Get(), dims, nullptr) != rank || dims[at] != grid.Rows ||
+        dims[at + 1] != grid.Columns || (rank == 3 && dims[grid.BandPlace] != grid.Bands) ||
         H5Tequal(type.Get(), memoryType) <= 0 || H5Tget_size(type.Get()) != elementSize ||
-        H5Pget_layout(creation.Get()) != H5D_CHUNKED || H5Pget_chunk(creation.Get(), 2, chunkDims) != 2 || chunkDims[0] == 0 ||
-        chunkDims[1] == 0)
+        H5Pget_layout(creation.Get()) != H5D_CHUNKED || H5Pget_chunk(creation.Get(), rank, chunkDims) != rank ||
+        chunkDims[at] == 0 || chunkDims[at + 1] == 0 || (rank == 3 && chunkDims[grid.BandPlace] == 0))
         return nullptr;
     v.FRows = grid.Rows;
     v.FColumns = grid.Columns;
-    v.FChunkRows = chunkDims[0];
-    v.FChunkColumns = chunkDims[1];
+    v.FChunkRows = chunkDims[at];
+    v.FChunkColumns = chunkDims[at + 1];
     v.FChunksAcross = (v.FColumns + v.FChunkColumns - 1) / v.FChunkColumns;
     v.FElementSize = elementSize;
+    if (rank == 3) {
+        v.FPlanePlace = grid.BandPlace;
+        v.FChunkPlanes = chunkDims[grid.BandPlace];
+        v.FFirstPlane = grid.Band / v.FChunkPlanes * v.FChunkPlanes;
+        v.FPlane = grid.Band - v.FFirstPlane;
+    }
     v.FFill.assign(elementSize, 0);
     // Each thread holds a few chunks at once: huge ones are the library's.
-    if (std::uint64_t(v.FChunkRows) * v.FChunkColumns * elementSize > (std::uint64_t(64) << 20))
+    if (std::uint64_t(v.FChunkRows) * v.FChunkColumns * v.FChunkPlanes * elementSize > (std::uint64_t(64) << 20))
         return nullptr;
     if (!FiltersReadHere(creation.Get(), v.FFilters) || !FillValue(creation.Get(), memoryType, v.FFill))
         return nullptr;
     for (std::size_t k = 1; k < v.FChunkColumns; ++k)
         v.FFill.insert(v.FFill.end(), v.FFill.begin(), v.FFill.begin() + std::ptrdiff_t(elementSize));
     return variable;
+}
+
+void TChunkedVariable::ChunkOffset(std::size_t band, std::size_t chunkColumn, unsigned long long* offset) const
+{
+    static_assert(std::is_same_v<hsize_t, unsigned long long>);
+    const std::size_t at = FPlanePlace == 0 ? 1 : 0;
+    offset[at] = band * FChunkRows;
+    offset[at + 1] = chunkColumn * FChunkColumns;
+    if (FPlanePlace >= 0)
+        offset[FPlanePlace] = FFirstPlane;
 }
 
 std::size_t TChunkedVariable::RowsOf(std::size_t band) const
@@ -205,7 +235,7 @@ std::size_t TChunkedVariable::RowsOf(std::size_t band) const
 
 void TChunkedVariable::ReadStored(std::size_t band, TStoredBand& stored) const
 {
-    const std::size_t chunkBytes = FChunkRows * FChunkColumns * FElementSize;
+    const std::size_t chunkBytes = ChunkBytes();
     // Deflate never grows a chunk by more than a few bytes in 16 KB; a
     // larger size is damage, and would only ask for a huge buffer.
     const std::size_t largest = chunkBytes + chunkBytes / 8 + 1024;
@@ -213,7 +243,8 @@ void TChunkedVariable::ReadStored(std::size_t band, TStoredBand& stored) const
     stored.Bytes.clear();
     stored.Pieces.assign(FChunksAcross, {});
     for (std::size_t c = 0; c < FChunksAcross; ++c) {
-        const hsize_t offset[2] = {band * FChunkRows, c * FChunkColumns};
+        hsize_t offset[3] = {0, 0, 0};
+        ChunkOffset(band, c, offset);
         TStoredBand::TPiece& piece = stored.Pieces[c];
         const std::optional<hsize_t> storedSize = StoredSize(FDataset, offset);
         if (!storedSize)
@@ -235,7 +266,7 @@ void TChunkedVariable::ReadStored(std::size_t band, TStoredBand& stored) const
 const std::uint8_t* TChunkedVariable::DecodeChunk(const std::uint8_t* data, std::size_t size, std::uint32_t mask,
                                                   TScratch& scratch) const
 {
-    const std::size_t chunkBytes = FChunkRows * FChunkColumns * FElementSize;
+    const std::size_t chunkBytes = ChunkBytes();
     // Undone last filter first; a filter the writer skipped for this chunk
     // has its bit set in the chunk's mask.
     for (std::size_t i = FFilters.size(); i-- > 0;) {
@@ -263,10 +294,28 @@ const std::uint8_t* TChunkedVariable::DecodeChunk(const std::uint8_t* data, std:
     return data;
 }
 
+const std::uint8_t* TChunkedVariable::ChunkRow(const std::uint8_t* decoded, std::size_t r, std::size_t columns,
+                                               TScratch& scratch) const
+{
+    const std::size_t chunkRowBytes = FChunkColumns * FElementSize;
+    if (FPlanePlace < 0)
+        return decoded + r * chunkRowBytes;
+    // (band, lat, lon): the band's rows lie whole, one plane after another.
+    if (FPlanePlace == 0)
+        return decoded + (FPlane * FChunkRows + r) * chunkRowBytes;
+    // (lat, lon, band): the band's values lie one every FChunkPlanes, and
+    // are gathered into a row of their own.
+    scratch.Gathered.resize(columns * FElementSize);
+    const std::uint8_t* from = decoded + (r * FChunkColumns * FChunkPlanes + FPlane) * FElementSize;
+    const std::size_t step = FChunkPlanes * FElementSize;
+    for (std::size_t c = 0; c < columns; ++c)
+        std::memcpy(scratch.Gathered.data() + c * FElementSize, from + c * step, FElementSize);
+    return scratch.Gathered.data();
+}
+
 void TChunkedVariable::Decode(const TStoredBand& stored, TScratch& scratch, const TPieceSink& sink) const
 {
     const std::size_t rows = RowsOf(stored.Band);
-    const std::size_t chunkRowBytes = FChunkColumns * FElementSize;
     for (std::size_t c = 0; c < FChunksAcross; ++c) {
         const std::size_t column = c * FChunkColumns;
         const std::size_t columns = std::min(FChunkColumns, FColumns - column);
@@ -278,7 +327,7 @@ void TChunkedVariable::Decode(const TStoredBand& stored, TScratch& scratch, cons
         }
         const std::uint8_t* decoded = DecodeChunk(stored.Bytes.data() + piece.Offset, piece.Size, piece.FilterMask, scratch);
         for (std::size_t r = 0; r < rows; ++r)
-            sink(r, column, columns, decoded + r * chunkRowBytes);
+            sink(r, column, columns, ChunkRow(decoded, r, columns, scratch));
     }
 }
 

@@ -19,7 +19,9 @@ struct TGridVariable;
 // exactly as the library would is read this way: a 2-D dataset of the
 // variable's own type in this machine's byte order, chunked, with no
 // filters but shuffle and deflate, and a fill value for the chunks never
-// written. Anything else is left to the library (Open gives null).
+// written; or a 3-D one of a stacked variable, of which the band chosen
+// (grid.Band) is taken out of the chunks that hold it. Anything else is
+// left to the library (Open gives null).
 class TChunkedVariable {
 public:
     // Null when the variable is not stored in a way read here. `netCdfType`
@@ -34,6 +36,8 @@ public:
     std::size_t BandRows() const { return FChunkRows; }
     std::size_t Bands() const { return (FRows + FChunkRows - 1) / FChunkRows; }
     std::size_t RowsOf(std::size_t band) const;
+    // The bytes a band's chunks take once inflated.
+    std::size_t InflatedBandBytes() const { return FChunkRows * FColumns * FChunkPlanes * FElementSize; }
 
     // A band's chunks as the file stores them.
     struct TStoredBand {
@@ -54,7 +58,7 @@ public:
 
     // Memory one thread reuses from band to band.
     struct TScratch {
-        std::vector<std::uint8_t> Inflated, Unshuffled;
+        std::vector<std::uint8_t> Inflated, Unshuffled, Gathered;
     };
     // Hands over the stored values of a band chunk by chunk, a piece of a
     // row at a time while the chunk is still in the cache: `row` within the
@@ -67,12 +71,25 @@ public:
 private:
     TChunkedVariable() = default;
     const std::uint8_t* DecodeChunk(const std::uint8_t* data, std::size_t size, std::uint32_t mask, TScratch& scratch) const;
+    std::size_t ChunkBytes() const { return FChunkRows * FChunkColumns * FChunkPlanes * FElementSize; }
+    // Row `r` of the stacked variable's band in a decoded chunk (any row
+    // of a 2-D one), `columns` values in a row.
+    const std::uint8_t* ChunkRow(const std::uint8_t* decoded, std::size_t r, std::size_t columns, TScratch& scratch) const;
+    // Where a chunk starts among the dataset's dimensions.
+    void ChunkOffset(std::size_t band, std::size_t chunkColumn, unsigned long long* offset) const;
 
     long long FFile = -1, FDataset = -1; // HDF5 identifiers
     std::size_t FRows = 0, FColumns = 0;
     std::size_t FChunkRows = 0, FChunkColumns = 0;
     std::size_t FChunksAcross = 0;
     std::size_t FElementSize = 0;
+    // A stacked variable's band axis: its place among the dimensions (-1
+    // for a 2-D variable), the chunks' depth along it, the first plane of
+    // the chunks that hold the band and the band's plane within them.
+    int FPlanePlace = -1;
+    std::size_t FChunkPlanes = 1;
+    std::size_t FFirstPlane = 0;
+    std::size_t FPlane = 0;
     std::vector<int> FFilters;       // the pipeline as written, first filter first
     std::vector<std::uint8_t> FFill; // a chunk's row of the fill value
 };
@@ -86,8 +103,9 @@ struct TChunkCount {
 };
 
 // The chunks of a chunked netCDF-4 variable, counted through the HDF5
-// library's index without reading them; zeros for a variable not stored in
-// chunks, or whose index cannot be asked. Only on one thread at a time.
+// library's index without reading them (of a stacked variable, those that
+// hold its band); zeros for a variable not stored in chunks, or whose
+// index cannot be asked. Only on one thread at a time.
 TChunkCount CountChunks(const TNetCdfFile& file, const TGridVariable& grid);
 
 // A chunk that cannot be read or decoded here: the library then reads the

@@ -82,6 +82,14 @@ void PutResult(TBodyWriter& body, const TReadResult& result)
     body.Put(m.Format).Put(m.Rows).Put(m.Columns).Put(m.ProductGrid);
     body.Put(m.Extent.North).Put(m.Extent.South).Put(m.Extent.West).Put(m.Extent.East);
     body.Put(m.Variable).Put(m.LongName).Put(m.Units).Put(m.TimeStart).Put(m.TimeEnd);
+    body.Put(std::uint32_t(m.Variables.size()));
+    for (const std::string& variable : m.Variables)
+        body.Put(variable);
+    const TProductBands& bands = m.Bands;
+    body.Put(bands.Shown).Put(bands.Count).Put(bands.Axis).Put(std::uint8_t(bands.ByDefault));
+    body.Put(std::uint32_t(bands.Wavelengths.size()));
+    for (const double nm : bands.Wavelengths)
+        body.Put(nm);
     body.Put(std::uint8_t(m.Scale)).Put(m.DisplayMin).Put(m.DisplayMax).Put(m.FillValue);
     body.Put(result.Notice).Put(result.NoticeReason);
     body.Put(std::uint32_t(result.Notes.size()));
@@ -187,6 +195,20 @@ TReadResult GetResult(TBodyReader& in)
     model->Units = in.Text();
     model->TimeStart = in.Text();
     model->TimeEnd = in.Text();
+    // A damaged count runs past the body's end, which raises.
+    const std::uint32_t variables = in.Get<std::uint32_t>();
+    for (std::uint32_t i = 0; i < variables; ++i)
+        model->Variables.push_back(in.Text());
+    TProductBands& bands = model->Bands;
+    bands.Shown = in.Get<std::int32_t>();
+    bands.Count = in.Get<std::int32_t>();
+    bands.Axis = in.Text();
+    bands.ByDefault = in.Get<std::uint8_t>() != 0;
+    const std::uint32_t wavelengths = in.Get<std::uint32_t>();
+    for (std::uint32_t i = 0; i < wavelengths; ++i)
+        bands.Wavelengths.push_back(in.Get<double>());
+    if (bands.Shown < 0 || bands.Shown > bands.Count || (!bands.Wavelengths.empty() && bands.Wavelengths.size() != std::size_t(bands.Count)))
+        throw std::runtime_error("The netCDF reader's message is damaged");
     const std::uint8_t scale = in.Get<std::uint8_t>();
     if (scale > std::uint8_t(TValueScale::Logarithmic))
         throw std::runtime_error("The netCDF reader's message is damaged");
@@ -246,6 +268,8 @@ std::vector<std::uint8_t> EncodePointRequest(const TPointRequest& request)
 {
     TBodyWriter body;
     body.Put(request.Path).Put(request.Name).Put(request.Variable).Put(request.Latitude).Put(request.Longitude);
+    const TBandChoice& band = request.Band;
+    body.Put(std::uint8_t(band.Wavelength.has_value())).Put(band.Wavelength.value_or(0.0)).Put(band.Band);
     return Message(THelperMessageKind::Request, body.Body());
 }
 
@@ -258,6 +282,11 @@ TPointRequest DecodePointRequest(const std::vector<std::uint8_t>& body)
     request.Variable = in.Text();
     request.Latitude = in.Get<double>();
     request.Longitude = in.Get<double>();
+    const bool wavelength = in.Get<std::uint8_t>() != 0;
+    const double nm = in.Get<double>();
+    if (wavelength)
+        request.Band.Wavelength = nm;
+    request.Band.Band = in.Get<std::int32_t>();
     in.End();
     return request;
 }

@@ -67,6 +67,7 @@ struct TPointRequest {
     std::string Variable;
     double Latitude = 0;
     double Longitude = 0;
+    TBandChoice Band;
 };
 // The whole Request message, ready to be written.
 std::vector<std::uint8_t> EncodePointRequest(const TPointRequest& request);

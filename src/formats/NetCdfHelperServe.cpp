@@ -81,6 +81,7 @@ int ServeNetCdfRead(const THelperRequest& request, int cellsDescriptor, int repo
         report.Progress(0, 0); // opened: the metadata did not hang
         TReadOptions options;
         options.Variable = request.Variable;
+        options.Band = request.Band;
         const TReadResult result = ReadNetCdfProduct(
             file, request.Name, options, [cellsDescriptor](std::size_t count) { return SharedCells(cellsDescriptor, count); },
             [&report](std::size_t rowsDone, std::size_t rows) { report.Progress(rowsDone, rows); });
@@ -113,7 +114,7 @@ int ServeNetCdfPoints(int requestDescriptor, int reportDescriptor)
                 try {
                     const TNetCdfFile file = TNetCdfFile::Open(request.Path, request.Name);
                     report.Progress(0, 0); // opened: the metadata did not hang
-                    report.Point(ReadNetCdfPoint(file, request.Name, request.Variable, request.Latitude, request.Longitude));
+                    report.Point(ReadNetCdfPoint(file, request.Name, request.Variable, request.Band, request.Latitude, request.Longitude));
                 } catch (const EProductFile& error) {
                     report.Failure(true, error.what(), ReasonOf(error));
                 } catch (const std::exception& error) {

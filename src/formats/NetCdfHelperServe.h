@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "BandChoice.h"
+
 #include <string>
 
 namespace quorin {
@@ -10,6 +12,7 @@ struct THelperRequest {
     int Descriptor = -1;  // or the file's bytes, in a memory file
     std::string Name;     // the file as messages name it
     std::string Variable; // empty: the reader's own choice
+    TBandChoice Band;     // of a stacked variable
 };
 
 // The helper's whole work: opens the file, reads the product into the

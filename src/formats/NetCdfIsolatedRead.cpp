@@ -8,6 +8,7 @@
 #include "ProductError.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -37,7 +38,15 @@ std::uint64_t InputSize(const TIsolatedInput& input)
     return status == 0 && info.st_size > 0 ? std::uint64_t(info.st_size) : 0;
 }
 
-pid_t Start(const std::string& program, const TIsolatedInput& input, const std::string& name, const std::string& variable,
+// The wavelength travels with all its digits, so that the helper picks the band this process was asked for.
+std::string NumberArgument(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+pid_t Start(const std::string& program, const TIsolatedInput& input, const std::string& name, const TReadOptions& options,
             int cells, int report)
 {
     const std::string parent = std::to_string(::getpid());
@@ -49,8 +58,12 @@ pid_t Start(const std::string& program, const TIsolatedInput& input, const std::
     } else {
         arguments.insert(arguments.end(), {"--file", input.Path});
     }
-    if (!variable.empty())
-        arguments.insert(arguments.end(), {"--variable", variable});
+    if (!options.Variable.empty())
+        arguments.insert(arguments.end(), {"--variable", options.Variable});
+    if (options.Band.Wavelength)
+        arguments.insert(arguments.end(), {"--wavelength", NumberArgument(*options.Band.Wavelength)});
+    if (options.Band.Band > 0)
+        arguments.insert(arguments.end(), {"--band", std::to_string(options.Band.Band)});
     return StartHelper(program, std::move(arguments), slots, name);
 }
 
@@ -92,7 +105,7 @@ TReadResult ReadNetCdfIsolated(const TIsolatedInput& input, const std::string& n
     const TDescriptor listening(ends[0]);
     TDescriptor telling(ends[1]);
 
-    THelperChild child(Start(program, input, name, options.Variable, cells.Get(), telling.Get()));
+    THelperChild child(Start(program, input, name, options, cells.Get(), telling.Get()));
     telling.Close(); // the helper's end alone: its end of the pipe closes with it
     THelperMessages messages;
     const THelperMessage answer =

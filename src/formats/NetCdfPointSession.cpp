@@ -55,7 +55,7 @@ bool SameNumber(double a, double b)
 bool SameRequest(const TPointRequest& a, const TPointRequest& b)
 {
     return a.Path == b.Path && a.Variable == b.Variable && SameNumber(a.Latitude, b.Latitude) &&
-           SameNumber(a.Longitude, b.Longitude);
+           SameNumber(a.Longitude, b.Longitude) && a.Band.Wavelength == b.Band.Wavelength && a.Band.Band == b.Band.Band;
 }
 
 } // namespace
@@ -219,7 +219,7 @@ void TNetCdfPointSession::PassOver(std::size_t upTo, const TReadOptions& options
 
 TProductPoint TNetCdfPointSession::Read(const std::string& path, const TReadOptions& options, double lat, double lon)
 {
-    const TPointRequest request{path, path, options.Variable, lat, lon};
+    const TPointRequest request{path, path, options.Variable, lat, lon, options.Band};
     std::size_t index = FNextTake;
     while (index < FPlan.size() && !SameRequest(FPlan[index], request))
         ++index;

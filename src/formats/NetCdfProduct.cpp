@@ -3,6 +3,7 @@
 
 #include "ArchiveGrids.h"
 #include "FileNames.h"
+#include "NetCdfBands.h"
 #include "NetCdfDisplayRange.h"
 #include "NetCdfFile.h"
 #include "NetCdfGridPlacement.h"
@@ -17,7 +18,7 @@ namespace quorin {
 
 namespace {
 
-void Describe(const TNetCdfFile& file, const TGridVariable& grid, TProductModel& model)
+void DescribeVariable(const TNetCdfFile& file, const TGridVariable& grid, TProductModel& model)
 {
     model.Format = file.FormatName();
     model.Rows = std::int32_t(grid.Rows);
@@ -28,6 +29,22 @@ void Describe(const TNetCdfFile& file, const TGridVariable& grid, TProductModel&
     model.Units = file.Text(grid.Id, "units");
     model.TimeStart = file.Text(NC_GLOBAL, "time_coverage_start");
     model.TimeEnd = file.Text(NC_GLOBAL, "time_coverage_end");
+}
+
+// The variable and its band as the options ask, and the model that
+// describes them, without cells.
+std::shared_ptr<TProductModel> Describe(const TNetCdfFile& file, const std::string& name, const std::string& variable,
+                                        const TBandChoice& band, TGridVariable& grid, TGridPlacement& placement)
+{
+    grid = ChooseVariable(file, variable, name);
+    auto model = std::make_shared<TProductModel>();
+    model->Bands = ChooseBand(file, grid, band, name);
+    placement = PlaceGrid(file, grid);
+    model->FileName = name;
+    model->Extent = placement.Extent;
+    model->Variables = GridVariables(file, grid);
+    DescribeVariable(file, grid, *model);
+    return model;
 }
 
 std::shared_ptr<float[]> CellMemory(const TCellMemory& memory, const TGridVariable& grid, const std::string& name)
@@ -46,12 +63,9 @@ std::shared_ptr<float[]> CellMemory(const TCellMemory& memory, const TGridVariab
 TReadResult ReadNetCdfProduct(const TNetCdfFile& file, const std::string& name, const TReadOptions& options,
                               const TCellMemory& memory, const TBandDone& bandDone)
 {
-    const TGridVariable grid = ChooseVariable(file, options.Variable, name);
-    const TGridPlacement placement = PlaceGrid(file, grid);
-    auto model = std::make_shared<TProductModel>();
-    model->FileName = name;
-    model->Extent = placement.Extent;
-    Describe(file, grid, *model);
+    TGridVariable grid;
+    TGridPlacement placement;
+    const std::shared_ptr<TProductModel> model = Describe(file, name, options.Variable, options.Band, grid, placement);
 
     CheckCellMemory(grid, name);
     std::shared_ptr<float[]> cells = CellMemory(memory, grid, name);
@@ -66,7 +80,7 @@ TReadResult ReadNetCdfProduct(const TNetCdfFile& file, const std::string& name, 
     model->CellOwner = std::move(cells);
 
     TReadResult result;
-    result.Model = std::move(model);
+    result.Model = model;
     // The netCDF library itself reads such chunks as the fill value without
     // a word; missing cells that may hide damage are worth one.
     if (read.Chunks.NotStored > 0)
@@ -75,22 +89,19 @@ TReadResult ReadNetCdfProduct(const TNetCdfFile& file, const std::string& name, 
     return result;
 }
 
-TNetCdfPoint ReadNetCdfPoint(const TNetCdfFile& file, const std::string& name, const std::string& variable, double lat,
-                             double lon)
+TNetCdfPoint ReadNetCdfPoint(const TNetCdfFile& file, const std::string& name, const std::string& variable,
+                             const TBandChoice& band, double lat, double lon)
 {
-    const TGridVariable grid = ChooseVariable(file, variable, name);
-    const TGridPlacement placement = PlaceGrid(file, grid);
-    auto model = std::make_shared<TProductModel>();
-    model->FileName = name;
-    model->Extent = placement.Extent;
-    Describe(file, grid, *model);
+    TGridVariable grid;
+    TGridPlacement placement;
+    const std::shared_ptr<TProductModel> model = Describe(file, name, variable, band, grid, placement);
     model->CellType = TCellType::Float32;
     TNetCdfPoint point;
     TPointCell& cell = point.Cell;
     cell.Inside = PointCell(model->Extent, model->Rows, model->Columns, lat, lon, cell.Row, cell.Column);
     if (cell.Inside)
         cell.Value = ReadCell(file, grid, placement, std::size_t(cell.Row), std::size_t(cell.Column), name);
-    point.Read.Model = std::move(model);
+    point.Read.Model = model;
     return point;
 }
 

@@ -28,7 +28,7 @@ TReadResult ReadNetCdfProduct(const TNetCdfFile& file, const std::string& name, 
 // without its cells or their display range, and the one cell that holds
 // the point (PointCell.h), read alone.
 using TNetCdfPoint = TProductPoint;
-TNetCdfPoint ReadNetCdfPoint(const TNetCdfFile& file, const std::string& name, const std::string& variable, double lat,
-                             double lon);
+TNetCdfPoint ReadNetCdfPoint(const TNetCdfFile& file, const std::string& name, const std::string& variable,
+                             const TBandChoice& band, double lat, double lon);
 
 } // namespace quorin

@@ -21,22 +21,45 @@ bool IsNumeric(int type)
     return type >= NC_BYTE && type <= NC_UINT64 && type != NC_CHAR;
 }
 
+// Where (lat, lon) lie among the dimensions: 0 for (lat, lon) and
+// (lat, lon, band), 1 for (band, lat, lon); -1 for any other order.
+int LatPlace(const TNetCdfFile& file, const std::vector<int>& dims)
+{
+    const auto isLatLon = [&](std::size_t at) {
+        return file.DimensionName(dims[at]) == "lat" && file.DimensionName(dims[at + 1]) == "lon";
+    };
+    if (dims.size() == 2 || dims.size() == 3)
+        if (isLatLon(0))
+            return 0;
+    if (dims.size() == 3 && isLatLon(1))
+        return 1;
+    return -1;
+}
+
 // The variable as a grid, or Id -1 when it is not one.
 TGridVariable AsGrid(const TNetCdfFile& file, int varid)
 {
     TGridVariable grid;
     const std::vector<int> dims = file.VariableDimensions(varid);
-    if (dims.size() != 2 || !IsNumeric(file.VariableType(varid)))
+    if (!IsNumeric(file.VariableType(varid)))
         return grid;
-    if (file.DimensionName(dims[0]) != "lat" || file.DimensionName(dims[1]) != "lon")
+    const int latPlace = LatPlace(file, dims);
+    if (latPlace < 0)
         return grid;
     std::size_t rows = 0, columns = 0;
-    if (nc_inq_dimlen(file.Id(), dims[0], &rows) != NC_NOERR || nc_inq_dimlen(file.Id(), dims[1], &columns) != NC_NOERR)
+    if (nc_inq_dimlen(file.Id(), dims[latPlace], &rows) != NC_NOERR ||
+        nc_inq_dimlen(file.Id(), dims[latPlace + 1], &columns) != NC_NOERR)
         return grid;
+    if (dims.size() == 3) {
+        grid.BandPlace = latPlace == 0 ? 2 : 0;
+        grid.BandDimension = dims[grid.BandPlace];
+        if (nc_inq_dimlen(file.Id(), grid.BandDimension, &grid.Bands) != NC_NOERR || grid.Bands == 0)
+            return grid;
+    }
     grid.Id = varid;
     grid.Name = file.VariableName(varid);
-    grid.LatDimension = dims[0];
-    grid.LonDimension = dims[1];
+    grid.LatDimension = dims[latPlace];
+    grid.LonDimension = dims[latPlace + 1];
     grid.Rows = rows;
     grid.Columns = columns;
     return grid;
@@ -91,7 +114,19 @@ TGridVariable ChooseVariable(const TNetCdfFile& file, const std::string& request
         if (grid.Id >= 0 && !IsCoordinate(file, v))
             return Checked(grid, fileName);
     }
-    throw EProductFile(name + " has no two-dimensional variable on (lat, lon) to show." + VariableList(file));
+    throw EProductFile(name + " has no variable on (lat, lon) to show." + VariableList(file));
+}
+
+std::vector<std::string> GridVariables(const TNetCdfFile& file, const TGridVariable& grid)
+{
+    std::vector<std::string> names;
+    for (int v = 0; v < file.VariableCount(); ++v) {
+        const TGridVariable other = AsGrid(file, v);
+        if (other.Id >= 0 && !IsCoordinate(file, v) && other.LatDimension == grid.LatDimension &&
+            other.LonDimension == grid.LonDimension)
+            names.push_back(other.Name);
+    }
+    return names;
 }
 
 } // namespace quorin

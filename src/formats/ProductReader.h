@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "BandChoice.h"
 #include "PointCell.h"
 #include "ProductModel.h"
 
@@ -21,6 +22,9 @@ struct TReadOptions {
 
     // The variable to show; empty: the reader's own choice (chlor_a first).
     std::string Variable;
+    // The band of a variable stacked on a third axis (a reflectance cube);
+    // a variable of one grid has none to choose.
+    TBandChoice Band;
     // Asked between bands of rows; true stops the read with ELoadCancelled.
     std::function<bool()> Cancelled;
     // netCDF-4 files are read by a helper program (see NetCdfIsolatedRead.h).

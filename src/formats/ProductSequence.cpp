@@ -77,22 +77,24 @@ void DropTwins(std::vector<TCandidate>& candidates, std::vector<std::string>& no
 // cells: a netCDF-4 product described by the helper that serves every
 // product of the folder, a .bz2 decompressed in memory no further than its
 // header says it must.
-TReadResult Describe(const std::string& path, const std::string& variable, TLoadFeedback& feedback,
+TReadResult Describe(const std::string& path, const std::string& variable, const TBandChoice& band, TLoadFeedback& feedback,
                      TNetCdfPointSession& netCdf)
 {
     TOpenOptions options;
     options.Read.Variable = variable;
+    options.Read.Band = band;
     options.Twin = TTwinPolicy::Memory;
     return DescribeProduct(path, options, feedback, netCdf);
 }
 
 // The same, reading the product at the point as it goes.
 std::shared_ptr<TSequencePointRead> DescribeAt(const std::string& path, const std::string& variable,
-                                               const TSequencePoint& point, TLoadFeedback& feedback,
-                                               TNetCdfPointSession& netCdf)
+                                               const TBandChoice& band, const TSequencePoint& point,
+                                               TLoadFeedback& feedback, TNetCdfPointSession& netCdf)
 {
     TOpenOptions options;
     options.Read.Variable = variable;
+    options.Read.Band = band;
     options.Twin = TTwinPolicy::Memory;
     return std::make_shared<TSequencePointRead>(TSequencePointRead{
         point, OpenProductPoint(path, options, point.Latitude, point.Longitude, feedback, netCdf)});
@@ -145,8 +147,8 @@ std::optional<TSequenceEntry> TSequenceBuilder::Entry(const TCandidate& candidat
     try {
         std::shared_ptr<TSequencePointRead> pointRead;
         if (FOptions.Point)
-            pointRead = DescribeAt(path, FOptions.Variable, *FOptions.Point, FFeedback, FNetCdf);
-        const TReadResult read = pointRead ? pointRead->Read.Read : Describe(path, FOptions.Variable, FFeedback, FNetCdf);
+            pointRead = DescribeAt(path, FOptions.Variable, FOptions.Band, *FOptions.Point, FFeedback, FNetCdf);
+        const TReadResult read = pointRead ? pointRead->Read.Read : Describe(path, FOptions.Variable, FOptions.Band, FFeedback, FNetCdf);
         if (!read.Notice.empty()) {
             Problem(path, read.Notice, read.NoticeReason);
             return std::nullopt;
@@ -156,7 +158,7 @@ std::optional<TSequenceEntry> TSequenceBuilder::Entry(const TCandidate& candidat
             Note(path, "no time in its name or its file, passed over");
             return std::nullopt;
         }
-        return TSequenceEntry{path, *time, read.Model->Variable, std::move(pointRead)};
+        return TSequenceEntry{path, *time, read.Model->Variable, std::move(pointRead), FOptions.Band};
     } catch (const ELoadCancelled&) {
         throw;
     } catch (const EProductFile& error) {
@@ -164,7 +166,7 @@ std::optional<TSequenceEntry> TSequenceBuilder::Entry(const TCandidate& candidat
         // asked again for its own choice, it says which it shows.
         if (!FOptions.Variable.empty() && kind == TProductKind::NetCdf) {
             try {
-                const TReadResult other = Describe(path, {}, FFeedback, FNetCdf);
+                const TReadResult other = Describe(path, {}, {}, FFeedback, FNetCdf);
                 Note(path, "variable " + other.Model->Variable + ", not " + FOptions.Variable);
                 return std::nullopt;
             } catch (const ELoadCancelled&) {
@@ -222,7 +224,7 @@ TProductSequence BuildSequence(const std::vector<std::string>& pathsOrOneFolder,
     std::vector<TPointRequest> plan;
     for (const TCandidate& candidate : candidates)
         if (!IsCompressedName(candidate.Path) && KindOfFile(candidate.Path) == TProductKind::NetCdf)
-            plan.push_back({candidate.Path, candidate.Path, options.Variable, lat, lon});
+            plan.push_back({candidate.Path, candidate.Path, options.Variable, lat, lon, options.Band});
     builder.NetCdf().Plan(std::move(plan));
     for (const TCandidate& candidate : candidates)
         builder.Take(candidate);

@@ -24,6 +24,8 @@ struct TSequenceOptions {
     // that are read to be described are read at it too, so that they need
     // not be read again.
     std::optional<TSequencePoint> Point = std::nullopt;
+    // The band every product's stacked variable is read at.
+    TBandChoice Band = {};
 };
 
 // A product read at a point while it was described.
@@ -38,6 +40,8 @@ struct TSequenceEntry {
     std::string Variable;
     // With the options' point, when the product was read to be described.
     std::shared_ptr<const TSequencePointRead> PointRead = nullptr;
+    // The band its stacked variable is read at (the options').
+    TBandChoice Band = {};
 };
 
 // A product that was asked for or looked like one but could not be read.

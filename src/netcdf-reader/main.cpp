@@ -3,6 +3,7 @@
 // started it, so that a damaged file that crashes or hangs the HDF5 library
 // takes only this process with it. Not meant to be run by hand:
 //   quorin-netcdf-reader (--file PATH | --descriptor N) --name NAME --parent PID [--variable NAME]
+//     [--wavelength NM | --band N]
 // with the memory file for the cells open as descriptor 3 and the pipe for
 // the report as descriptor 4 (see NetCdfHelperServe.h); or, serving the
 // points of many files one after another,
@@ -56,6 +57,10 @@ int main(int argc, char** argv)
             request.Name = argv[i + 1];
         else if (option == "--variable")
             request.Variable = argv[i + 1];
+        else if (option == "--wavelength")
+            request.Band.Wavelength = std::strtod(argv[i + 1], nullptr);
+        else if (option == "--band")
+            request.Band.Band = int(std::strtol(argv[i + 1], nullptr, 10));
         else if (option == "--serve")
             serve = argv[i + 1];
         else if (option == "--parent")

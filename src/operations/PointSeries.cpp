@@ -54,7 +54,7 @@ std::vector<TPointRequest> NetCdfReads(const TProductSequence& sequence, double 
     for (const TSequenceEntry& entry : sequence.Entries)
         if (!ReadAlready(entry, latitude, longitude) && !IsCompressedName(entry.Path) &&
             KindOfFile(entry.Path) == TProductKind::NetCdf)
-            reads.push_back({entry.Path, entry.Path, entry.Variable, latitude, longitude});
+            reads.push_back({entry.Path, entry.Path, entry.Variable, latitude, longitude, entry.Band});
     return reads;
 }
 
@@ -63,6 +63,7 @@ std::optional<TSeriesFailure> ReadValue(const TSequenceEntry& entry, double lati
 {
     TOpenOptions options;
     options.Read.Variable = entry.Variable;
+    options.Read.Band = entry.Band;
     options.Twin = TTwinPolicy::Memory;
     std::optional<TProductPoint> point;
     try {

@@ -35,6 +35,10 @@ void WarnOfUnusedReadOptions(const TReadOptions& read, const TProductModel& mode
     // The raw layout holds one field and no variable names.
     if (!read.Variable.empty() && model.Format == TRawProductReader::Instance().Name())
         errors << "quorin: --variable has no effect on a " << model.Format << " product\n";
+    // A band asked of a variable without bands would otherwise look obeyed.
+    if ((read.Band.Wavelength || read.Band.Band > 0) && model.Bands.Shown == 0)
+        errors << "quorin: " << (read.Band.Wavelength ? "--wavelength" : "--band") << " has no effect on " << model.Variable
+               << ", which has no bands\n";
 }
 
 std::optional<TOpenedProduct> OpenWhole(const std::string& product, const TReadOptions& options, TLoadFeedback& feedback)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quorin {
 
@@ -44,6 +45,18 @@ struct TCellSummary {
     float Max = 0;
 };
 
+// The band shown of a variable stacked on a third axis (reflectances on
+// a wavelength axis): which one, of how many, and the axis's values.
+struct TProductBands {
+    std::int32_t Shown = 0; // 1-based; 0 for a variable of one grid
+    std::int32_t Count = 0;
+    std::string Axis;       // the third dimension's name ("wavelength")
+    // The wavelength of each band in nm, in the file's order; empty for an
+    // axis that gives none (its bands are then picked by number).
+    std::vector<double> Wavelengths;
+    bool ByDefault = false; // picked without being asked
+};
+
 // One product as data: the grid, where it lies, what it measures and its
 // cells, kept as the file holds them. Free of any window or colour table;
 // readers fill it, views draw it.
@@ -58,6 +71,10 @@ public:
     TGeoExtent Extent;
 
     std::string Variable; // "chlor_a"
+    // Every variable of the file that can be shown on this grid, the one
+    // shown among them, in the file's order; empty for a format of one.
+    std::vector<std::string> Variables;
+    TProductBands Bands;
     std::string LongName;
     std::string Units;    // "mg m^-3"
     std::string TimeStart; // as the file writes it; empty when not given

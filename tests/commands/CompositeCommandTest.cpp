@@ -2,6 +2,7 @@
 #include "ColourScale.h"
 #include "Command.h"
 #include "CommandLine.h"
+#include "CubeFixture.h"
 #include "NetCdfFixture.h"
 #include "ProductFixture.h"
 #include "TempDir.h"
@@ -402,4 +403,39 @@ TEST_F(CompositeFolder, AFailedCompositeLeavesTheOlderFile)
     std::string text;
     in >> text;
     EXPECT_EQ(text, "older");
+}
+
+// Every product's band is the one asked, whichever order its axes take;
+// a product whose nearest band lies at another wavelength is passed over,
+// and the name and history say which band was read.
+TEST(CompositeCommand, ReducesTheBandAskedOfEachCube)
+{
+    namespace cube = ncfixture::cube;
+    TempDir dir;
+    const fs::path folder = dir.Path() / "cubes";
+    fs::create_directory(folder);
+    nf::Write((folder / "PACE_OCI.20240601_20240630.L3m.MO.RRS.V3_1.Rrs.4km.nc").string(), cube::Cube(cube::TOrder::BandLast));
+    nf::Write((folder / "PACE_OCI.20240701_20240731.L3m.MO.RRS.V3_1.Rrs.4km.nc").string(), cube::Cube(cube::TOrder::BandFirst));
+    // Another mission's axis, whose band nearest 440 nm is at 443 nm.
+    nf::File other = cube::Cube(cube::TOrder::BandLast);
+    other.Variables[3].Values[2] = 443;
+    const std::string elsewhere = (folder / "OTHER.20240801_20240831.L3m.MO.RRS.Rrs.4km.nc").string();
+    nf::Write(elsewhere, other);
+    const std::string output = dir.File("max.nc");
+    const Outcome run = Quorin({"--composite", output, "--method", "max", "--wavelength", "440", folder.string()});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find(elsewhere + ": passed over: band at 443 nm, not 442 nm"), std::string::npos) << run.errors;
+    const auto g = ReadBack(output, "Rrs");
+    ASSERT_EQ(g->values.size(), cube::Rows * cube::Columns);
+    for (std::size_t r = 0; r < cube::Rows; ++r)
+        for (std::size_t c = 0; c < cube::Columns; ++c) {
+            const float expected = cube::Unpacked(cube::Stored(r, c, 2)); // band 3, 442 nm
+            const float actual = g->values[r * cube::Columns + c];
+            if (std::isnan(expected))
+                EXPECT_EQ(g->counts[r * cube::Columns + c], 0) << r << ", " << c;
+            else
+                EXPECT_EQ(actual, expected) << r << ", " << c;
+        }
+    EXPECT_NE(g->text("", "history").find(" --wavelength 440 "), std::string::npos) << g->text("", "history");
+    EXPECT_EQ(g->text("Rrs", "long_name").rfind("Remote sensing reflectance at 442 nm", 0), 0u) << g->text("Rrs", "long_name");
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InfoCommand.h"
+#include "CubeFixture.h"
 #include "NetCdfFixture.h"
 #include "../formats/ProductFiles.h"
 #include "ProductFixture.h"
@@ -96,15 +97,18 @@ TEST(InfoCommand, AVariableIsNamedAsIgnoredOnlyForARawProduct)
     WriteProduct(raw, SmallThreshold + 1);
     const std::string netCdf = dir.File("grid.nc");
     nf::Write(netCdf, nf::Grid(2, 4, {"chlor_a", NC_FLOAT, {}, std::vector<double>(8, 0.5), {}}));
-    struct Case { std::string product; std::string errors; };
+    TReadOptions band("chlor_a");
+    band.Band.Wavelength = 443;
+    struct Case { std::string product; TReadOptions read; std::string errors; };
     const Case cases[] = {
-        {raw, "quorin: --variable has no effect on a raw L3m product\n"},
-        {netCdf, ""},
+        {raw, TReadOptions("chlor_a"), "quorin: --variable has no effect on a raw L3m product\n"},
+        {netCdf, TReadOptions("chlor_a"), ""},
+        {netCdf, band, "quorin: --wavelength has no effect on chlor_a, which has no bands\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.product);
         std::ostringstream out, errors;
-        EXPECT_EQ(ProductInfo(c.product, out, errors, TReadOptions("chlor_a")), 0) << errors.str();
+        EXPECT_EQ(ProductInfo(c.product, out, errors, c.read), 0) << errors.str();
         EXPECT_EQ(errors.str(), c.errors);
     }
 }
@@ -313,5 +317,51 @@ TEST(InfoCommand, AComparisonOfGridsThatDoNotNestOrOfOtherVariablesFails)
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.errors.rfind(c.message + "\n", 0), 0u) << o.errors;
         EXPECT_NE(o.errors.find(c.reason), std::string::npos) << o.errors;
+    }
+}
+
+TEST(InfoCommand, NamesTheVariablesOnTheGridAndTheBandShown)
+{
+    namespace cube = ncfixture::cube;
+    TempDir dir;
+    const std::string rrs = dir.File("PACE_OCI.20240601_20240630.L3m.MO.RRS.V3_1.Rrs.4km.nc");
+    nf::Write(rrs, cube::Cube(cube::TOrder::BandLast));
+    const std::string bare = dir.File("bare.nc");
+    nf::Write(bare, cube::Cube(cube::TOrder::BandFirst, false));
+    const std::string suite = dir.File("suite.nc");
+    nf::Write(suite, cube::Suite());
+    const auto with = [](TBandChoice band, std::string variable = {}) {
+        TReadOptions read(std::move(variable));
+        read.Band = band;
+        return read;
+    };
+    struct Case {
+        const char* name;
+        std::string product;
+        TReadOptions read;
+        std::string lines; // from "Variable:" to "Units:"
+    };
+    const Case cases[] = {
+        {"the band nearest 555 nm by default", rrs, {},
+         "Variable: Rrs (Remote sensing reflectance)\nVariables: Rrs\n"
+         "Wavelength: 555 nm (band 5 of 7, the nearest to 555 nm by default)\nWavelengths: 7 bands, 400 to 719 nm\n"},
+        {"a wavelength asked", rrs, with({440.0, 0}),
+         "Variable: Rrs (Remote sensing reflectance)\nVariables: Rrs\n"
+         "Wavelength: 442 nm (band 3 of 7)\nWavelengths: 7 bands, 400 to 719 nm\n"},
+        {"an axis without wavelengths", bare, {},
+         "Variable: Rrs (Remote sensing reflectance)\nVariables: Rrs\nBand: 1 of 7 on wavelength (the first by default)\n"},
+        {"a band asked by number", bare, with({std::nullopt, 6}),
+         "Variable: Rrs (Remote sensing reflectance)\nVariables: Rrs\nBand: 6 of 7 on wavelength\n"},
+        {"a suite", suite, TReadOptions("pic"), "Variable: pic\nVariables: carbon_phyto, chlor_a, poc, pic\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream out, errors;
+        ASSERT_EQ(ProductInfo(c.product, out, errors, c.read), 0) << errors.str();
+        const std::string text = out.str();
+        const std::size_t from = text.find("Variable:"), to = text.find("Units:");
+        ASSERT_NE(to, std::string::npos) << text;
+        EXPECT_EQ(text.substr(from, to - from), c.lines);
+        EXPECT_EQ(errors.str(), "");
     }
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CubeFixture.h"
 #include "FullDisk.h"
 #include "ProductFixture.h"
 #include "ProgramRun.h"
@@ -49,6 +50,12 @@ TEST(Program, ArgumentsThatMakeNoSenseGiveTheUsageAndStatusTwo)
         {{"--info"}, "quorin: --info takes one PRODUCT\n"},
         {{"--info", "a.hdf", "b.hdf"}, "quorin: --info takes one PRODUCT\n"},
         {{"--info", "a.hdf", "--variable"}, "quorin: --variable needs a variable name\n"},
+        {{"--info", "--band", "0", "a.nc"}, "quorin: --band takes a band number from 1 on, not 0\n"},
+        {{"--info", "--band", "2.5", "a.nc"}, "quorin: --band takes a band number from 1 on, not 2.5\n"},
+        {{"--info", "--wavelength", "-443", "a.nc"}, "quorin: --wavelength takes a wavelength in nm above 0, not -443\n"},
+        {{"--info", "--wavelength", "green", "a.nc"}, "quorin: --wavelength takes a wavelength in nm above 0, not green\n"},
+        {{"--series", "0,0", "--band", "2", "--wavelength", "443", "a.nc"},
+         "quorin: --wavelength and --band both pick the band: give one of them\n"},
         {{"--render", "--colour", "out.png", "a.hdf"}, "quorin: unknown option --colour\n"},
         {{"--bogus"}, "quorin: unknown option --bogus\n"},
         {{"-v"}, "quorin: unknown option -v\n"},
@@ -565,4 +572,36 @@ TEST(Program, AFailedCompositeKeepsTheOldFileAndLeavesNoTemporary)
     const TProgramRun again = RunProgram({"--composite", composite, "--method", "mean", product}, dir.Path().string());
     EXPECT_EQ(again.Status, 0) << Describe(again);
     EXPECT_TRUE(StartsWith(ReadWhole(composite), "\x89HDF")) << "a netCDF-4 file in the old one's place";
+}
+
+// Every command that reads a product reads the band asked, and a band the
+// product does not have fails as other reads do, with status 1.
+TEST(Program, CommandsReadTheBandAskedOfACube)
+{
+    namespace cube = ncfixture::cube;
+    TempDir dir;
+    const fs::path folder = dir.Path() / "cubes";
+    fs::create_directory(folder);
+    const std::string june = (folder / "PACE_OCI.20240601_20240630.L3m.MO.RRS.V3_1.Rrs.4km.nc").string();
+    const std::string july = (folder / "PACE_OCI.20240701_20240731.L3m.MO.RRS.V3_1.Rrs.4km.NRT.nc").string();
+    ncfixture::Write(june, cube::Cube(cube::TOrder::BandLast));
+    ncfixture::Write(july, cube::Cube(cube::TOrder::BandFirst));
+    // Row 2, column 3 of the cube: 47.5 N, 26.5 W; band 3 is 442 nm.
+    char value[32];
+    std::snprintf(value, sizeof value, "%.9g", double(cube::Unpacked(cube::Stored(2, 3, 2))));
+    const TProgramRun series = RunProgram({"--series", "-26.5,47.5", "--wavelength", "440", folder.string()}, dir.Path().string());
+    EXPECT_EQ(series.Status, 0) << Describe(series);
+    for (const std::string& product : {june, july})
+        EXPECT_NE(series.Out.find(product + ",47.5,-26.5," + value + "\n"), std::string::npos) << Describe(series);
+
+    const std::string png = dir.File("out.png");
+    const TProgramRun render = RunProgram({"--render", png, "--band", "7", "--size", "64x32", june}, dir.Path().string());
+    EXPECT_EQ(render.Status, 0) << Describe(render);
+    EXPECT_TRUE(fs::exists(png));
+
+    const TProgramRun past = RunProgram({"--info", "--band", "8", july}, dir.Path().string());
+    EXPECT_EQ(past.Status, 1) << Describe(past);
+    EXPECT_NE(past.Errors.find("There is no band 8 of Rrs in " + fs::path(july).filename().string() + ": it has 7 bands."),
+              std::string::npos)
+        << Describe(past);
 }

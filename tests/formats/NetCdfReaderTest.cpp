@@ -274,7 +274,7 @@ TEST(NetCdfReader, NoVariableToShowNamesTheVariablesThereAre)
 
     struct Case { const char* name; const nf::File& file; const char* requested; const char* message; };
     const Case cases[] = {
-        {"no 2-D variable", gridless, "", "gridless.nc has no two-dimensional variable on (lat, lon) to show. Its variables: lat, lon, palette."},
+        {"no 2-D variable", gridless, "", "gridless.nc has no variable on (lat, lon) to show. Its variables: lat, lon, palette."},
         {"unknown name", grid, "chlor_a", "gridless.nc has no variable \"chlor_a\". Its variables: sst, lat, lon."},
         {"a name that is no grid", grid, "lat", "The variable \"lat\" of gridless.nc is not a numeric grid on (lat, lon). Its variables: sst, lat, lon."},
     };

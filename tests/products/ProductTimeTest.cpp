@@ -45,6 +45,14 @@ TEST(ProductTime, NamesOfTheArchiveGiveTheirDays)
          "2003-07-31T23:59:59Z"},
         {"SNPP_VIIRS.20200229_20200307.L3m.8D.CHL.chlor_a.9km.nc.bz2", "2020-02-29T00:00:00Z",
          "2020-03-07T23:59:59Z"},
+        // The newer missions' names: a version, a suite, with or without
+        // the product's own token, near-real-time ones.
+        {"PACE_OCI.20240601_20240630.L3m.MO.RRS.V3_1.Rrs.4km.nc", "2024-06-01T00:00:00Z", "2024-06-30T23:59:59Z"},
+        {"PACE_OCI.20240601_20240630.L3m.MO.RRS.V3_1.4km.nc", "2024-06-01T00:00:00Z", "2024-06-30T23:59:59Z"},
+        {"PACE_OCI.20240601.L3m.DAY.BGC.V3_1.4km.NRT.nc", "2024-06-01T00:00:00Z", "2024-06-01T23:59:59Z"},
+        {"SNPP_VIIRS.20240601.L3m.DAY.CHL.chlor_a.4km.nc", "2024-06-01T00:00:00Z", "2024-06-01T23:59:59Z"},
+        {"SNPP_VIIRS.20240601.L3m.DAY.CHL.chlor_a.4km.NRT.nc", "2024-06-01T00:00:00Z", "2024-06-01T23:59:59Z"},
+        {"SNPP_VIIRS.20240601.L3m.DAY.CHL.4km.nc", "2024-06-01T00:00:00Z", "2024-06-01T23:59:59Z"},
         // Days that do not exist, spans that run backwards, and names that
         // only look like dates: no time rather than a wrong one.
         {"A2003366.L3m_DAY_CHL_chlor_a_9km", "", ""},

@@ -36,6 +36,9 @@ struct Variable {
     std::vector<double> Values; // in the file's order; converted to Type by the library
     std::vector<Attribute> Attributes;
     bool Compressed = false;    // netCDF-4 only: deflated in chunks of 64 rows
+    // netCDF-4 only: chunked so, one size per dimension, shuffled and
+    // deflated; empty: as Compressed says.
+    std::vector<std::size_t> Chunks = {};
 };
 
 struct File {
@@ -69,7 +72,10 @@ inline int DefineVariable(int nc, const Variable& v, int mode)
     }
     int varid = -1;
     Check(nc_def_var(nc, v.Name.c_str(), v.Type, int(dims.size()), dims.data(), &varid), v.Name);
-    if (v.Compressed && mode == NC_NETCDF4 && dims.size() == 2) {
+    if (!v.Chunks.empty() && mode == NC_NETCDF4) {
+        Check(nc_def_var_chunking(nc, varid, NC_CHUNKED, v.Chunks.data()), v.Name);
+        Check(nc_def_var_deflate(nc, varid, 1, 1, 1), v.Name);
+    } else if (v.Compressed && mode == NC_NETCDF4 && dims.size() == 2) {
         std::size_t columns = 0;
         Check(nc_inq_dimlen(nc, dims[1], &columns), v.Name);
         const std::size_t chunks[2] = {64, columns};

@@ -70,7 +70,7 @@ void Overlays(benchmark::State& state, TViewPreset preset)
     TBitmap view;
     view.SetSize(ViewWidth, ViewHeight);
     for (auto _ : state) {
-        DrawViewOverlays(view, mapping, TViewOverlays{Boundaries(), {}, false});
+        DrawViewOverlays(view, mapping, TViewOverlays{.Boundaries = Boundaries()});
         benchmark::DoNotOptimize(view.Bits());
     }
     state.counters["segments"] = Boundaries()->Count();
@@ -103,7 +103,7 @@ void Redraw(benchmark::State& state, TViewPreset preset, bool layers, TCartogLis
     Fixture& f = Shared();
     const TCellColours colours{*f.scale, f.display};
     const TModelColours modelColours(&f.model);
-    const TViewOverlays overlays{lines, {}, true};
+    const TViewOverlays overlays{.Boundaries = lines, .Graticule = true};
     TMapping mapping;
     SetUpViewMapping(mapping, TViewSpec{preset, -30, 30, 0}, ViewWidth, ViewHeight);
     TBitmap view;

@@ -73,9 +73,9 @@ int Run(const TCommandLine& line, std::ostream&, std::ostream& errors)
             errors << "quorin: no dated product to animate\n";
             return 1;
         }
-        TAnimationLook look{line.Read, line.View.Spec, lines.Drawn(line.View), size, line.FramesPerSecond};
+        TAnimationLook look{line.Read, line.View.Spec, lines.Drawn(line.View), size, line.FramesPerSecond,
+                            LoadScaleChoice(line.View.Scale)};
         look.Drawn.Legend = true;
-        look.Chosen = LoadScaleChoice(line.View.Scale);
         TSequenceAnimation animation(output, look);
         TProductProgress progress(errors, TProductProgress::Watched(errors));
         for (std::size_t i = 0; i < sequence.Entries.size(); ++i) {

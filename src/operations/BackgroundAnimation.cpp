@@ -64,9 +64,8 @@ void TBackgroundAnimation::Run(TJob& job)
     try {
         const TLineOverlays lines(FRequest.Overlays);
         TAnimationLook look{TReadOptions(FRequest.Variable), FRequest.Spec, lines.Drawn(CommandView(FRequest)),
-                            FRequest.Size, FRequest.FramesPerSecond};
+                            FRequest.Size, FRequest.FramesPerSecond, FRequest.Chosen};
         look.Drawn.Legend = true;
-        look.Chosen = FRequest.Chosen;
         TSequenceAnimation animation(FRequest.Output, look);
         const std::size_t count = FRequest.Entries.size();
         for (std::size_t i = 0; i < count; ++i) {

@@ -58,7 +58,7 @@ TEST(RenderView, ViewsDrawnAtOnceOnSeveralThreadsAreThoseDrawnAlone)
     TCartogList boundaries;
     boundaries.LoadFromFile(QUORIN_SOURCE_DIR "/data/Countries.dat");
     ASSERT_GT(boundaries.Count(), 0);
-    const TViewOverlays overlays{&boundaries, {}, true};
+    const TViewOverlays overlays{.Boundaries = &boundaries, .Graticule = true};
     struct TJob {
         int seed;
         TViewSpec spec;

@@ -70,7 +70,9 @@ void Overlays(benchmark::State& state, TViewPreset preset)
     TBitmap view;
     view.SetSize(ViewWidth, ViewHeight);
     for (auto _ : state) {
-        DrawViewOverlays(view, mapping, TViewOverlays{.Boundaries = Boundaries()});
+        TViewOverlays boundaries;
+        boundaries.Boundaries = Boundaries();
+        DrawViewOverlays(view, mapping, boundaries);
         benchmark::DoNotOptimize(view.Bits());
     }
     state.counters["segments"] = Boundaries()->Count();
@@ -103,7 +105,9 @@ void Redraw(benchmark::State& state, TViewPreset preset, bool layers, TCartogLis
     Fixture& f = Shared();
     const TCellColours colours{*f.scale, f.display};
     const TModelColours modelColours(&f.model);
-    const TViewOverlays overlays{.Boundaries = lines, .Graticule = true};
+    TViewOverlays overlays;
+    overlays.Boundaries = lines;
+    overlays.Graticule = true;
     TMapping mapping;
     SetUpViewMapping(mapping, TViewSpec{preset, -30, 30, 0}, ViewWidth, ViewHeight);
     TBitmap view;

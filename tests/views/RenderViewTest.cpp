@@ -58,7 +58,9 @@ TEST(RenderView, ViewsDrawnAtOnceOnSeveralThreadsAreThoseDrawnAlone)
     TCartogList boundaries;
     boundaries.LoadFromFile(QUORIN_SOURCE_DIR "/data/Countries.dat");
     ASSERT_GT(boundaries.Count(), 0);
-    const TViewOverlays overlays{.Boundaries = &boundaries, .Graticule = true};
+    TViewOverlays overlays;
+    overlays.Boundaries = &boundaries;
+    overlays.Graticule = true;
     struct TJob {
         int seed;
         TViewSpec spec;

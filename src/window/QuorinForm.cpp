@@ -4,6 +4,8 @@
 #include "BackgroundLoad.h"
 #include "ColourScaleController.h"
 #include "ComparisonController.h"
+#include "ComparisonOverlay.h"
+#include "NativeGraticuleOverlay.h"
 #include "ExportController.h"
 #include "OverlayController.h"
 #include "RegionController.h"
@@ -290,6 +292,9 @@ void TFormQuorin::CreateDisplay()
     CreateLegend();
     FComparison->CreateDisplay();
     ComparisonDisplay = FComparison->Overlay();
+    // The comparison lies over the map only: the native graticule, the
+    // region's outline and the legend stay over both sides of the swipe.
+    ComparisonDisplay->stackUnder(GraticuleDisplay);
     ComparisonPanel = FComparison->Panel();
     ComparisonFigures = FComparison->Figures();
     FRegion->CreateDisplay(LegendDisplay);

@@ -5,6 +5,7 @@
 #include "Bitmap.h"
 #include "ComparisonOverlay.h"
 #include "LegendOverlay.h"
+#include "NativeGraticuleOverlay.h"
 #include "NetCdfFixture.h"
 #include "ProductFixture.h"
 #include "TempDir.h"
@@ -108,6 +109,14 @@ TEST(WindowCompare, TheSwipeShowsTheOtherProductRightOfTheDividerAndSShowsTheCha
         window.form.SwitchComparisonView();
         EXPECT_FALSE(window.form.ShowingChange());
     }
+
+    // The native graticule, drawn over the map at the screen's resolution,
+    // and the legend stay over both sides of the swipe.
+    window.form.MenuViewGraticule->trigger();
+    const QObjectList stack = window.form.ScrollBoxDisplay->viewport()->children(); // bottom first
+    EXPECT_LT(stack.indexOf(window.form.ComparisonDisplay), stack.indexOf(window.form.GraticuleDisplay));
+    EXPECT_LT(stack.indexOf(window.form.ComparisonDisplay), stack.indexOf(window.form.LegendDisplay));
+    window.form.MenuViewGraticule->trigger();
 
     // The person's own lines come and go on both sides as on the map.
     ASSERT_TRUE(window.form.CompareWith(QString::fromStdString(constant)));

@@ -10,6 +10,16 @@ namespace quorin {
 
 namespace {
 
+// The overlays with the legend's room kept clear of the graticule's labels:
+// the legend is drawn after them and would hide them.
+TViewOverlays WithLegendRoom(const TViewOverlays& overlays, const TBitmap& view, const TModelColours& colours)
+{
+    TViewOverlays drawn = overlays;
+    for (const TRect& room : ViewLegendRoom(view.Width(), view.Height(), colours.Chosen()))
+        drawn.LabelsKeepClear.push_back(room);
+    return drawn;
+}
+
 std::unique_ptr<TBitmap> RenderNative(const TProductModel* model, const TModelColours& colours,
                                       const TViewOverlays& overlays)
 {
@@ -52,11 +62,12 @@ void RenderViewPart(const TProductModel* model, const TModelColours& colours, TM
                     const TViewOverlays& overlays, TBitmap& part)
 {
     PaintProjected(model ? *model : TProductModel{}, colours.Cells(), mapping, part);
-    const bool legend = model && overlays.Legend;
-    DrawViewOverlays(part, mapping, overlays, 1,
-                     legend ? ViewLegendRoom(part.Width(), part.Height(), colours.Chosen()) : std::vector<TRect>{});
-    if (legend)
-        DrawViewLegend(part, model, colours);
+    if (!model || !overlays.Legend) {
+        DrawViewOverlays(part, mapping, overlays);
+        return;
+    }
+    DrawViewOverlays(part, mapping, WithLegendRoom(overlays, part, colours));
+    DrawViewLegend(part, model, colours);
 }
 
 void RenderNativeRows(const TProductModel& model, const TModelColours& colours, TBitmap& raster,
@@ -74,9 +85,8 @@ void RenderNativeOverlays(TBitmap& raster, const TProductModel* model, const TMo
 {
     TMapping mapping;
     SetUpNativeMapping(mapping, raster.Width(), raster.Height());
-    DrawViewOverlays(raster, mapping, overlays, NativeGraticuleScale(raster.Width(), raster.Height()),
-                     overlays.Legend ? ViewLegendRoom(raster.Width(), raster.Height(), colours.Chosen())
-                                     : std::vector<TRect>{});
+    DrawViewOverlays(raster, mapping, overlays.Legend ? WithLegendRoom(overlays, raster, colours) : overlays,
+                     NativeGraticuleScale(raster.Width(), raster.Height()));
     if (overlays.Legend)
         DrawViewLegend(raster, model, colours);
 }

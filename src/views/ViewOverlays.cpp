@@ -90,8 +90,7 @@ std::int32_t NativeGraticuleScale(std::int32_t width, std::int32_t height)
     return std::max<std::int32_t>(1, std::max(across, down));
 }
 
-void DrawViewOverlays(TBitmap& view, TMapping& mapping, const TViewOverlays& overlays, std::int32_t graticuleScale,
-                      const std::vector<TRect>& labelsKeepClear)
+void DrawViewOverlays(TBitmap& view, TMapping& mapping, const TViewOverlays& overlays, std::int32_t graticuleScale)
 {
     if (overlays.Boundaries)
         DrawLines(view, mapping, *overlays.Boundaries, BoundaryColour);
@@ -99,11 +98,8 @@ void DrawViewOverlays(TBitmap& view, TMapping& mapping, const TViewOverlays& ove
         if (lines)
             DrawWideLines(view, mapping, *lines, UserOverlayColour);
     ClearBeyondTheWorld(view, mapping);
-    if (overlays.Graticule) {
-        std::vector<TRect> keepClear = overlays.LabelsKeepClear;
-        keepClear.insert(keepClear.end(), labelsKeepClear.begin(), labelsKeepClear.end());
-        DrawViewGraticule(view, mapping, graticuleScale, keepClear);
-    }
+    if (overlays.Graticule)
+        DrawViewGraticule(view, mapping, graticuleScale, overlays.LabelsKeepClear);
 }
 
 std::vector<TRect> ViewLegendRoom(std::int32_t width, std::int32_t height, bool chosen)

@@ -39,10 +39,9 @@ constexpr TColor BoundaryColour = clGray;
 constexpr TColor UserOverlayColour = 0xFEFEFE;
 
 // The lines and, when asked, the graticule drawn through `mapping` onto
-// `view`. `graticuleScale`: see DrawViewGraticule; `labelsKeepClear`: where
-// something drawn later would hide the graticule's labels.
+// `view`. `graticuleScale`: see DrawViewGraticule.
 void DrawViewOverlays(TBitmap& view, TMapping& mapping, const TViewOverlays& overlays,
-                      std::int32_t graticuleScale = 1, const std::vector<TRect>& labelsKeepClear = {});
+                      std::int32_t graticuleScale = 1);
 
 // The graticule in the viewer's colours: meridians and parallels every 30
 // degrees, the tropics and polar circles dotted, traced through `mapping` up

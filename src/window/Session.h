@@ -29,12 +29,12 @@ struct TLoadedProduct;
 class TSession {
 public:
     struct TListener {
-        std::function<void()> Leaving;
-        std::function<void()> Shown;
-        std::function<void()> Cleared;
-        std::function<void()> ScaleChanged;
-        std::function<void()> Begun;
-        std::function<void()> LinesChanged;
+        std::function<void()> Leaving = {};
+        std::function<void()> Shown = {};
+        std::function<void()> Cleared = {};
+        std::function<void()> ScaleChanged = {};
+        std::function<void()> Begun = {};
+        std::function<void()> LinesChanged = {};
     };
 
     explicit TSession(const std::string& boundaryFile = {});

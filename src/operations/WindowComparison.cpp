@@ -11,6 +11,7 @@
 #include "RenderView.h"
 
 #include <sstream>
+#include <vector>
 
 namespace quorin {
 
@@ -58,17 +59,33 @@ std::unique_ptr<TWindowComparison> PrepareComparison(const TProductModelPtr& pro
     return result;
 }
 
+namespace {
+
+// The two sides that show a picture of cells.
+std::vector<TLoadedProduct*> PaintedSides(TWindowComparison& comparison)
+{
+    std::vector<TLoadedProduct*> sides;
+    for (TLoadedProduct* side : {comparison.Other.get(), comparison.Change.get()})
+        if (side && side->Read.Model && side->Read.Model->HasCells())
+            sides.push_back(side);
+    return sides;
+}
+
+} // namespace
+
 void DrawComparisonLines(TWindowComparison& comparison, const TViewOverlays& overlays)
 {
     TViewOverlays lines = overlays;
     lines.Legend = false;
-    for (TLoadedProduct* side : {comparison.Other.get(), comparison.Change.get()}) {
-        if (!side || !side->Read.Model || !side->Read.Model->HasCells())
-            continue;
-        const TProductModel& model = *side->Read.Model;
-        RenderNativeRows(model, *side->Colours, *side->Raster, 0, model.Rows);
-        RenderNativeOverlays(*side->Raster, &model, *side->Colours, lines);
-    }
+    for (TLoadedProduct* side : PaintedSides(comparison))
+        RenderNativeOverlays(*side->Raster, side->Read.Model.get(), *side->Colours, lines);
+}
+
+void RedrawComparisonLines(TWindowComparison& comparison, const TViewOverlays& overlays)
+{
+    for (TLoadedProduct* side : PaintedSides(comparison))
+        RenderNativeRows(*side->Read.Model, *side->Colours, *side->Raster, 0, side->Read.Model->Rows);
+    DrawComparisonLines(comparison, overlays);
 }
 
 } // namespace quorin

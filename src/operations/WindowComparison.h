@@ -29,10 +29,14 @@ struct TWindowComparison {
 std::unique_ptr<TWindowComparison> PrepareComparison(const TProductModelPtr& product, const std::string& other,
                                                      const TReadOptions& read, TLoadFeedback& feedback);
 
-// Paints the native pictures of the other product and of the change afresh
-// with `overlays` over them, the lines the product shown carries in its own
-// (see TProductDocument::NativeOverlays), so that both sides of the swipe
-// and the change view show the same coasts, borders, tracks and graticule.
+// Draws `overlays` over the native pictures of the other product and of the
+// change, as PrepareComparison painted them: the lines the product shown
+// carries in its own (see TProductDocument::NativeOverlays), so that both
+// sides of the swipe and the change view show the same coasts, borders,
+// tracks and graticule.
 void DrawComparisonLines(TWindowComparison& comparison, const TViewOverlays& overlays);
+// The same once the lines changed: the cells are painted afresh first, so
+// that lines taken away go.
+void RedrawComparisonLines(TWindowComparison& comparison, const TViewOverlays& overlays);
 
 } // namespace quorin

@@ -43,7 +43,7 @@ TComparisonController::TComparisonController(TWindowServices& window)
     // takes its place.
     window.Session().Listen({.Leaving = [this] { End(); },
                              .Shown = [this] { UpdateActions(); },
-                             .LinesChanged = [this] { DrawLines(); }});
+                             .LinesChanged = [this] { RedrawLines(); }});
     UpdateActions();
 }
 
@@ -124,7 +124,9 @@ void TComparisonController::Finished(std::uint64_t id, std::unique_ptr<TWindowCo
     if (!result)
         return;
     FComparison = std::move(result);
-    DrawLines();
+    // The job painted the cells; the lines go over them here, where the
+    // document's lists are safe to read.
+    DrawComparisonLines(*FComparison, FWindow.Session().Document().NativeOverlays());
     // A and B by name wherever the comparison shows: the dock's title, and
     // the change's legend, whose title names the operation on them.
     const QString a = QFileInfo(QString::fromStdString(FWindow.Session().ShownProductPath())).fileName();
@@ -205,11 +207,11 @@ std::string TComparisonController::ChangeValueText(double lat, double lon) const
 
 // The native pictures of both sides carry the lines the product shown
 // carries; a reprojected view draws them with the view.
-void TComparisonController::DrawLines()
+void TComparisonController::RedrawLines()
 {
     if (!FComparison)
         return;
-    DrawComparisonLines(*FComparison, FWindow.Session().Document().NativeOverlays());
+    RedrawComparisonLines(*FComparison, FWindow.Session().Document().NativeOverlays());
     FOverlay->Invalidate();
 }
 

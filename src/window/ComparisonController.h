@@ -64,7 +64,7 @@ public:
 private:
     void Finished(std::uint64_t id, std::unique_ptr<TWindowComparison>& result);
     void UpdateActions();
-    void DrawLines();
+    void RedrawLines();
 
     TWindowServices& FWindow;
     QAction* FCompare = nullptr;

@@ -180,7 +180,7 @@ TEST(WindowComparison, BothSidesCarryTheLinesOfTheProductShown)
         SCOPED_TRACE(row.Trace);
         TViewOverlays overlays;
         overlays.Graticule = row.Graticule;
-        DrawComparisonLines(*comparison, overlays);
+        RedrawComparisonLines(*comparison, overlays);
         for (const TLoadedProduct* side : {comparison->Other.get(), comparison->Change.get()})
             EXPECT_EQ(greyPixels(*side->Raster) > 0, row.Lines);
     }
